@@ -1,0 +1,15 @@
+// The keyboard dialogue of one trading day, its edit field and the commit of the field.
+#pragma once
+
+#include <cstdint>
+
+namespace kotir {
+
+// Row of the cell under the edit field; TradeDay's own, read by CommitField.
+extern int16_t EditRow;
+
+void TradeDay();
+void DrawEditField(int row);
+void CommitField();
+
+}  // namespace kotir

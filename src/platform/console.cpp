@@ -1,0 +1,57 @@
+// Console services on top of a device.
+#include "platform/console.h"
+
+#include "platform/cp866.h"
+#include "platform/exit_chain.h"
+
+namespace kotir {
+
+namespace {
+constexpr int kBreakExitCode = 255;
+constexpr uint16_t kLowestTone_hz = 19;
+}  // namespace
+
+bool Console::KeyPressed() {
+  device_.PollKeys(keys_);
+  return keys_.HasByte() || keys_.break_requested();
+}
+
+uint8_t Console::ReadKey() {
+  device_.BeforeKeyRead();
+  while (!keys_.break_requested() && !keys_.HasByte()) device_.WaitKeys(keys_);
+  if (keys_.break_requested()) Halt(kBreakExitCode);
+  const uint8_t byte = keys_.ReadByte();
+  ++keys_read_;
+  return byte;
+}
+
+void Console::Sound(uint16_t freq_hz) {
+  if (freq_hz < kLowestTone_hz) return;
+  device_.SetSpeaker(freq_hz);
+}
+
+void Console::NoSound() { device_.SetSpeaker(0); }
+
+void Console::Delay(uint16_t delay_ms) {
+  if (delay_ms > 0) device_.Delay(delay_ms);
+}
+
+void Console::ClrScr() { device_.ClearText(); }
+
+void Console::WriteLine(std::string_view cp866) {
+  std::string line = Utf8FromCp866(cp866);
+  line += '\n';
+  device_.WriteText(line);
+}
+
+std::string Console::ReadLine(size_t max_length) {
+  keys_.DiscardPendingScan();
+  device_.BeforeLineRead();
+  std::string utf8;
+  if (!device_.ReadLine(utf8) || keys_.break_requested()) Halt(kBreakExitCode);
+  std::string line = Cp866(utf8);
+  if (line.size() > max_length) line.resize(max_length);
+  return line;
+}
+
+}  // namespace kotir

@@ -1,0 +1,59 @@
+// What a device behind the console and the surface must do: show the picture, gather keys,
+// keep time, sound the speaker and carry console text. One device per run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/keyboard.h"
+
+namespace kotir {
+
+class Surface;
+
+enum class VideoMode { Text, Graphics };
+
+struct TimeOfDay {
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Bound once before the program starts; the device shows this picture in graphics modes.
+  virtual void Attach(const Surface& surface) = 0;
+
+  // Keys. PollKeys runs on every KeyPressed: it gathers what has arrived without blocking
+  // (and may pace a busy poll loop). WaitKeys blocks until a key or a break is in `keys`.
+  virtual void PollKeys(KeyQueue& keys) = 0;
+  virtual void WaitKeys(KeyQueue& keys) = 0;
+
+  // The speaker at the device's clock: a tone at freq_hz, or silence for 0.
+  virtual void SetSpeaker(uint16_t freq_hz) = 0;
+  // Waits delay_ms milliseconds of the device's clock.
+  virtual void Delay(uint32_t delay_ms) = 0;
+
+  virtual TimeOfDay ReadTimeOfDay() = 0;
+
+  // Whether a graphics display exists at all (a window can be opened, or the harness says so).
+  virtual bool HasDisplay() = 0;
+  // Graphics start: 0 when graphics can be shown, or the graphics library's error code
+  // (-2 no hardware, -3 driver file missing, ...). `driver_path` is the typed directory.
+  virtual int OpenGraphics(const std::string& driver_path) = 0;
+  virtual void SetVideoMode(VideoMode mode) = 0;
+
+  // Console text as UTF-8 lines; ReadLine returns false at the end of the input.
+  virtual void WriteText(std::string_view utf8) = 0;
+  virtual bool ReadLine(std::string& utf8) = 0;
+  virtual void ClearText() = 0;
+
+  // Hooks of the harness: the program is about to read a key or a console line.
+  virtual void BeforeKeyRead() {}
+  virtual void BeforeLineRead() {}
+  // The program ends with this code (after its exit handlers ran).
+  virtual void Finish(int /*exit_code*/) {}
+};
+
+}  // namespace kotir

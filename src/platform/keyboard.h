@@ -1,0 +1,51 @@
+// The keyboard buffer as a PC BIOS keeps it: each key is a character code and a scan code,
+// and an extended key (character code 0) reads as two bytes, 0 and then its scan code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+namespace kotir {
+
+struct KeyEvent {
+  uint8_t ascii = 0;  // 0 for an extended key
+  uint8_t scan = 0;
+};
+
+// BIOS scan codes of the extended keys the devices deliver.
+namespace scan {
+inline constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
+                         F9 = 67, F10 = 68;
+inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+                         PgDn = 81, Ins = 82, Del = 83;
+}  // namespace scan
+
+// Scan code of Alt with a letter or a digit, 0 for any other character.
+uint8_t AltScanCode(char letter_or_digit);
+
+class KeyQueue {
+ public:
+  // Like the BIOS buffer: keys beyond this many waiting are dropped.
+  static constexpr size_t kCapacity = 15;
+
+  void Push(KeyEvent key);
+  // A key, or the second byte of an extended key, is waiting.
+  bool HasByte() const { return pending_scan_ != 0 || !keys_.empty(); }
+  // Precondition HasByte(). Returns the character code, or 0 and leaves the scan code waiting.
+  uint8_t ReadByte();
+  // Console line input drops a scan code left waiting by a one-byte read.
+  void DiscardPendingScan() { pending_scan_ = 0; }
+  size_t waiting_keys() const { return keys_.size(); }
+
+  // Ctrl-Break and everything that acts as it.
+  void RequestBreak() { break_requested_ = true; }
+  bool break_requested() const { return break_requested_; }
+
+ private:
+  std::deque<KeyEvent> keys_;
+  uint8_t pending_scan_ = 0;
+  bool break_requested_ = false;
+};
+
+}  // namespace kotir

@@ -1,0 +1,20 @@
+// The one surface and console of the running program, and the run of the program itself.
+#pragma once
+
+#include "platform/console.h"
+#include "platform/device.h"
+#include "platform/surface.h"
+
+namespace kotir {
+
+// The running program's picture and console; valid inside RunProgram only.
+Surface& Gfx();
+Console& Con();
+// The device behind them, for the platform's own services (graphics start, picture display).
+Device& ActiveDevice();
+
+// Runs `main_routine` on `device` with a fresh surface, console and exit chain; every end of
+// the program runs the exit chain and then tells the device. Returns the exit code.
+int RunProgram(Device& device, void (*main_routine)());
+
+}  // namespace kotir

@@ -1,0 +1,54 @@
+// The PC speaker as a sound: timestamped speaker changes, handed from the game thread to the
+// audio thread through a lock-free queue, rendered as a band-limited square wave.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace kotir {
+
+inline constexpr int kAudioRate_hz = 48000;
+inline constexpr int kFramesPerMs = kAudioRate_hz / 1000;
+
+struct SpeakerChange {
+  uint64_t frame = 0;     // when it takes effect, in frames of the audio clock
+  uint16_t freq_hz = 0;   // 0 silences the speaker
+};
+
+// Single producer, single consumer; neither side ever blocks or allocates.
+class SpeakerQueue {
+ public:
+  static constexpr size_t kCapacity = 4096;
+  bool Push(const SpeakerChange& change);       // producer; false when full
+  bool Peek(SpeakerChange& change) const;      // consumer
+  void Pop();                                  // consumer
+
+ private:
+  std::array<SpeakerChange, kCapacity> ring_{};
+  std::atomic<size_t> head_{0};  // next to read
+  std::atomic<size_t> tail_{0};  // next to write
+};
+
+// Renders the speaker: a square wave with PolyBLEP edges, faded in and out over a few
+// samples so that starting and stopping never clicks. Changes at the same frame collapse to
+// the last one, so an off and on within one frame leaves the tone running.
+class SpeakerSynth {
+ public:
+  // Producer side.
+  bool Push(const SpeakerChange& change) { return queue_.Push(change); }
+  // Consumer side: the next `count` frames, applying every change whose frame has come.
+  void Render(int16_t* out, size_t count);
+  // Frames rendered so far (readable from any thread).
+  uint64_t frames_rendered() const { return frames_rendered_.load(std::memory_order_acquire); }
+
+ private:
+  SpeakerQueue queue_;
+  std::atomic<uint64_t> frames_rendered_{0};
+  uint16_t freq_hz_ = 0;
+  double phase_ = 0;     // 0..1 within one period
+  double envelope_ = 0;  // 0..1
+};
+
+}  // namespace kotir

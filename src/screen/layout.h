@@ -1,0 +1,15 @@
+// The static trading screen: the frame, panels, labels, chart frame and legend.
+#pragma once
+
+namespace kotir {
+
+// The help line that runs in the ticker, in CP866.
+extern const char* const kHelpText;
+
+// Viewport to the whole screen, clipping on.
+void ResetViewport();
+// A bevelled frame of kind 0, 1 or 2 with a filled interior; returns with the viewport on it.
+void DrawPanel(int kind, int x1, int y1, int x2, int y2, int fill);
+void DrawTradingScreen();
+
+}  // namespace kotir

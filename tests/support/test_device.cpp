@@ -1,0 +1,45 @@
+// The unit tests' in-memory device.
+#include "support/test_device.h"
+
+namespace kotir::testing {
+
+void TestDevice::FeedOne(KeyQueue& queue) {
+  const KeyEvent key = keys.front();
+  keys.pop_front();
+  idle_left_ = -1;
+  if (key.ascii == 0 && key.scan == 0) {
+    queue.RequestBreak();
+  } else {
+    queue.Push(key);
+  }
+}
+
+void TestDevice::PollKeys(KeyQueue& queue) {
+  ++polls;
+  if (queue.HasByte() || queue.break_requested()) return;
+  if (keys.empty()) throw KeysExhausted{};
+  if (idle_left_ < 0) idle_left_ = idle_polls_before_each_key;
+  if (idle_left_ > 0) {
+    --idle_left_;
+    return;
+  }
+  FeedOne(queue);
+}
+
+void TestDevice::WaitKeys(KeyQueue& queue) {
+  if (keys.empty()) throw KeysExhausted{};
+  FeedOne(queue);
+}
+
+bool TestDevice::ReadLine(std::string& utf8) {
+  if (input_lines.empty()) return false;
+  utf8 = input_lines.front();
+  input_lines.pop_front();
+  return true;
+}
+
+void TestDevice::Type(std::string_view chars) {
+  for (char c : chars) keys.push_back({static_cast<uint8_t>(c), 0});
+}
+
+}  // namespace kotir::testing
