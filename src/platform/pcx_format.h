@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -9,6 +10,17 @@
 #include "platform/surface.h"
 
 namespace kotir {
+
+inline constexpr size_t kPcxHeaderBytes = 128;
+inline constexpr size_t kPcxPaletteOffset = 16;
+// Larger pictures are refused, so that a damaged header cannot ask for unbounded memory.
+inline constexpr int kPcxMaxSide = 4096;
+// Bytes of one scan line over all planes; generous padding is allowed, nonsense is not.
+inline constexpr size_t kPcxMaxLineBytes = 4096;
+// No picture the decoder accepts needs more of its file than this: every data byte written
+// as a run of one.
+inline constexpr size_t kPcxMaxUsefulFileBytes =
+    kPcxHeaderBytes + 2 * kPcxMaxLineBytes * size_t{kPcxMaxSide};
 
 struct PcxPicture {
   int width = 0;
@@ -19,11 +31,12 @@ struct PcxPicture {
 
 enum class PcxStatus { Ok, Format, Unsupported };
 
-// Checks and decodes a whole file; never reads outside `file`.
+// Checks and decodes a whole file; never reads outside `file`. `picture` changes only on Ok.
 PcxStatus DecodePcx(std::span<const uint8_t> file, PcxPicture& picture);
 // Reads only the header's palette.
 PcxStatus ReadPcxPalette(std::span<const uint8_t> file, std::array<Rgb, 16>& palette);
-// Writes 4 bit-planes of 1 bit, RLE-compressed.
+// Writes version 5, 4 bit-planes of 1 bit, RLE-compressed, the palette in the header. Returns
+// an empty file when the picture has no pixels, is too large or its sizes disagree.
 std::vector<uint8_t> EncodePcx(const PcxPicture& picture);
 
 }  // namespace kotir

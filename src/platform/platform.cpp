@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/exit_chain.h"
+#include "platform/pcx_kit.h"
 
 namespace kotir {
 
@@ -43,6 +44,7 @@ int RunProgram(Device& device, void (*main_routine)()) {
   } unbind;
   ExitProc = nullptr;
   ResetGraphicsState();
+  ResetPcxKit();
   device.Attach(running->surface);
   int exit_code = 0;
   try {

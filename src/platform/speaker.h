@@ -13,20 +13,22 @@ inline constexpr int kAudioRate_hz = 48000;
 inline constexpr int kFramesPerMs = kAudioRate_hz / 1000;
 
 struct SpeakerChange {
-  uint64_t frame = 0;     // when it takes effect, in frames of the audio clock
-  uint16_t freq_hz = 0;   // 0 silences the speaker
+  uint64_t frame = 0;    // when it takes effect, in frames of the audio clock
+  uint16_t freq_hz = 0;  // 0 silences the speaker
 };
 
 // Single producer, single consumer; neither side ever blocks or allocates.
 class SpeakerQueue {
  public:
   static constexpr size_t kCapacity = 4096;
-  bool Push(const SpeakerChange& change);       // producer; false when full
-  bool Peek(SpeakerChange& change) const;      // consumer
-  void Pop();                                  // consumer
+  bool Push(const SpeakerChange& change);  // producer; false when full
+  bool Peek(SpeakerChange& change) const;  // consumer
+  void Pop();                              // consumer; does nothing when empty
 
  private:
+  static_assert((kCapacity & (kCapacity - 1)) == 0, "the counters wrap by masking");
   std::array<SpeakerChange, kCapacity> ring_{};
+  // Counters that only grow; the slot is the counter modulo the capacity.
   std::atomic<size_t> head_{0};  // next to read
   std::atomic<size_t> tail_{0};  // next to write
 };
@@ -36,6 +38,11 @@ class SpeakerQueue {
 // the last one, so an off and on within one frame leaves the tone running.
 class SpeakerSynth {
  public:
+  // Peak level of the tone, a third of full scale.
+  static constexpr int kAmplitude = 32767 / 3;
+  // Length of the fade-in after a tone's start and of the fade-out after its stop.
+  static constexpr int kFadeFrames = 24;
+
   // Producer side.
   bool Push(const SpeakerChange& change) { return queue_.Push(change); }
   // Consumer side: the next `count` frames, applying every change whose frame has come.
@@ -44,11 +51,14 @@ class SpeakerSynth {
   uint64_t frames_rendered() const { return frames_rendered_.load(std::memory_order_acquire); }
 
  private:
+  int16_t NextSample();
+
   SpeakerQueue queue_;
   std::atomic<uint64_t> frames_rendered_{0};
-  uint16_t freq_hz_ = 0;
-  double phase_ = 0;     // 0..1 within one period
-  double envelope_ = 0;  // 0..1
+  uint16_t freq_hz_ = 0;   // as last set; 0 or out of range means off
+  uint16_t voice_hz_ = 0;  // what the oscillator plays, kept through the fade-out
+  double phase_ = 0;       // 0..1 within one period
+  int fade_frames_ = 0;    // 0..kFadeFrames: the envelope in steps, exact so silence is exact
 };
 
 }  // namespace kotir

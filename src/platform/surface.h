@@ -90,6 +90,18 @@ class Surface {
   const ViewPort& viewport() const { return viewport_; }
 
  private:
+  struct Rect {
+    int x1, y1, x2, y2;  // screen coordinates, inclusive
+  };
+  // Where drawing may go: the viewport with clipping on, else the whole screen.
+  Rect ClipRect() const;
+  // One pixel in screen coordinates, dropped outside `clip`.
+  void Plot(int64_t sx, int64_t sy, int color, const Rect& clip);
+  // What the fill style paints at a screen pixel; the patterns are tied to the screen, not
+  // to the viewport.
+  int FillColorAt(int64_t sx, int64_t sy) const;
+  void FillSpan(int64_t sx1, int64_t sx2, int64_t sy, const Rect& clip);
+
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_{};
   std::array<Rgb, 16> palette_{};
   uint64_t version_ = 0;

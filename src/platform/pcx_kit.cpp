@@ -1,0 +1,157 @@
+// The picture kit on the active device: display type 7 only, reading files through the
+// caller's work buffer and drawing the decoded picture straight into the surface.
+#include "platform/pcx_kit.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/pcx_format.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+
+namespace kotir {
+
+namespace {
+
+constexpr int kPaletteBytes = 48;
+
+struct KitState {
+  uint8_t* buffer = nullptr;
+  size_t buffer_size = 0;
+  int display_type = 0;  // 0: none selected
+  int mode = pcxText;
+};
+KitState g_kit;
+
+int StatusCode(PcxStatus status) {
+  switch (status) {
+    case PcxStatus::Ok:
+      return pcxSuccess;
+    case PcxStatus::Unsupported:
+      return pcxErrUnsupported;
+    case PcxStatus::Format:
+      break;
+  }
+  return pcxErrFormat;
+}
+
+// Reads at most `limit` bytes of `path` into `out`, one buffer-full at a time.
+int ReadThroughBuffer(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return pcxErrOpen;
+  while (out.size() < limit) {
+    const size_t want = std::min(g_kit.buffer_size, limit - out.size());
+    in.read(reinterpret_cast<char*>(g_kit.buffer), static_cast<std::streamsize>(want));
+    const size_t got = static_cast<size_t>(in.gcount());
+    // A directory opens on some systems and fails only at the first read.
+    if (in.bad()) return out.empty() ? pcxErrOpen : pcxErrFormat;
+    out.insert(out.end(), g_kit.buffer, g_kit.buffer + got);
+    if (got < want) break;
+  }
+  return pcxSuccess;
+}
+
+uint8_t SixToEightBits(uint8_t v) {
+  v &= 0x3F;  // the DAC has six bits per colour
+  return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+}  // namespace
+
+void ResetPcxKit() { g_kit = KitState{}; }
+
+int pcxSetBuffer(uint8_t* buffer, size_t size) {
+  if (buffer == nullptr || size < kPcxMinBuffer) return pcxErrBuffer;
+  g_kit.buffer = buffer;
+  g_kit.buffer_size = size;
+  return pcxSuccess;
+}
+
+int pcxSetDisplay(int display_type) {
+  if (display_type != pcxVGA_12) return pcxErrDisplay;
+  g_kit.display_type = display_type;
+  return pcxSuccess;
+}
+
+int pcxSetMode(int mode) {
+  if (mode == pcxText) {
+    ActiveDevice().SetVideoMode(VideoMode::Text);
+    g_kit.mode = pcxText;
+    return pcxSuccess;
+  }
+  if (mode != pcxGraphics) return pcxErrMode;
+  if (g_kit.display_type == 0) return pcxErrDisplay;
+  if (!ActiveDevice().HasDisplay()) return pcxErrMode;
+  if (g_kit.mode == pcxGraphics) return pcxSuccess;
+  // Setting video mode 12h clears video memory and reloads the standard DAC colours.
+  Gfx().Clear();
+  Gfx().reset_palette();
+  ActiveDevice().SetVideoMode(VideoMode::Graphics);
+  g_kit.mode = pcxGraphics;
+  return pcxSuccess;
+}
+
+int pcxGetFilePalette(int display_type, const std::string& file, uint8_t* palette) {
+  if (display_type != pcxVGA_12) return pcxErrDisplay;
+  if (g_kit.buffer == nullptr || palette == nullptr) return pcxErrBuffer;
+  std::vector<uint8_t> header;
+  if (const int code = ReadThroughBuffer(file, kPcxHeaderBytes, header); code != pcxSuccess) {
+    return code;
+  }
+  std::array<Rgb, 16> colors;
+  if (const PcxStatus status = ReadPcxPalette(header, colors); status != PcxStatus::Ok) {
+    return StatusCode(status);
+  }
+  for (size_t i = 0; i < colors.size(); ++i) {
+    palette[3 * i] = colors[i].r / 4;
+    palette[3 * i + 1] = colors[i].g / 4;
+    palette[3 * i + 2] = colors[i].b / 4;
+  }
+  return pcxSuccess;
+}
+
+int pcxSetDisplayPalette(const uint8_t* palette) {
+  if (g_kit.display_type == 0) return pcxErrDisplay;
+  if (palette == nullptr) return pcxErrBuffer;
+  for (int i = 0; i < kPaletteBytes / 3; ++i) {
+    Gfx().set_palette_entry(i,
+                            Rgb{SixToEightBits(palette[3 * i]), SixToEightBits(palette[3 * i + 1]),
+                                SixToEightBits(palette[3 * i + 2])});
+  }
+  return pcxSuccess;
+}
+
+int pcxFileDisplay(const std::string& file, int x, int y, int page) {
+  if (g_kit.buffer == nullptr) return pcxErrBuffer;
+  if (g_kit.display_type == 0) return pcxErrDisplay;
+  if (g_kit.mode != pcxGraphics) return pcxErrMode;
+  if (page != 0) return pcxErrPage;
+  std::vector<uint8_t> data;
+  if (const int code = ReadThroughBuffer(file, kPcxMaxUsefulFileBytes, data); code != pcxSuccess) {
+    return code;
+  }
+  // The whole picture is decoded before the first pixel is drawn, so that a damaged file
+  // leaves the screen as it was.
+  PcxPicture picture;
+  if (const PcxStatus status = DecodePcx(data, picture); status != PcxStatus::Ok) {
+    return StatusCode(status);
+  }
+  // 64 bits, so that far-off corners cannot overflow the clipping.
+  const int64_t left = x, top = y;
+  const int64_t first_row = std::max<int64_t>(0, -top);
+  const int64_t last_row = std::min<int64_t>(picture.height, kScreenHeight - top);
+  const int64_t first_col = std::max<int64_t>(0, -left);
+  const int64_t last_col = std::min<int64_t>(picture.width, kScreenWidth - left);
+  Surface& gfx = Gfx();
+  for (int64_t row = first_row; row < last_row; ++row) {
+    const uint8_t* pixels = &picture.pixels[static_cast<size_t>(row) * picture.width];
+    for (int64_t col = first_col; col < last_col; ++col) {
+      gfx.set_pixel(static_cast<int>(left + col), static_cast<int>(top + row), pixels[col]);
+    }
+  }
+  return pcxSuccess;
+}
+
+}  // namespace kotir

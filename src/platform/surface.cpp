@@ -1,0 +1,365 @@
+// The drawing operations on the 640 x 480 picture: viewport and clipping, fill patterns,
+// lines, arcs, ellipses, flood fill and the 8 x 8 text.
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <vector>
+
+#include "platform/font8x8.h"
+
+namespace kotir {
+
+const std::array<Rgb, 16> kVgaPalette = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+namespace {
+
+using Pattern = std::array<uint8_t, 8>;  // bit 7 is the leftmost pixel of a row
+
+constexpr Pattern kSolidPattern = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// A grid of single lines four pixels apart.
+constexpr Pattern kHatchPattern = {0x44, 0xFF, 0x44, 0x44, 0x44, 0xFF, 0x44, 0x44};
+// Alternate pixels, shifted by one on every row.
+constexpr Pattern kInterleavePattern = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+
+const Pattern& PatternOf(int fill_pattern) {
+  switch (fill_pattern) {
+    case HatchFill: return kHatchPattern;
+    case InterleaveFill: return kInterleavePattern;
+    default: return kSolidPattern;
+  }
+}
+
+// Coordinates and radii are cut to these, so that the integer geometry cannot overflow;
+// nothing drawn that far out could reach the screen in a way anyone would notice.
+constexpr int64_t kFarCoordinate = int64_t{1} << 28;
+constexpr int64_t kMaxRadius = int64_t{1} << 14;
+constexpr int kMaxMagnification = 10;
+
+int64_t Far(int v) { return std::clamp<int64_t>(v, -kFarCoordinate, kFarCoordinate); }
+
+// n / d rounded to the nearest integer, halves away from zero; d > 0.
+int64_t RoundDiv(int64_t n, int64_t d) {
+  return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+}
+
+// The pixels of one quadrant of an ellipse outline (x, y >= 0, y up), by the midpoint rule,
+// from (0, ry) to (rx, 0); consecutive points are 8-connected.
+template <typename Visit>
+void QuadrantPoints(int64_t rx, int64_t ry, Visit visit) {
+  if (rx == 0 || ry == 0) {
+    for (int64_t y = ry; y > 0; --y) visit(int64_t{0}, y);
+    for (int64_t x = 0; x <= rx; ++x) visit(x, int64_t{0});
+    return;
+  }
+  const int64_t rx2 = rx * rx, ry2 = ry * ry;
+  int64_t x = 0, y = ry;
+  // Decision values are kept four times larger, so the midpoints' halves stay integers.
+  int64_t d = 4 * ry2 - 4 * rx2 * ry + rx2;
+  while (ry2 * x < rx2 * y) {
+    visit(x, y);
+    ++x;
+    if (d < 0) {
+      d += 4 * ry2 * (2 * x + 1);
+    } else {
+      --y;
+      d += 4 * ry2 * (2 * x + 1) - 8 * rx2 * y;
+    }
+  }
+  d = ry2 * (2 * x + 1) * (2 * x + 1) + 4 * rx2 * (y - 1) * (y - 1) - 4 * rx2 * ry2;
+  while (y >= 0) {
+    visit(x, y);
+    --y;
+    if (d > 0) {
+      d += 4 * rx2 * (1 - 2 * y);
+    } else {
+      ++x;
+      d += 8 * ry2 * x + 4 * rx2 * (1 - 2 * y);
+    }
+  }
+  // The rule leaves the tip of a very flat ellipse short of (rx, 0).
+  for (; x <= rx; ++x) visit(x, int64_t{0});
+}
+
+}  // namespace
+
+Surface::Surface() { palette_ = kVgaPalette; }
+
+void Surface::Reset() {
+  Clear();
+  reset_palette();
+  viewport_ = {0, 0, kScreenWidth - 1, kScreenHeight - 1, true};
+  color_ = 15;
+  fill_pattern_ = SolidFill;
+  fill_color_ = 15;
+  thickness_ = NormWidth;
+  magnification_ = 1;
+}
+
+void Surface::SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
+  // A viewport off the screen or inside out is refused and the old one stays.
+  if (x1 < 0 || y1 < 0 || x2 >= kScreenWidth || y2 >= kScreenHeight || x1 > x2 || y1 > y2) {
+    return;
+  }
+  viewport_ = {x1, y1, x2, y2, clip};
+}
+
+void Surface::SetColor(int color) { color_ = color & 15; }
+
+void Surface::SetBkColor(int color) { set_palette_entry(0, kVgaPalette[color & 15]); }
+
+void Surface::SetFillStyle(int pattern, int color) {
+  fill_pattern_ = pattern;
+  fill_color_ = color & 15;
+}
+
+void Surface::SetLineStyle(int /*style*/, unsigned /*pattern*/, int thickness) {
+  thickness_ = thickness >= ThickWidth ? ThickWidth : NormWidth;
+}
+
+void Surface::SetTextStyle(int /*font*/, int /*direction*/, int magnification) {
+  magnification_ = std::clamp(magnification, 1, kMaxMagnification);
+}
+
+Surface::Rect Surface::ClipRect() const {
+  if (viewport_.clip) return {viewport_.x1, viewport_.y1, viewport_.x2, viewport_.y2};
+  return {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+}
+
+void Surface::Plot(int64_t sx, int64_t sy, int color, const Rect& clip) {
+  if (sx < clip.x1 || sx > clip.x2 || sy < clip.y1 || sy > clip.y2) return;
+  uint8_t& p = pixels_[sy * kScreenWidth + sx];
+  if (p != color) {
+    p = static_cast<uint8_t>(color);
+    ++version_;
+  }
+}
+
+int Surface::FillColorAt(int64_t sx, int64_t sy) const {
+  const uint8_t row = PatternOf(fill_pattern_)[sy & 7];
+  return (row & (0x80 >> (sx & 7))) != 0 ? fill_color_ : 0;
+}
+
+void Surface::FillSpan(int64_t sx1, int64_t sx2, int64_t sy, const Rect& clip) {
+  if (sy < clip.y1 || sy > clip.y2) return;
+  for (int64_t sx = std::max<int64_t>(sx1, clip.x1); sx <= std::min<int64_t>(sx2, clip.x2); ++sx) {
+    Plot(sx, sy, FillColorAt(sx, sy), clip);
+  }
+}
+
+void Surface::PutPixel(int x, int y, int color) {
+  Plot(viewport_.x1 + Far(x), viewport_.y1 + Far(y), color & 15, ClipRect());
+}
+
+void Surface::set_pixel(int x, int y, uint8_t color) {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+  Plot(x, y, color & 15, {0, 0, kScreenWidth - 1, kScreenHeight - 1});
+}
+
+void Surface::Clear() {
+  if (std::any_of(pixels_.begin(), pixels_.end(), [](uint8_t p) { return p != 0; })) {
+    pixels_.fill(0);
+    ++version_;
+  }
+}
+
+void Surface::set_palette_entry(int index, Rgb rgb) {
+  if (index < 0 || index > 15 || palette_[index] == rgb) return;
+  palette_[index] = rgb;
+  ++version_;
+}
+
+void Surface::reset_palette() {
+  for (int i = 0; i < 16; ++i) set_palette_entry(i, kVgaPalette[i]);
+}
+
+void Surface::ToRgb(uint8_t* out) const {
+  for (uint8_t p : pixels_) {
+    const Rgb& rgb = palette_[p];
+    *out++ = rgb.r;
+    *out++ = rgb.g;
+    *out++ = rgb.b;
+  }
+}
+
+void Surface::Line(int x1, int y1, int x2, int y2) {
+  const Rect clip = ClipRect();
+  int64_t ax = viewport_.x1 + Far(x1), ay = viewport_.y1 + Far(y1);
+  int64_t bx = viewport_.x1 + Far(x2), by = viewport_.y1 + Far(y2);
+  const bool thick = thickness_ == ThickWidth;
+  // Each pixel comes from its own rounding rather than from a running error, so the line
+  // is the same whichever end it starts from, and only its visible stretch is walked.
+  if (std::abs(bx - ax) >= std::abs(by - ay)) {
+    if (ax > bx) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+    }
+    const int64_t dx = bx - ax, dy = by - ay;
+    for (int64_t x = std::max<int64_t>(ax, clip.x1); x <= std::min<int64_t>(bx, clip.x2); ++x) {
+      const int64_t y = dx == 0 ? ay : ay + RoundDiv((x - ax) * dy, dx);
+      Plot(x, y, color_, clip);
+      if (thick) {
+        Plot(x, y - 1, color_, clip);
+        Plot(x, y + 1, color_, clip);
+      }
+    }
+  } else {
+    if (ay > by) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+    }
+    const int64_t dx = bx - ax, dy = by - ay;
+    for (int64_t y = std::max<int64_t>(ay, clip.y1); y <= std::min<int64_t>(by, clip.y2); ++y) {
+      const int64_t x = ax + RoundDiv((y - ay) * dx, dy);
+      Plot(x, y, color_, clip);
+      if (thick) {
+        Plot(x - 1, y, color_, clip);
+        Plot(x + 1, y, color_, clip);
+      }
+    }
+  }
+}
+
+void Surface::Rectangle(int x1, int y1, int x2, int y2) {
+  Line(x1, y1, x2, y1);
+  Line(x2, y1, x2, y2);
+  Line(x2, y2, x1, y2);
+  Line(x1, y2, x1, y1);
+}
+
+void Surface::Ellipse(int x, int y, int a1, int a2, int rx, int ry) {
+  const Rect clip = ClipRect();
+  const int64_t cx = viewport_.x1 + Far(x), cy = viewport_.y1 + Far(y);
+  const int64_t rx_px = std::min<int64_t>(std::abs(int64_t{rx}), kMaxRadius);
+  const int64_t ry_px = std::min<int64_t>(std::abs(int64_t{ry}), kMaxRadius);
+
+  // 0 to 360 is the whole ellipse; otherwise both angles are taken modulo 360, and an end
+  // below the start means the arc runs through 0.
+  const bool whole = int64_t{a2} - a1 >= 360;
+  const int start = ((a1 % 360) + 360) % 360;
+  const int end = ((a2 % 360) + 360) % 360;
+  const double sx = static_cast<double>(std::max<int64_t>(rx_px, 1));
+  const double sy = static_cast<double>(std::max<int64_t>(ry_px, 1));
+  auto on_arc = [&](int64_t dx, int64_t dy_up) {
+    if (whole) return true;
+    // The parametric angle t of (rx cos t, ry sin t), so that the ends sit where the
+    // angles put them on a flat ellipse too.
+    double t = std::atan2(static_cast<double>(dy_up) / sy, static_cast<double>(dx) / sx) * 180.0 /
+               std::numbers::pi;
+    if (t < 0) t += 360.0;
+    // A little slack, so that an end at a whole quadrant keeps its pixel despite rounding.
+    constexpr double kSlack_deg = 1e-6;
+    const bool after_start = t >= start - kSlack_deg, before_end = t <= end + kSlack_deg;
+    return start <= end ? (after_start && before_end) : (after_start || before_end);
+  };
+  QuadrantPoints(rx_px, ry_px, [&](int64_t qx, int64_t qy) {
+    for (int64_t dx : {qx, -qx}) {
+      for (int64_t dy_up : {qy, -qy}) {
+        if (on_arc(dx, dy_up)) Plot(cx + dx, cy - dy_up, color_, clip);
+      }
+    }
+  });
+}
+
+void Surface::FillEllipse(int x, int y, int rx, int ry) {
+  const Rect clip = ClipRect();
+  const int64_t cx = viewport_.x1 + Far(x), cy = viewport_.y1 + Far(y);
+  const int64_t rx_px = std::min<int64_t>(std::abs(int64_t{rx}), kMaxRadius);
+  const int64_t ry_px = std::min<int64_t>(std::abs(int64_t{ry}), kMaxRadius);
+  // The innermost outline pixel of every row bounds that row's interior.
+  std::vector<int64_t> inner_x(static_cast<size_t>(ry_px) + 1, rx_px);
+  QuadrantPoints(rx_px, ry_px, [&](int64_t qx, int64_t qy) {
+    int64_t& inner = inner_x[static_cast<size_t>(qy)];
+    inner = std::min(inner, qx);
+  });
+  for (int64_t qy = 0; qy <= ry_px; ++qy) {
+    const int64_t half = inner_x[static_cast<size_t>(qy)] - 1;
+    if (half < 0) continue;
+    FillSpan(cx - half, cx + half, cy - qy, clip);
+    if (qy != 0) FillSpan(cx - half, cx + half, cy + qy, clip);
+  }
+  Ellipse(x, y, 0, 360, rx, ry);
+}
+
+void Surface::FloodFill(int x, int y, int border) {
+  const ViewPort& vp = viewport_;
+  const int width = vp.x2 - vp.x1 + 1, height = vp.y2 - vp.y1 + 1;
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  const Rect clip{vp.x1, vp.y1, vp.x2, vp.y2};
+
+  // The fill may paint the border colour itself, so what is done is kept apart from the
+  // picture; border tests read only pixels that are not yet painted.
+  std::vector<uint8_t> done(static_cast<size_t>(width) * height, 0);
+  auto open = [&](int lx, int ly) {
+    return done[static_cast<size_t>(ly) * width + lx] == 0 &&
+           pixels_[(vp.y1 + ly) * kScreenWidth + vp.x1 + lx] != border;
+  };
+  struct Seed {
+    int x, y;
+  };
+  std::vector<Seed> seeds{{x, y}};
+  while (!seeds.empty()) {
+    const Seed seed = seeds.back();
+    seeds.pop_back();
+    if (!open(seed.x, seed.y)) continue;
+    int left = seed.x, right = seed.x;
+    while (left > 0 && open(left - 1, seed.y)) --left;
+    while (right < width - 1 && open(right + 1, seed.y)) ++right;
+    std::fill_n(done.begin() + static_cast<ptrdiff_t>(seed.y) * width + left, right - left + 1, 1);
+    FillSpan(vp.x1 + left, vp.x1 + right, vp.y1 + seed.y, clip);
+    for (int ny : {seed.y - 1, seed.y + 1}) {
+      if (ny < 0 || ny >= height) continue;
+      bool in_run = false;
+      for (int lx = left; lx <= right; ++lx) {
+        const bool o = open(lx, ny);
+        if (o && !in_run) seeds.push_back({lx, ny});
+        in_run = o;
+      }
+    }
+  }
+}
+
+void Surface::OutTextXY(int x, int y, std::string_view text) {
+  const Rect clip = ClipRect();
+  const int64_t n = magnification_;
+  int64_t cell_x = viewport_.x1 + Far(x);
+  const int64_t top = viewport_.y1 + Far(y);
+  for (char ch : text) {
+    const auto& glyph = kFont8x8[static_cast<uint8_t>(ch)];
+    // A cell wholly outside the clip rectangle draws nothing; skip it cheaply.
+    if (cell_x <= clip.x2 && cell_x + 8 * n > clip.x1 && top <= clip.y2 && top + 8 * n > clip.y1) {
+      for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+          if ((glyph[row] & (0x80 >> col)) == 0) continue;
+          for (int64_t by = 0; by < n; ++by) {
+            for (int64_t bx = 0; bx < n; ++bx) {
+              Plot(cell_x + col * n + bx, top + row * n + by, color_, clip);
+            }
+          }
+        }
+      }
+    }
+    cell_x += 8 * n;
+  }
+}
+
+}  // namespace kotir

@@ -1,0 +1,663 @@
+// The drawing surface: viewport and clipping, lines, arcs, ellipses, flood fill, patterns,
+// text, the background colour and the change counter.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/font8x8.h"
+#include "platform/surface.h"
+
+namespace kotir {
+namespace {
+
+struct Box {
+  int x1, y1, x2, y2;
+  friend bool operator==(const Box&, const Box&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "(" << b.x1 << ", " << b.y1 << ")-(" << b.x2 << ", " << b.y2 << ")";
+}
+
+constexpr Box kEmpty{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+
+// Bounding box and count of the pixels for which `want` holds.
+struct Extent {
+  Box box = kEmpty;
+  int count = 0;
+};
+
+Extent ExtentOf(const Surface& s, const std::function<bool(uint8_t)>& want) {
+  Extent e;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (!want(s.pixel(x, y))) continue;
+      ++e.count;
+      e.box = {std::min(e.box.x1, x), std::min(e.box.y1, y), std::max(e.box.x2, x),
+               std::max(e.box.y2, y)};
+    }
+  }
+  return e;
+}
+
+Extent ExtentOfColor(const Surface& s, int color) {
+  return ExtentOf(s, [color](uint8_t p) { return p == color; });
+}
+
+Extent ExtentOfDrawn(const Surface& s) {
+  return ExtentOf(s, [](uint8_t p) { return p != 0; });
+}
+
+std::vector<uint8_t> Copy(const Surface& s) {
+  return std::vector<uint8_t>(s.pixels(), s.pixels() + kScreenWidth * kScreenHeight);
+}
+
+// Number of 8-connected groups among the pixels of `color`.
+int Components(const Surface& s, int color) {
+  std::vector<uint8_t> seen(kScreenWidth * kScreenHeight, 0);
+  int groups = 0;
+  for (int start = 0; start < kScreenWidth * kScreenHeight; ++start) {
+    if (seen[start] || s.pixels()[start] != color) continue;
+    ++groups;
+    std::vector<int> stack{start};
+    seen[start] = 1;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      const int x = at % kScreenWidth, y = at / kScreenWidth;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= kScreenWidth || ny >= kScreenHeight) continue;
+          const int n = ny * kScreenWidth + nx;
+          if (!seen[n] && s.pixels()[n] == color) {
+            seen[n] = 1;
+            stack.push_back(n);
+          }
+        }
+      }
+    }
+  }
+  return groups;
+}
+
+// Distance from (dx, dy) to the nearest point of the ellipse's curve, by dense sampling.
+double DistanceToEllipse(int dx, int dy, int rx, int ry) {
+  constexpr int kSamples = 20000;
+  double best = 1e9;
+  for (int i = 0; i < kSamples; ++i) {
+    const double t = 2 * std::numbers::pi * i / kSamples;
+    best = std::min(best, std::hypot(dx - rx * std::cos(t), dy - ry * std::sin(t)));
+  }
+  return best;
+}
+
+class SurfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { s->Reset(); }
+  std::unique_ptr<Surface> s = std::make_unique<Surface>();
+};
+
+TEST_F(SurfaceTest, DrawingStopsExactlyAtEveryViewportEdge) {
+  // The viewport (100, 100)-(199, 149): 100 x 50 pixels.
+  struct Case {
+    const char* what;
+    std::function<void(Surface&)> draw;
+    Box box;
+    int count;
+  } cases[] = {
+      {"line through left and right",
+       [](Surface& g) { g.Line(-50, 10, 150, 10); },
+       {100, 110, 199, 110},
+       100},
+      {"line through top and bottom",
+       [](Surface& g) { g.Line(20, -30, 20, 80); },
+       {120, 100, 120, 149},
+       50},
+      {"thick line along the top",
+       [](Surface& g) {
+         g.SetLineStyle(SolidLn, 0, ThickWidth);
+         g.Line(-5, 0, 200, 0);
+       },
+       {100, 100, 199, 101},
+       200},
+      {"thick line along the right",
+       [](Surface& g) {
+         g.SetLineStyle(SolidLn, 0, ThickWidth);
+         g.Line(99, -5, 99, 60);
+       },
+       {198, 100, 199, 149},
+       100},
+      {"block over the top left corner",
+       [](Surface& g) { g.OutTextXY(-4, -5, "\xDB"); },
+       {100, 100, 103, 102},
+       12},
+      {"block over the bottom right corner",
+       [](Surface& g) { g.OutTextXY(97, 44, "\xDB"); },
+       {197, 144, 199, 149},
+       18},
+      {"big text over all edges",
+       [](Surface& g) {
+         g.SetTextStyle(DefaultFont, HorizDir, 4);
+         g.OutTextXY(-20, -20, "\xDB\xDB\xDB\xDB");
+       },
+       {100, 100, 199, 111},
+       1200},
+      {"ellipse larger than the viewport",
+       [](Surface& g) { g.FillEllipse(50, 25, 200, 100); },
+       {100, 100, 199, 149},
+       5000},
+      {"arc through left and right",
+       [](Surface& g) { g.Ellipse(50, 25, 0, 360, 80, 10); },
+       {100, 115, 199, 135},
+       -1},
+      {"flood fill", [](Surface& g) { g.FloodFill(0, 0, 5); }, {100, 100, 199, 149}, 5000},
+      {"pixels on and off the corners",
+       [](Surface& g) {
+         g.PutPixel(-1, 0, 9);
+         g.PutPixel(0, -1, 9);
+         g.PutPixel(100, 49, 9);
+         g.PutPixel(99, 50, 9);
+         g.PutPixel(0, 0, 9);
+         g.PutPixel(99, 49, 9);
+       },
+       {100, 100, 199, 149},
+       2},
+      {"clipping off: relative but unclipped",
+       [](Surface& g) {
+         g.SetViewPort(100, 100, 199, 149, false);
+         g.Line(-50, 10, 150, 10);
+       },
+       {50, 110, 250, 110},
+       201},
+  };
+  for (const Case& c : cases) {
+    s->Reset();
+    s->SetViewPort(100, 100, 199, 149, ClipOn);
+    c.draw(*s);
+    const Extent e = ExtentOfDrawn(*s);
+    EXPECT_EQ(e.box, c.box) << c.what;
+    if (c.count >= 0) {
+      EXPECT_EQ(e.count, c.count) << c.what;
+    }
+  }
+}
+
+TEST_F(SurfaceTest, CoordinatesCountFromTheViewportAndCornersAreInclusive) {
+  s->SetViewPort(200, 300, 259, 339, ClipOn);
+  s->SetColor(14);
+  s->Rectangle(0, 0, 9, 4);
+  // The perimeter of (200, 300)-(209, 304): two rows of 10 and two columns of 3 between them.
+  EXPECT_EQ(ExtentOfColor(*s, 14).box, (Box{200, 300, 209, 304}));
+  EXPECT_EQ(ExtentOfColor(*s, 14).count, 26);
+  EXPECT_EQ(s->pixel(205, 302), 0);
+
+  s->Reset();
+  s->SetViewPort(10, 20, 19, 29, ClipOn);
+  s->SetFillStyle(SolidFill, 3);
+  s->FloodFill(9, 9, 5);  // the bottom right corner is inside the viewport
+  EXPECT_EQ(ExtentOfColor(*s, 3).box, (Box{10, 20, 19, 29}));
+  EXPECT_EQ(ExtentOfColor(*s, 3).count, 100);
+
+  // A refused viewport leaves the old one.
+  s->SetViewPort(10, 10, 700, 20, ClipOn);
+  s->SetViewPort(30, 30, 20, 40, ClipOn);
+  EXPECT_EQ(s->viewport().x1, 10);
+  EXPECT_EQ(s->viewport().y2, 29);
+}
+
+TEST_F(SurfaceTest, LinesIncludeTheirEndsHaveNoGapsAndIgnoreDirection) {
+  struct Segment {
+    int x1, y1, x2, y2;
+  } segments[] = {{10, 10, 10, 10}, {10, 10, 60, 10}, {10, 10, 10, 60}, {10, 10, 60, 23},
+                  {10, 60, 23, 10}, {60, 10, 10, 60}, {10, 10, 14, 11}, {5, 40, 300, 41}};
+  for (const Segment& g : segments) {
+    s->Reset();
+    s->Line(g.x1, g.y1, g.x2, g.y2);
+    const std::vector<uint8_t> forward = Copy(*s);
+    EXPECT_EQ(s->pixel(g.x1, g.y1), 15);
+    EXPECT_EQ(s->pixel(g.x2, g.y2), 15);
+    const int major = std::max(std::abs(g.x2 - g.x1), std::abs(g.y2 - g.y1));
+    EXPECT_EQ(ExtentOfColor(*s, 15).count, major + 1) << "one pixel per step of the major axis";
+    EXPECT_EQ(Components(*s, 15), 1);
+    // Every pixel is the nearest one to the true line across its major axis.
+    const int dx = g.x2 - g.x1, dy = g.y2 - g.y1;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        if (s->pixel(x, y) == 0 || major == 0) continue;
+        const double off = std::abs(dx) >= std::abs(dy)
+                               ? y - (g.y1 + static_cast<double>(x - g.x1) * dy / dx)
+                               : x - (g.x1 + static_cast<double>(y - g.y1) * dx / dy);
+        EXPECT_LE(std::abs(off), 0.5) << x << "," << y;
+      }
+    }
+    const Extent e = ExtentOfColor(*s, 15);
+    EXPECT_EQ(e.box, (Box{std::min(g.x1, g.x2), std::min(g.y1, g.y2), std::max(g.x1, g.x2),
+                          std::max(g.y1, g.y2)}));
+    s->Reset();
+    s->Line(g.x2, g.y2, g.x1, g.y1);
+    EXPECT_EQ(Copy(*s), forward) << g.x1 << "," << g.y1 << " " << g.x2 << "," << g.y2;
+  }
+}
+
+TEST_F(SurfaceTest, ThickLinesAddTheNeighboursAcrossTheirDirection) {
+  s->SetLineStyle(SolidLn, 1, ThickWidth);
+  s->Line(10, 50, 20, 50);
+  EXPECT_EQ(ExtentOfDrawn(*s).box, (Box{10, 49, 20, 51}));
+  EXPECT_EQ(ExtentOfDrawn(*s).count, 33);
+
+  s->Reset();
+  s->SetLineStyle(SolidLn, 0, ThickWidth);
+  s->Line(30, 10, 30, 40);
+  EXPECT_EQ(ExtentOfDrawn(*s).box, (Box{29, 10, 31, 40}));
+  EXPECT_EQ(ExtentOfDrawn(*s).count, 93);
+
+  // Mostly horizontal: three pixels in every column, one above the other.
+  s->Reset();
+  s->SetLineStyle(SolidLn, 0, ThickWidth);
+  s->Line(100, 100, 140, 110);
+  for (int x = 100; x <= 140; ++x) {
+    int first = -1, count = 0;
+    for (int y = 90; y <= 120; ++y) {
+      if (s->pixel(x, y) == 0) continue;
+      if (first < 0) first = y;
+      ++count;
+      EXPECT_EQ(y, first + count - 1) << "column " << x;
+    }
+    EXPECT_EQ(count, 3) << "column " << x;
+  }
+
+  // A thick rectangle: every edge three pixels across, centred on the corners' line.
+  s->Reset();
+  s->SetLineStyle(SolidLn, 0, ThickWidth);
+  s->Rectangle(200, 200, 230, 220);
+  for (int d : {-1, 0, 1}) {
+    EXPECT_EQ(s->pixel(200 + d, 210), 15);
+    EXPECT_EQ(s->pixel(230 + d, 210), 15);
+    EXPECT_EQ(s->pixel(215, 200 + d), 15);
+    EXPECT_EQ(s->pixel(215, 220 + d), 15);
+  }
+  EXPECT_EQ(s->pixel(202, 210), 0);
+  EXPECT_EQ(s->pixel(215, 202), 0);
+  EXPECT_EQ(s->pixel(198, 210), 0);
+
+  s->SetLineStyle(SolidLn, 0, NormWidth);
+  EXPECT_EQ(s->line_thickness(), NormWidth);
+}
+
+TEST_F(SurfaceTest, ArcsRunCounterClockwiseAndMayCrossZeroDegrees) {
+  constexpr int cx = 320, cy = 240, rx = 47, ry = 12;
+  auto any_in = [&](int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        if (s->pixel(x, y) != 0) return true;
+    return false;
+  };
+
+  s->Ellipse(cx, cy, 355, 176, rx, ry);
+  EXPECT_TRUE(any_in(cx + rx - 1, cy - 1, cx + rx, cy + 1)) << "near 0 degrees";
+  EXPECT_TRUE(any_in(cx + rx - 2, cy, cx + rx, cy + 2)) << "just below 0 degrees, from 355";
+  EXPECT_TRUE(any_in(cx - 1, cy - ry, cx + 1, cy - ry)) << "the top";
+  EXPECT_TRUE(any_in(cx - rx, cy - 2, cx - rx + 2, cy)) << "near 176 degrees";
+  EXPECT_FALSE(any_in(cx - rx - 1, cy + 2, cx + rx + 1, cy + ry + 1)) << "the lower half";
+  EXPECT_FALSE(any_in(cx - rx - 1, cy, cx - 5, cy + ry + 1)) << "past 176 degrees";
+  EXPECT_EQ(Components(*s, 15), 1);
+
+  s->Reset();
+  s->Ellipse(cx, cy, 360, 185, rx, ry);
+  EXPECT_TRUE(any_in(cx + rx, cy, cx + rx, cy)) << "0 degrees";
+  EXPECT_TRUE(any_in(cx - rx, cy, cx - rx + 1, cy + 2)) << "just past 180 degrees";
+  EXPECT_FALSE(any_in(cx + 1, cy + 1, cx + rx + 1, cy + ry + 1)) << "the lower right";
+  EXPECT_FALSE(any_in(cx - rx + 5, cy + 3, cx + rx + 1, cy + ry + 1)) << "the lower half";
+
+  s->Reset();
+  s->Ellipse(cx, cy, 0, 90, rx, ry);
+  EXPECT_EQ(ExtentOfDrawn(*s).box, (Box{cx, cy - ry, cx + rx, cy}));
+}
+
+TEST_F(SurfaceTest, WholeEllipsesAreClosedSymmetricAndOnTheCurve) {
+  struct Radii {
+    int rx, ry;
+  } radii[] = {{1, 1},   {5, 3},  {12, 12}, {32, 12}, {47, 12},
+               {50, 50}, {3, 40}, {60, 1},  {20, 0},  {0, 7}};
+  for (const Radii& r : radii) {
+    s->Reset();
+    s->Ellipse(320, 240, 0, 360, r.rx, r.ry);
+    EXPECT_EQ(Components(*s, 15), 1) << r.rx << " x " << r.ry;
+    EXPECT_EQ(ExtentOfDrawn(*s).box, (Box{320 - r.rx, 240 - r.ry, 320 + r.rx, 240 + r.ry}));
+    for (int y = 240 - r.ry; y <= 240 + r.ry; ++y) {
+      for (int x = 320 - r.rx; x <= 320 + r.rx; ++x) {
+        if (s->pixel(x, y) == 0) continue;
+        EXPECT_EQ(s->pixel(640 - x, y), 15) << "mirrored left and right";
+        EXPECT_EQ(s->pixel(x, 480 - y), 15) << "mirrored up and down";
+        EXPECT_LE(DistanceToEllipse(x - 320, y - 240, r.rx, r.ry), 0.55)
+            << r.rx << " x " << r.ry << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(SurfaceTest, FillEllipseFillsTheInsideAndOutlinesInTheColour) {
+  s->SetFillStyle(InterleaveFill, 3);
+  s->FloodFill(0, 0, 5);  // a background the interior must cover
+  s->SetFillStyle(SolidFill, 10);
+  s->SetColor(8);
+  s->FillEllipse(320, 240, 47, 12);
+  EXPECT_EQ(s->pixel(320, 240), 10);
+  EXPECT_EQ(s->pixel(366, 240), 10);
+  EXPECT_EQ(s->pixel(367, 240), 8);
+  EXPECT_EQ(s->pixel(320, 228), 8);
+  EXPECT_EQ(s->pixel(320, 252), 8);
+  EXPECT_EQ(s->pixel(320, 229), 10);
+  // The outline is exactly the whole ellipse, and it closes the interior in.
+  auto outline = std::make_unique<Surface>();
+  outline->SetColor(8);
+  outline->Ellipse(320, 240, 0, 360, 47, 12);
+  for (int y = 220; y <= 260; ++y) {
+    for (int x = 260; x <= 380; ++x) {
+      const bool on_outline = outline->pixel(x, y) == 8;
+      EXPECT_EQ(s->pixel(x, y) == 8, on_outline) << x << "," << y;
+      if (s->pixel(x, y) != 10) continue;
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const uint8_t n = s->pixel(x + dx, y + dy);
+        EXPECT_TRUE(n == 10 || n == 8) << x << "," << y;
+      }
+    }
+  }
+  // A patterned interior keeps its clear bits in colour 0.
+  s->SetFillStyle(HatchFill, 14);
+  s->FillEllipse(100, 100, 30, 20);
+  int zero = 0, fill = 0;
+  for (int x = 80; x <= 120; ++x) {
+    for (int y = 90; y <= 110; ++y) {
+      zero += s->pixel(x, y) == 0;
+      fill += s->pixel(x, y) == 14;
+    }
+  }
+  EXPECT_GT(zero, 0);
+  EXPECT_GT(fill, 0);
+}
+
+TEST_F(SurfaceTest, FloodFillStopsAtTheBorderColour) {
+  s->SetColor(5);
+  s->Rectangle(100, 100, 200, 150);
+  s->SetFillStyle(SolidFill, 14);
+  s->FloodFill(150, 125, 5);
+  EXPECT_EQ(ExtentOfColor(*s, 14).box, (Box{101, 101, 199, 149}));
+  EXPECT_EQ(ExtentOfColor(*s, 14).count, 99 * 49);
+  EXPECT_EQ(ExtentOfColor(*s, 5).count, 2 * 101 + 2 * 49);
+
+  // From outside, everything but the box and its inside.
+  s->SetFillStyle(SolidFill, 9);
+  s->FloodFill(0, 0, 5);
+  EXPECT_EQ(ExtentOfColor(*s, 9).count, kScreenWidth * kScreenHeight - 101 * 51);
+  EXPECT_EQ(ExtentOfColor(*s, 14).count, 99 * 49);
+}
+
+TEST_F(SurfaceTest, FloodFillFollowsWindingRegions) {
+  // A serpentine: walls from the top and from the bottom in turn, each leaving a gap.
+  s->SetColor(4);
+  s->Rectangle(10, 10, 110, 60);
+  for (int x = 20; x < 110; x += 10) {
+    if ((x / 10) % 2 == 0) {
+      s->Line(x, 11, x, 57);
+    } else {
+      s->Line(x, 13, x, 59);
+    }
+  }
+  s->SetFillStyle(SolidFill, 12);
+  s->FloodFill(105, 30, 4);  // the far end of the path
+  for (int y = 11; y <= 59; ++y) {
+    for (int x = 11; x <= 109; ++x) {
+      if (s->pixel(x, y) != 4) {
+        EXPECT_EQ(s->pixel(x, y), 12) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(s->pixel(5, 5), 0);
+}
+
+TEST_F(SurfaceTest, FloodFillEndsWhenItPaintsTheBorderColour) {
+  for (int pattern : {SolidFill, InterleaveFill, HatchFill}) {
+    s->Reset();
+    s->SetColor(5);
+    s->Rectangle(50, 50, 90, 80);
+    s->SetFillStyle(pattern, 5);
+    s->FloodFill(70, 65, 5);
+    EXPECT_EQ(ExtentOfColor(*s, 5).box, (Box{50, 50, 90, 80})) << "pattern " << pattern;
+    const int inside = ExtentOfColor(*s, 5).count - (2 * 41 + 2 * 29);
+    if (pattern == SolidFill) {
+      EXPECT_EQ(inside, 39 * 29);
+    } else {
+      EXPECT_GT(inside, 0) << pattern;
+      EXPECT_LT(inside, 39 * 29) << pattern;
+    }
+  }
+}
+
+TEST_F(SurfaceTest, FloodFillDoesNothingFromABorderPixelOrOutsideTheViewport) {
+  s->PutPixel(10, 10, 5);
+  s->SetViewPort(0, 0, 99, 99, ClipOn);
+  const uint64_t before = s->version();
+  s->SetFillStyle(SolidFill, 14);
+  s->FloodFill(10, 10, 5);
+  s->FloodFill(100, 50, 5);
+  s->FloodFill(-1, 50, 5);
+  s->FloodFill(50, 100, 5);
+  EXPECT_EQ(s->version(), before);
+  EXPECT_EQ(ExtentOfColor(*s, 14).count, 0);
+}
+
+TEST_F(SurfaceTest, FillPatternsUseTheFillColourAndZeroAndRepeatEveryEightPixels) {
+  struct Case {
+    int pattern;
+    double min_share, max_share;  // of pixels in the fill colour
+  } cases[] = {{SolidFill, 1.0, 1.0}, {HatchFill, 0.125, 0.49}, {InterleaveFill, 0.5, 0.5}};
+  for (const Case& c : cases) {
+    s->Reset();
+    s->SetFillStyle(c.pattern, 12);
+    s->FloodFill(0, 0, 5);
+    int set = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const uint8_t p = s->pixel(x, y);
+        ASSERT_TRUE(p == 12 || p == 0) << c.pattern;
+        set += p == 12;
+        if (x + 8 < kScreenWidth) {
+          ASSERT_EQ(p, s->pixel(x + 8, y)) << c.pattern;
+        }
+        if (y + 8 < kScreenHeight) {
+          ASSERT_EQ(p, s->pixel(x, y + 8)) << c.pattern;
+        }
+      }
+    }
+    const double share = static_cast<double>(set) / (kScreenWidth * kScreenHeight);
+    EXPECT_GE(share, c.min_share) << c.pattern;
+    EXPECT_LE(share, c.max_share) << c.pattern;
+  }
+}
+
+TEST_F(SurfaceTest, RefillingAnAreaRestoresTheSurroundingPattern) {
+  struct Area {
+    int x1, y1, x2, y2;
+  } areas[] = {{128, 275, 198, 282}, {133, 284, 203, 291}, {7, 3, 7, 3}, {555, 315, 625, 322}};
+  for (int pattern : {InterleaveFill, HatchFill}) {
+    s->Reset();
+    s->SetFillStyle(pattern, 12);
+    s->FloodFill(0, 0, 5);
+    const std::vector<uint8_t> background = Copy(*s);
+    for (const Area& a : areas) {
+      s->SetColor(14);
+      s->OutTextXY(a.x1, a.y1, "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB");
+      s->SetViewPort(a.x1, a.y1, a.x2, a.y2, ClipOn);
+      s->FloodFill(0, 0, 5);
+      s->SetViewPort(0, 0, s->GetMaxX(), s->GetMaxY(), ClipOn);
+      s->SetViewPort(a.x1, a.y1, std::min(a.x1 + 71, 639), a.y1 + 7, ClipOn);
+      s->FloodFill(0, 0, 5);
+      s->SetViewPort(0, 0, s->GetMaxX(), s->GetMaxY(), ClipOn);
+    }
+    EXPECT_EQ(Copy(*s), background) << "pattern " << pattern;
+  }
+}
+
+TEST_F(SurfaceTest, TextIsTheGlyphBitsMagnifiedAndNothingElse) {
+  for (int n : {1, 2, 4}) {
+    s->Reset();
+    s->SetFillStyle(SolidFill, 3);
+    s->FloodFill(0, 0, 5);
+    s->SetViewPort(30, 40, 639, 479, ClipOn);
+    s->SetTextStyle(DefaultFont, HorizDir, n);
+    s->SetColor(14);
+    const std::string text = "A\x9F\xDBg";  // A, Я, a full block, g
+    s->OutTextXY(70, 60, text);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto& glyph = kFont8x8[static_cast<uint8_t>(text[i])];
+      for (int py = 0; py < 8 * n; ++py) {
+        for (int px = 0; px < 8 * n; ++px) {
+          const bool bit = (glyph[py / n] & (0x80 >> (px / n))) != 0;
+          ASSERT_EQ(s->pixel(100 + static_cast<int>(i) * 8 * n + px, 100 + py), bit ? 14 : 3)
+              << "size " << n << ", character " << i << " at " << px << "," << py;
+        }
+      }
+    }
+    // Nothing outside the cells.
+    const Extent e = ExtentOfColor(*s, 14);
+    EXPECT_GE(e.box.x1, 100);
+    EXPECT_GE(e.box.y1, 100);
+    EXPECT_LE(e.box.x2, 100 + 4 * 8 * n - 1);
+    EXPECT_LE(e.box.y2, 100 + 8 * n - 1);
+  }
+}
+
+TEST_F(SurfaceTest, FullBlocksFillTheirCellsAtEachSize) {
+  for (int n : {1, 2, 4}) {
+    s->Reset();
+    s->SetTextStyle(DefaultFont, HorizDir, n);
+    EXPECT_EQ(s->text_magnification(), n);
+    s->OutTextXY(100, 50, "\xDB\xDB\xDB");
+    EXPECT_EQ(ExtentOfDrawn(*s).box, (Box{100, 50, 100 + 24 * n - 1, 50 + 8 * n - 1}));
+    EXPECT_EQ(ExtentOfDrawn(*s).count, 3 * 64 * n * n);
+  }
+  for (int asked : {0, -3}) {
+    s->SetTextStyle(DefaultFont, HorizDir, asked);
+    EXPECT_EQ(s->text_magnification(), 1) << asked;
+  }
+  s->SetTextStyle(DefaultFont, HorizDir, 1000);
+  EXPECT_GE(s->text_magnification(), 4);
+  EXPECT_LE(s->text_magnification(), 16);
+}
+
+TEST_F(SurfaceTest, BackgroundColourChangesWhatZeroShowsAlsoForDrawnPixels) {
+  s->PutPixel(1, 0, 4);
+  std::vector<uint8_t> rgb(kScreenWidth * kScreenHeight * 3);
+  s->ToRgb(rgb.data());
+  EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 6),
+            (std::vector<uint8_t>{0x00, 0x00, 0x00, 0xAA, 0x00, 0x00}));
+
+  const uint64_t before = s->version();
+  s->SetBkColor(2);
+  EXPECT_GT(s->version(), before);
+  s->ToRgb(rgb.data());
+  EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 6),
+            (std::vector<uint8_t>{0x00, 0xAA, 0x00, 0xAA, 0x00, 0x00}));
+  EXPECT_EQ(s->pixel(0, 0), 0) << "the pixel keeps its colour number";
+  const size_t last = rgb.size() - 3;
+  EXPECT_EQ(rgb[last + 1], 0xAA);
+
+  s->SetBkColor(0);
+  s->ToRgb(rgb.data());
+  EXPECT_EQ(rgb[1], 0x00);
+  EXPECT_EQ(s->palette()[0], (Rgb{0, 0, 0}));
+  EXPECT_EQ(s->palette()[15], (Rgb{0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(SurfaceTest, VersionGrowsOnEveryVisibleChangeOnly) {
+  struct Case {
+    const char* what;
+    std::function<void(Surface&)> change;
+    bool grows;
+  } cases[] = {
+      {"pixel", [](Surface& g) { g.PutPixel(3, 3, 7); }, true},
+      {"line", [](Surface& g) { g.Line(0, 0, 10, 0); }, true},
+      {"text", [](Surface& g) { g.OutTextXY(0, 0, "A"); }, true},
+      {"arc", [](Surface& g) { g.Ellipse(50, 50, 0, 90, 10, 10); }, true},
+      {"fill", [](Surface& g) { g.FloodFill(0, 0, 5); }, true},
+      {"raw pixel", [](Surface& g) { g.set_pixel(5, 5, 1); }, true},
+      {"palette entry",
+       [](Surface& g) {
+         g.set_palette_entry(3, Rgb{1, 2, 3});
+       },
+       true},
+      {"background colour", [](Surface& g) { g.SetBkColor(1); }, true},
+      {"text of blanks", [](Surface& g) { g.OutTextXY(0, 0, "   "); }, false},
+      {"line off the viewport",
+       [](Surface& g) {
+         g.SetViewPort(0, 0, 9, 9, ClipOn);
+         g.Line(20, 0, 30, 0);
+       },
+       false},
+      {"same background again", [](Surface& g) { g.SetBkColor(0); }, false},
+      {"state only",
+       [](Surface& g) {
+         g.SetColor(3);
+         g.SetFillStyle(HatchFill, 4);
+         g.SetLineStyle(SolidLn, 0, ThickWidth);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    s->Reset();
+    const uint64_t before = s->version();
+    c.change(*s);
+    EXPECT_EQ(s->version() > before, c.grows) << c.what;
+  }
+  s->PutPixel(0, 0, 1);
+  const uint64_t drawn = s->version();
+  s->Reset();
+  EXPECT_GT(s->version(), drawn) << "clearing a drawn picture";
+}
+
+TEST_F(SurfaceTest, ResetRestoresTheStartOfGraphics) {
+  s->SetViewPort(10, 10, 20, 20, false);
+  s->SetColor(3);
+  s->SetFillStyle(HatchFill, 4);
+  s->SetLineStyle(SolidLn, 0, ThickWidth);
+  s->SetTextStyle(DefaultFont, HorizDir, 4);
+  s->SetBkColor(2);
+  s->set_palette_entry(7, Rgb{1, 1, 1});
+  s->FloodFill(0, 0, 5);
+  s->Reset();
+  EXPECT_EQ(ExtentOfDrawn(*s).count, 0);
+  EXPECT_EQ(s->palette(), kVgaPalette);
+  const Surface::ViewPort& vp = s->viewport();
+  EXPECT_EQ((Box{vp.x1, vp.y1, vp.x2, vp.y2}), (Box{0, 0, 639, 479}));
+  EXPECT_TRUE(vp.clip);
+  EXPECT_EQ(s->color(), 15);
+  EXPECT_EQ(s->fill_pattern(), SolidFill);
+  EXPECT_EQ(s->fill_color(), 15);
+  EXPECT_EQ(s->line_thickness(), NormWidth);
+  EXPECT_EQ(s->text_magnification(), 1);
+}
+
+TEST_F(SurfaceTest, ExtremeArgumentsStayClippedAndCheap) {
+  s->Line(INT_MIN, 7, INT_MAX, 7);
+  EXPECT_EQ(ExtentOfDrawn(*s).box, (Box{0, 7, 639, 7}));
+  s->Reset();
+  s->Line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  s->Line(5, INT_MAX, 5, INT_MIN);
+  s->Ellipse(320, 240, INT_MIN, INT_MAX, INT_MAX, INT_MIN);
+  s->FillEllipse(INT_MAX, INT_MAX, 100000, 100000);
+  s->OutTextXY(INT_MAX, INT_MIN, "\xDB\xDB");
+  s->PutPixel(INT_MIN, INT_MAX, 3);
+  s->set_pixel(-1, 480, 3);
+  EXPECT_EQ(s->pixel(5, 100), 15);
+}
+
+}  // namespace
+}  // namespace kotir
