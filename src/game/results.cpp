@@ -1,0 +1,100 @@
+// The results screen: the hatch over the trading screen, the rising tone, the panel with the
+// four result rows, the credit line, and the end of the program.
+#include "game/results.h"
+
+#include <string>
+
+#include "game/game_state.h"
+#include "platform/cp866.h"
+#include "platform/exit_chain.h"
+#include "platform/graphics.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+#include "screen/formats.h"
+#include "screen/layout.h"
+
+namespace kotir {
+
+const char* const kCreditLine = " Kotir port team (c) 2026 ";
+
+namespace {
+
+void SetMagnification(int magnification) {
+  Gfx().SetTextStyle(DefaultFont, HorizDir, magnification);
+}
+
+// A row stands in its colour on a black shadow: two shadow strokes, then the text.
+void DrawRow(const std::string& text, int shadow1_x, int shadow2_x, int shadow_y, int x, int y,
+             int color) {
+  Gfx().SetColor(0);
+  Gfx().OutTextXY(shadow1_x, shadow_y, text);
+  Gfx().OutTextXY(shadow2_x, shadow_y, text);
+  Gfx().SetColor(color);
+  Gfx().OutTextXY(x, y, text);
+}
+
+std::string MoneyRow(const char* label_utf8, double value) {
+  G.EditText = FormatReal(value, 6, 0);
+  return Cp866(label_utf8) + G.EditText.str() + "$";
+}
+
+}  // namespace
+
+void ShowResults() {
+  ResetViewport();
+  Gfx().SetBkColor(0);
+  Gfx().SetFillStyle(HatchFill, 7);
+  Gfx().FloodFill(0, 0, 5);
+
+  for (int i = 1; i <= 200; ++i) {
+    Con().Sound(static_cast<uint16_t>(25 * i));
+    Con().Delay(1);
+    Con().NoSound();
+  }
+
+  DrawPanel(2, 100, 100, 540, 380, 8);
+  ResetViewport();
+
+  Gfx().SetColor(0);
+  Gfx().SetLineStyle(SolidLn, 1, ThickWidth);
+  Gfx().Line(320, 10, 200, 100);
+  Gfx().Line(320, 10, 440, 100);
+
+  const std::string title = Cp866("РЕЗУЛЬТАТЫ ИГРЫ");
+  SetMagnification(2);
+  Gfx().SetColor(13);
+  Gfx().OutTextXY(200, 130, title);
+  Gfx().SetColor(14);
+  Gfx().OutTextXY(201, 131, title);
+
+  SetMagnification(1);
+  Gfx().SetColor(0);
+  for (int y : {170, 277, 327}) Gfx().OutTextXY(292, y, "*  *  *");
+
+  G.EditText = FormatInt(G.DaysPlayed, 3);
+  DrawRow(Cp866("Количество дней    ") + G.EditText.str(), 230, 229, 190, 231, 191, 15);
+
+  DrawRow(MoneyRow("Начальная сумма    ", G.InitialSum), 214, 215, 220, 216, 221, 11);
+
+  // The verdict follows from the amount of the debt alone, however the game ended.
+  const char* verdict = "Наличность         ";
+  int verdict_color = 10;
+  if (G.Balance < 0) {
+    verdict = -G.Balance > G.InitialSum ? "БАНКРОТ !    Долг  " : "ДОЛГ  !!!          ";
+    verdict_color = 12;
+  }
+  DrawRow(MoneyRow(verdict, G.Balance), 214, 215, 250, 216, 251, verdict_color);
+
+  if (G.Profit < 0) G.Profit = 0;
+  DrawRow(MoneyRow("Прибыль            ", G.Profit), 214, 215, 300, 216, 301, 13);
+
+  SetMagnification(2);
+  Gfx().SetColor(14);
+  Gfx().OutTextXY(115, 450, kCreditLine);
+
+  Con().ReadKey();
+  CloseGraph();
+  Halt(0);
+}
+
+}  // namespace kotir

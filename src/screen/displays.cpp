@@ -1,0 +1,119 @@
+// The value displays of the trading screen: the day oval, the cells on the company panels,
+// the order table and the profit, remainder and debt ovals. Each builds its text in EditText.
+#include "screen/displays.h"
+
+#include <string>
+
+#include "game/game_state.h"
+#include "platform/platform.h"
+#include "screen/formats.h"
+#include "screen/layout.h"
+
+namespace kotir {
+
+namespace {
+
+constexpr char kBlock = '\xDB';  // the full block of CP866
+constexpr int kOrderCellWidth = 70;
+constexpr int kOrderCellHeight = 7;
+constexpr int kSumRowOffset = 9;
+
+// Text is transparent, so a cell is wiped with full blocks in its background colour first.
+void ShowCell(int company, int x, int y, int blocks, const NumberText& text) {
+  Surface& gfx = Gfx();
+  ResetViewport();
+  gfx.SetTextStyle(DefaultFont, HorizDir, 1);
+  gfx.SetColor(G.BackColor[company]);
+  gfx.OutTextXY(x, y, std::string(blocks, kBlock));
+  G.EditText = text;
+  gfx.SetColor(G.TextColor[company]);
+  gfx.OutTextXY(x, y, G.EditText);
+}
+
+void ShowHolding(int company) {
+  ShowCell(company, G.ColumnX[company], G.HoldingRowY, 7, QuantityText(G.Holding[company]));
+}
+
+// The cell gets the screen's background pattern back, then its text in the panel colour.
+void ShowOrderCell(int column, int x, int y, const NumberText& text) {
+  Surface& gfx = Gfx();
+  ResetViewport();
+  gfx.SetViewPort(x, y, x + kOrderCellWidth, y + kOrderCellHeight, ClipOn);
+  gfx.SetFillStyle(InterleaveFill, 12);
+  gfx.FloodFill(0, 0, 5);
+  ResetViewport();
+  gfx.SetColor(G.BackColor[column]);
+  G.EditText = text;
+  gfx.OutTextXY(x, y, G.EditText);
+}
+
+}  // namespace
+
+void ShowDay() {
+  Surface& gfx = Gfx();
+  gfx.SetTextStyle(DefaultFont, HorizDir, 2);
+  G.EditText = DayText(G.Day);
+  gfx.SetFillStyle(SolidFill, 9);
+  gfx.SetColor(15);
+  gfx.FillEllipse(49, 145, 32, 12);
+  gfx.SetColor(14);
+  gfx.OutTextXY(28, 138, G.EditText);
+  ResetViewport();
+  gfx.SetTextStyle(DefaultFont, HorizDir, 1);
+}
+
+void ShowBidPrice(int company) {
+  ShowCell(company, G.ColumnX[company], G.BidRowY, 7, PriceText(G.BidPrice[company]));
+}
+
+void ShowChange(int company, double change_percent) {
+  ShowCell(company, G.ColumnX[company] + 10, G.BidRowY - 38, 4, PercentText(change_percent));
+}
+
+void ShowAskPrice(int company) {
+  ShowCell(company, G.ColumnX[company], G.AskRowY, 7, PriceText(G.AskPrice[company]));
+}
+
+void ShowOrderTable() {
+  for (int i = 1; i <= CompanyCount; ++i) ShowHolding(i);
+  for (int r : {BuyRow, SellRow}) {
+    for (int c = 1; c <= TotalColumn; ++c) {
+      const int x = G.ColumnX[c];
+      const int y = G.OrderRowY[r];
+      ShowOrderCell(c, x, y, QuantityText(G.OrderQty[r][c]));
+      ShowOrderCell(c, x, y + kSumRowOffset, SumText(G.OrderSum[r][c]));
+    }
+  }
+}
+
+void ShowProfit() {
+  Surface& gfx = Gfx();
+  ResetViewport();
+  gfx.SetFillStyle(SolidFill, 15);
+  gfx.SetColor(8);
+  gfx.FillEllipse(49, 225, 47, 12);
+  gfx.SetColor(13);
+  G.EditText = MoneyText(G.Profit);
+  gfx.OutTextXY(6, 222, G.EditText);
+}
+
+void ShowBalance() {
+  static const std::string kZero = "000.000.000";
+  Surface& gfx = Gfx();
+  ResetViewport();
+  gfx.SetFillStyle(SolidFill, 10);
+  gfx.SetColor(8);
+  gfx.FillEllipse(589, 145, 47, 12);
+  gfx.SetFillStyle(SolidFill, 12);
+  gfx.SetColor(15);
+  gfx.FillEllipse(589, 225, 47, 12);
+
+  gfx.SetTextStyle(DefaultFont, HorizDir, 1);
+  gfx.SetColor(9);
+  G.EditText = MoneyText(G.Balance < 0 ? -G.Balance : G.Balance);
+  gfx.OutTextXY(546, 142, G.Balance < 0 ? std::string_view(kZero) : std::string_view(G.EditText));
+  gfx.SetColor(15);
+  gfx.OutTextXY(546, 222, G.Balance > 0 ? std::string_view(kZero) : std::string_view(G.EditText));
+}
+
+}  // namespace kotir

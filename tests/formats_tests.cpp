@@ -1,0 +1,105 @@
+// The number texts of the trading screen: the text operations and the six display formats.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screen/formats.h"
+
+namespace kotir {
+namespace {
+
+struct RealCase {
+  double v;
+  int width, decimals;
+  const char* text;
+};
+
+TEST(FormatReal, RoundsOnTheDecimalDigitsWithHalvesAwayFromZero) {
+  const RealCase cases[] = {
+      {2.5, 0, 0, "3"},
+      {-2.5, 0, 0, "-3"},
+      {0.05, 0, 1, "0.1"},
+      {0.15, 0, 1, "0.2"},  // the nearest double is just below 0.15
+      {1.45, 0, 1, "1.5"},
+      {0.45, 0, 0, "0"},
+      {0.5, 0, 0, "1"},
+      {9.995, 0, 2, "10.00"},
+      {99.96, 0, 1, "100.0"},
+      {-0.3, 0, 0, "-0"},
+      {-0.04, 0, 1, "-0.0"},
+      {0.001, 0, 2, "0.00"},
+      {1e-7, 0, 1, "0.0"},
+      {0, 0, 1, "0.0"},
+      {123456789, 0, 0, "123456789"},
+      {1.5, 6, 2, "  1.50"},
+      {-12.5, 7, 1, "  -12.5"},
+      {1234567, 3, 0, "1234567"},   // longer than the width keeps every character
+      {1e20, 0, 0, "10000000000"},  // cut to 11
+  };
+  for (const RealCase& c : cases) {
+    EXPECT_EQ(FormatReal(c.v, c.width, c.decimals).str(), c.text)
+        << c.v << " width " << c.width << " decimals " << c.decimals;
+  }
+}
+
+TEST(TextOperations, IntZeroFillAndDotGroup) {
+  EXPECT_EQ(FormatInt(7, 3).str(), "  7");
+  EXPECT_EQ(FormatInt(-5, 3).str(), " -5");
+  EXPECT_EQ(FormatInt(1234, 3).str(), "1234");
+  EXPECT_EQ(FormatInt(0, 0).str(), "0");
+
+  EXPECT_EQ(ZeroFill(NumberText("  7")).str(), "007");
+  EXPECT_EQ(ZeroFill(NumberText(" -5")).str(), "0-5");
+  // The last character is never changed.
+  EXPECT_EQ(ZeroFill(NumberText("1  ")).str(), "10 ");
+  EXPECT_EQ(ZeroFill(NumberText(" ")).str(), " ");
+  EXPECT_EQ(ZeroFill(NumberText("")).str(), "");
+
+  EXPECT_EQ(DotGroup(NumberText("000039"), 4).str(), "000.039");
+  EXPECT_EQ(DotGroup(NumberText("000.005000"), 8).str(), "000.005.000");
+  EXPECT_EQ(DotGroup(NumberText("12345678901"), 4).str(), "123.4567890");
+}
+
+struct FormatCase {
+  const char* format;
+  NumberText (*make)(double);
+  double v;
+  const char* text;
+};
+
+NumberText Day(double v) { return DayText(static_cast<long>(v)); }
+
+TEST(DisplayFormats, EveryExampleOfTheScreen) {
+  const FormatCase cases[] = {
+      {"Day", Day, 0, "000"},
+      {"Day", Day, 7, "007"},
+      {"Day", Day, 499, "499"},
+      {"Price", PriceText, 39, "000.039"},
+      {"Price", PriceText, 165, "000.165"},
+      {"Percent", PercentText, 3, "  3%"},
+      {"Percent", PercentText, -3, " -3%"},
+      {"Percent", PercentText, -67, "-67%"},
+      {"Percent", PercentText, 0.4, "  0%"},
+      {"Quantity", QuantityText, 0, "00000.0"},
+      {"Quantity", QuantityText, 12.5, "00012.5"},
+      {"Quantity", QuantityText, 1.25, "00001.3"},
+      {"Quantity", QuantityText, -5, "000-5.0"},
+      {"Quantity", QuantityText, 9999999, "9999999.0"},
+      {"Sum", SumText, 82.5, "000.083"},
+      {"Sum", SumText, 1950, "001.950"},
+      {"Sum", SumText, 1234567, "123.4567"},
+      {"Money", MoneyText, 0, "000.000.000"},
+      {"Money", MoneyText, 5000, "000.005.000"},
+      {"Money", MoneyText, 123456789, "123.456.789"},
+      {"Money", MoneyText, 1234567890, "123.456.789"},
+      {"Money", MoneyText, -123, "000.00-.123"},
+      {"Money", MoneyText, -123456, "00-.123.456"},
+      {"Money", MoneyText, -0.3, "000.000.0-0"},
+  };
+  for (const FormatCase& c : cases) {
+    EXPECT_EQ(c.make(c.v).str(), c.text) << c.format << "Text(" << c.v << ")";
+  }
+}
+
+}  // namespace
+}  // namespace kotir

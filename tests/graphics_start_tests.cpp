@@ -1,0 +1,207 @@
+// Graphics start: the failure table, the driver-path prompt and its retries on a cleared
+// screen, the seed and screen size, and the exit hook in the program's exit chain.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/prices.h"
+#include "platform/exit_chain.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "startup/graphics_start.h"
+#include "support/test_device.h"
+
+namespace kotir {
+namespace {
+
+using testing::TestDevice;
+
+const std::string kPrompt = "Enter full path to BGI driver or type <Ctrl-Break> to quit:\n";
+
+// Fails with the missing driver file until it has been asked `failures` times.
+class MissingDriverDevice : public TestDevice {
+ public:
+  int failures = 0;
+  std::vector<std::string> paths;
+  std::vector<int> clears_at_attempt;
+  int OpenGraphics(const std::string& path) override {
+    paths.push_back(path);
+    clears_at_attempt.push_back(clears);
+    TestDevice::OpenGraphics(path);
+    return static_cast<int>(paths.size()) <= failures ? grFileNotFound : grOk;
+  }
+};
+
+// An exit handler installed before graphics start: it must still run at the end.
+int g_earlier_handler_runs = 0;
+bool g_graphics_open_in_earlier_handler = true;
+void EarlierHandler() {
+  ++g_earlier_handler_runs;
+  g_graphics_open_in_earlier_handler = GraphicsOpen();
+}
+
+std::function<void()> g_after_start;
+bool g_returned = false;
+
+void StartThenGoOn() {
+  ExitProc = EarlierHandler;
+  InitGraphics();
+  g_returned = true;
+  if (g_after_start) g_after_start();
+}
+
+void RunAfterStart() { g_after_start(); }
+
+// Runs graphics start, and `after` once it has returned.
+int StartGraphics(TestDevice& device, std::function<void()> after = nullptr) {
+  G = GameState{};
+  g_earlier_handler_runs = 0;
+  g_graphics_open_in_earlier_handler = true;
+  g_returned = false;
+  g_after_start = std::move(after);
+  return RunProgram(device, StartThenGoOn);
+}
+
+TEST(InitGraphics, EveryErrorButAMissingDriverEndsWithCode1AfterItsMessage) {
+  struct Case {
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {-1, "(BGI) graphics not installed"},
+      {-2, "Graphics hardware not detected"},
+      {-4, "Invalid device driver file (EGAVGA.BGI)"},
+      {-5, "Not enough memory to load driver"},
+      {-10, "Invalid graphics mode for selected driver"},
+      {-18, "Invalid version"},
+      {-15, "Graphics error (-15)"},
+      {7, "Graphics error (7)"},
+  };
+  for (const Case& c : cases) {
+    TestDevice device;
+    device.open_graphics_result = c.code;
+    device.input_lines = {"C:\\BGI"};
+    const int exit_code = StartGraphics(device);
+    EXPECT_EQ(exit_code, 1) << c.code;
+    EXPECT_FALSE(g_returned) << c.code;
+    EXPECT_EQ(device.text, "Graphics error: " + c.message + "\n") << c.code;
+    EXPECT_EQ(device.open_graphics_calls, 1) << c.code;
+    EXPECT_EQ(device.clears, 1) << c.code;
+    EXPECT_EQ(device.input_lines.size(), 1u) << "no prompt for " << c.code;
+    EXPECT_EQ(g_earlier_handler_runs, 1) << "the hook hands the chain back, " << c.code;
+    EXPECT_EQ(device.mode, VideoMode::Text) << c.code;
+  }
+}
+
+TEST(InitGraphics, AMissingDriverAsksForItsDirectoryOnAClearedScreenUntilItIsFound) {
+  for (int failures : {0, 1, 3}) {
+    MissingDriverDevice device;
+    device.failures = failures;
+    device.time_of_day = {7, 8, 9, 10};
+    device.input_lines = {"A:", "B:\\", "C:\\TP\\BGI", "unused"};
+    const int exit_code = StartGraphics(device, [] {
+      EXPECT_FALSE(Con().ConsoleDirectVideo);
+      EXPECT_EQ(G.MaxX, 639);
+      EXPECT_EQ(G.MaxY, 479);
+      EXPECT_EQ(RandomSeed, (9u << 24) + (10u << 16) + (7u << 8) + 8u);
+      EXPECT_TRUE(GraphicsOpen());
+      EXPECT_EQ(ExitProc, &GraphExitHook);
+      EXPECT_EQ(G.SavedExitProc, &EarlierHandler);
+    });
+    EXPECT_EQ(exit_code, 0) << failures;
+    EXPECT_TRUE(g_returned) << failures;
+
+    const std::vector<std::string> all_paths = {"", "A:", "B:\\", "C:\\TP\\BGI"};
+    const std::vector<std::string> looked_for = {"EGAVGA.BGI", "A:\\EGAVGA.BGI", "B:\\EGAVGA.BGI"};
+    std::string expected_text;
+    for (int k = 0; k < failures; ++k) {
+      expected_text += "Graphics error: Device driver file not found (" + looked_for[k] + ")\n";
+      expected_text += kPrompt + "\n";
+    }
+    EXPECT_EQ(device.text, expected_text) << failures;
+    EXPECT_EQ(device.paths,
+              std::vector<std::string>(all_paths.begin(), all_paths.begin() + failures + 1))
+        << failures;
+    std::vector<int> clears_before(failures + 1);
+    for (int k = 0; k <= failures; ++k) clears_before[k] = k + 1;
+    EXPECT_EQ(device.clears_at_attempt, clears_before) << "ClrScr before each attempt";
+    EXPECT_EQ(device.input_lines.size(), 4u - failures);
+    // The normal end: the hook closes graphics and hands the chain back.
+    EXPECT_EQ(g_earlier_handler_runs, 1);
+    EXPECT_FALSE(g_graphics_open_in_earlier_handler);
+    EXPECT_EQ(device.mode, VideoMode::Text);
+  }
+}
+
+TEST(InitGraphics, CtrlBreakAtThePromptEndsWith255ThroughTheHook) {
+  MissingDriverDevice device;
+  device.failures = 100;  // input ends at the first prompt, which reads as Ctrl-Break
+  const int exit_code = StartGraphics(device);
+  EXPECT_EQ(exit_code, 255);
+  EXPECT_FALSE(g_returned);
+  EXPECT_EQ(device.text, "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt);
+  EXPECT_EQ(g_earlier_handler_runs, 1);
+}
+
+TEST(InitGraphics, ThePromptDiscardsAScanCodeLeftWaitingByTheTitle) {
+  MissingDriverDevice device;
+  device.failures = 1;
+  device.input_lines = {"C:\\BGI"};
+  device.Extended(scan::F2);
+  device.Type("a");
+  std::vector<int> bytes;
+  G = GameState{};
+  g_after_start = [&] {
+    bytes.push_back(Con().ReadKey());  // the title's one-byte read
+    InitGraphics();
+    bytes.push_back(Con().ReadKey());
+  };
+  RunProgram(device, RunAfterStart);
+  EXPECT_EQ(bytes, (std::vector<int>{0, 'a'}));
+}
+
+TEST(GraphExitHook, CtrlBreakDuringTheGameClosesGraphicsAndRunsTheEarlierHandler) {
+  TestDevice device;
+  device.Break();
+  const int exit_code = StartGraphics(device, [] {
+    ASSERT_TRUE(GraphicsOpen());
+    Con().ReadKey();
+  });
+  EXPECT_EQ(exit_code, 255);
+  EXPECT_EQ(g_earlier_handler_runs, 1);
+  EXPECT_FALSE(g_graphics_open_in_earlier_handler);
+  EXPECT_EQ(device.mode_changes, (std::vector<VideoMode>{VideoMode::Graphics, VideoMode::Text}));
+}
+
+TEST(GraphExitHook, FindsGraphicsAlreadyClosedAfterTheResultsAndDoesNothingMore) {
+  TestDevice device;
+  const int exit_code = StartGraphics(device, [] {
+    CloseGraph();
+    Halt(0);
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(g_earlier_handler_runs, 1);
+  EXPECT_EQ(device.mode_changes, (std::vector<VideoMode>{VideoMode::Graphics, VideoMode::Text}));
+}
+
+TEST(GraphExitHook, PutsBackTheHandlerItReplaced) {
+  TestDevice device;
+  G = GameState{};
+  g_after_start = [] {
+    G.SavedExitProc = &EarlierHandler;
+    ExitProc = &GraphExitHook;
+    GraphExitHook();
+    EXPECT_EQ(ExitProc, &EarlierHandler);
+    G.SavedExitProc = nullptr;
+    GraphExitHook();
+    EXPECT_EQ(ExitProc, nullptr);
+  };
+  RunProgram(device, RunAfterStart);
+}
+
+}  // namespace
+}  // namespace kotir

@@ -1,0 +1,151 @@
+// The title picture: the picture and its palette on the screen, the falling tone, the one key
+// and the return to text mode; the kit's error lines and the title going on without its file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "platform/keyboard.h"
+#include "platform/pcx_format.h"
+#include "platform/pcx_kit.h"
+#include "platform/platform.h"
+#include "platform/speaker.h"
+#include "platform/surface.h"
+#include "startup/title.h"
+#include "support/test_device.h"
+
+namespace kotir {
+namespace {
+
+using testing::TestDevice;
+
+std::vector<uint8_t> g_pixels;
+std::array<Rgb, 16> g_palette;
+int g_keys_read_after = 0;
+
+void ShowTitleAndLook() {
+  ShowTitle();
+  const uint8_t* p = Gfx().pixels();
+  g_pixels.assign(p, p + kScreenWidth * kScreenHeight);
+  g_palette = Gfx().palette();
+  g_keys_read_after = Con().keys_read();
+}
+
+int RunTitle(TestDevice& device) {
+  G = GameState{};
+  ResetPcxKit();
+  g_pixels.clear();
+  return RunProgram(device, ShowTitleAndLook);
+}
+
+// The falling tone: 5000 Hz down to 25 Hz in steps of 25 Hz, each 1 ms, silenced after each.
+void ExpectFallingTone(const TestDevice& device) {
+  ASSERT_EQ(device.speaker.size(), 400u);
+  const uint64_t start = device.speaker[0].frame;
+  for (int step = 0; step < 200; ++step) {
+    const SpeakerChange& on = device.speaker[2 * step];
+    const SpeakerChange& off = device.speaker[2 * step + 1];
+    EXPECT_EQ(on.freq_hz, 25 * (200 - step)) << "step " << step;
+    EXPECT_EQ(off.freq_hz, 0) << "step " << step;
+    EXPECT_EQ(on.frame, start + uint64_t(step) * kFramesPerMs) << "step " << step;
+    EXPECT_EQ(off.frame, on.frame + kFramesPerMs) << "step " << step;
+  }
+}
+
+TEST(ShowTitle, ShowsThePictureInItsColoursWithTheFallingToneThenOneKeyAndText) {
+  std::ifstream in("Kotir.PCX", std::ios::binary);
+  ASSERT_TRUE(in) << "the build draws Kotir.PCX into the tests' working directory";
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  PcxPicture picture;
+  ASSERT_EQ(DecodePcx(file, picture), PcxStatus::Ok);
+
+  TestDevice device;
+  device.Extended(scan::F2);
+  EXPECT_EQ(RunTitle(device), 0);
+  EXPECT_EQ(device.text, "");
+  EXPECT_EQ(G.PcxResult, 0);
+  EXPECT_EQ(device.mode_changes, (std::vector<VideoMode>{VideoMode::Graphics, VideoMode::Text}));
+  ExpectFallingTone(device);
+  EXPECT_EQ(g_keys_read_after, 1) << "one byte: the scan code of F2 stays waiting";
+
+  // The palette buffer holds the header's colours divided by 4, and the display shows them.
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(G.PcxPalette[3 * i], picture.palette[i].r / 4) << i;
+    EXPECT_EQ(G.PcxPalette[3 * i + 1], picture.palette[i].g / 4) << i;
+    EXPECT_EQ(G.PcxPalette[3 * i + 2], picture.palette[i].b / 4) << i;
+    EXPECT_EQ(g_palette[i].r >> 2, picture.palette[i].r >> 2) << i;
+  }
+  // At the top left of the screen.
+  int mismatches = 0;
+  for (int y = 0; y < std::min(picture.height, kScreenHeight); ++y) {
+    for (int x = 0; x < std::min(picture.width, kScreenWidth); ++x) {
+      mismatches += g_pixels[y * kScreenWidth + x] != picture.pixels[y * picture.width + x];
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Moves into an empty temporary directory for its lifetime.
+class InEmptyDirectory {
+ public:
+  InEmptyDirectory() : previous_(std::filesystem::current_path()) {
+    char name[] = "/tmp/kotir-title-XXXXXX";
+    dir_ = mkdtemp(name);
+    std::filesystem::current_path(dir_);
+  }
+  ~InEmptyDirectory() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::filesystem::path previous_, dir_;
+};
+
+TEST(ShowTitle, WithoutThePictureFileReportsTwoErrorsAndGoesOnWithToneAndKey) {
+  InEmptyDirectory empty;
+  TestDevice device;
+  device.Type("x");
+  EXPECT_EQ(RunTitle(device), 0);
+  EXPECT_EQ(device.text, "pcxGetFilePalette error: -1\npcxFileDisplay error: -1\n");
+  ExpectFallingTone(device);
+  EXPECT_EQ(g_keys_read_after, 1);
+  EXPECT_EQ(device.mode_changes, (std::vector<VideoMode>{VideoMode::Graphics, VideoMode::Text}));
+  EXPECT_EQ(G.PcxResult, 0) << "the last call, back to text mode";
+  // The palette is not loaded: the display keeps the standard colours, and the screen stays
+  // blank in the title's mode.
+  EXPECT_EQ(g_palette, kVgaPalette);
+  EXPECT_EQ(std::count(g_pixels.begin(), g_pixels.end(), 0), kScreenWidth * kScreenHeight);
+}
+
+TEST(ShowTitle, ADamagedPictureIsReportedWithTheKitsCodeAndTheTitleGoesOn) {
+  InEmptyDirectory empty;
+  std::ofstream("Kotir.PCX", std::ios::binary) << "not a picture";
+  TestDevice device;
+  device.Type("x");
+  EXPECT_EQ(RunTitle(device), 0);
+  EXPECT_EQ(device.text, "pcxGetFilePalette error: " + std::to_string(pcxErrFormat) +
+                             "\npcxFileDisplay error: " + std::to_string(pcxErrFormat) + "\n");
+  ExpectFallingTone(device);
+  EXPECT_EQ(g_keys_read_after, 1);
+}
+
+TEST(ShowTitle, WithoutADisplayTheTitleIsSkippedAfterTheModeError) {
+  TestDevice device;
+  device.has_display = false;
+  EXPECT_EQ(RunTitle(device), 0);
+  EXPECT_EQ(device.text, "pcxSetMode error: " + std::to_string(pcxErrMode) + "\n");
+  EXPECT_TRUE(device.speaker.empty());
+  EXPECT_EQ(g_keys_read_after, 0);
+  EXPECT_TRUE(device.mode_changes.empty());
+  EXPECT_EQ(G.PcxResult, pcxErrMode);
+}
+
+}  // namespace
+}  // namespace kotir
