@@ -1,0 +1,104 @@
+// The harness's device: a virtual clock that only Delay advances, keys from a script delivered
+// one at a time, screenshots, a recording of the speaker and a JSON line at every key read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/headless/key_script.h"
+#include "platform/speaker.h"
+
+namespace kotir {
+
+// What graphics start meets.
+struct GraphicsScenario {
+  enum class Kind {
+    Ok,             // graphics opens
+    Absent,         // no display at all: graphics start fails with -2
+    MissingDriver,  // the first `value` starts fail with -3, then graphics opens
+    Error,          // every start fails with the code `value`
+  };
+  Kind kind = Kind::Ok;
+  int value = 0;
+};
+
+// Thrown when the script has run out and the program asks for a key. The harness's own end:
+// RunProgram lets it through, so the program's exit chain does not run for it.
+struct ReplayStop {};
+
+// The exit code the harness reports for its own end.
+inline constexpr int kReplayStopExitCode = 3;
+
+struct HeadlessOptions {
+  std::vector<ScriptStep> script;
+  std::optional<TimeOfDay> time_of_day;  // none: the real local time
+  GraphicsScenario graphics;
+  std::string shots_dir;            // where shots go; empty: none are saved
+  std::string wav_path;             // the speaker's recording; empty: none is made
+  std::istream* input = nullptr;    // console line input; none: at its end at once
+  std::ostream* output = nullptr;   // console text; none: dropped
+  bool output_is_terminal = false;  // then ClearText clears it
+  std::ostream* log = nullptr;      // the JSON lines; none: no log
+  std::ostream* errors = nullptr;   // the harness's own complaints (files it cannot write)
+  // The program's state as JSON object members ("Name":value,...), for every log line.
+  std::function<std::string()> state_fields;
+};
+
+class HeadlessDevice : public Device {
+ public:
+  explicit HeadlessDevice(HeadlessOptions options);
+
+  void Attach(const Surface& surface) override { surface_ = &surface; }
+  void PollKeys(KeyQueue& keys) override;
+  void WaitKeys(KeyQueue& keys) override;
+  void SetSpeaker(uint16_t freq_hz) override;
+  void Delay(uint32_t delay_ms) override;
+  TimeOfDay ReadTimeOfDay() override;
+  bool HasDisplay() override;
+  int OpenGraphics(const std::string& driver_path) override;
+  void SetVideoMode(VideoMode mode) override { mode_ = mode; }
+  void WriteText(std::string_view utf8) override;
+  bool ReadLine(std::string& utf8) override;
+  void ClearText() override;
+  void BeforeKeyRead() override { WriteLogLine(std::nullopt); }
+  void BeforeLineRead() override { WriteLogLine(std::nullopt); }
+  void Finish(int exit_code) override;
+
+  uint64_t clock_frames() const { return clock_frames_; }
+  VideoMode video_mode() const { return mode_; }
+  // The speaker from virtual time 0 to the clock, when a WAV file was asked for.
+  const std::vector<int16_t>& recording() const { return recording_; }
+
+ private:
+  // Puts the script's next key (or break) into `keys` when they are empty. A poll may find
+  // nothing while the script says so; a blocking wait skips that. Throws ReplayStop at the
+  // end of the script.
+  void Feed(KeyQueue& keys, bool blocking);
+  [[noreturn]] void Stop();
+  void EndRun(int exit_code);
+  void SaveShot(const std::string& name);
+  void WriteLogLine(std::optional<int> exit_code);
+  void CatchUpRecording();
+  void Complain(const std::string& message);
+
+  HeadlessOptions options_;
+  const Surface* surface_ = nullptr;
+  VideoMode mode_ = VideoMode::Text;
+  size_t next_step_ = 0;
+  std::optional<uint64_t> idle_polls_left_;  // set while an Idle step is being played
+  int graphics_starts_ = 0;
+
+  uint64_t clock_frames_ = 0;
+  // The last speaker change at the current frame: changes within one frame collapse to the
+  // last one anyway, and holding it keeps the synthesizer's queue from ever filling up.
+  std::optional<SpeakerChange> held_change_;
+  SpeakerSynth synth_;
+  std::vector<int16_t> recording_;
+};
+
+}  // namespace kotir

@@ -1,0 +1,191 @@
+// The key script parser of the harness.
+#include "platform/headless/key_script.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "platform/cp866.h"
+
+namespace kotir {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  KeyEvent key;
+};
+
+constexpr std::array<NamedKey, 25> kNamedKeys = {{
+    {"Enter", {13, 0}},        {"Tab", {9, 0}},           {"Esc", {27, 0}},
+    {"Backspace", {8, 0}},     {"Space", {32, 0}},        {"Del", {0, scan::Del}},
+    {"Ins", {0, scan::Ins}},   {"Home", {0, scan::Home}}, {"End", {0, scan::End}},
+    {"PgUp", {0, scan::PgUp}}, {"PgDn", {0, scan::PgDn}}, {"Up", {0, scan::Up}},
+    {"Down", {0, scan::Down}}, {"Left", {0, scan::Left}}, {"Right", {0, scan::Right}},
+    {"F1", {0, scan::F1}},     {"F2", {0, scan::F2}},     {"F3", {0, scan::F3}},
+    {"F4", {0, scan::F4}},     {"F5", {0, scan::F5}},     {"F6", {0, scan::F6}},
+    {"F7", {0, scan::F7}},     {"F8", {0, scan::F8}},     {"F9", {0, scan::F9}},
+    {"F10", {0, scan::F10}},
+}};
+
+constexpr std::string_view kBreakName = "Ctrl-Break";
+constexpr std::string_view kAltPrefix = "Alt-";
+constexpr std::string_view kPollPrefix = "poll:";
+constexpr std::string_view kShotPrefix = "shot:";
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsAsciiLetterOrDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A decimal number of at most `max_digits` digits, nothing else.
+std::optional<uint64_t> ParseCount(std::string_view text, size_t max_digits) {
+  if (text.empty() || text.size() > max_digits) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
+
+// The next code point of `text` at `pos`, advancing `pos`; nullopt for bytes that are no UTF-8.
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) {
+  const auto lead = static_cast<uint8_t>(text[pos]);
+  int length = 0;
+  char32_t cp = 0;
+  char32_t lowest = 0;
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, cp = lead & 0x1F, lowest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, cp = lead & 0x0F, lowest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, cp = lead & 0x07, lowest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (pos + length > text.size()) return std::nullopt;
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<uint8_t>(text[pos + i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  pos += length;
+  return cp;
+}
+
+class Parser {
+ public:
+  Parser(std::vector<ScriptStep>& steps, std::string& error) : steps_(steps), error_(error) {}
+
+  bool Token(std::string_view token) {
+    const size_t star = token.rfind('*');
+    if (star == std::string_view::npos) return Unit(token);
+    const std::string_view unit = token.substr(0, star);
+    const std::optional<uint64_t> count = ParseCount(token.substr(star + 1), 7);
+    if (unit.empty() || !count) {
+      return Fail(token, "a repeat is TOKEN*N with a number N");
+    }
+    const size_t first = steps_.size();
+    if (!Unit(unit)) return false;
+    const size_t unit_steps = steps_.size() - first;
+    if (*count == 0) {
+      steps_.resize(first);
+      return true;
+    }
+    if (unit_steps * *count > kMaxScriptSteps - first) {
+      return Fail(token, "the script grows past " + std::to_string(kMaxScriptSteps) + " steps");
+    }
+    for (uint64_t i = 1; i < *count; ++i) {
+      for (size_t k = 0; k < unit_steps; ++k) steps_.push_back(steps_[first + k]);
+    }
+    return true;
+  }
+
+ private:
+  bool Unit(std::string_view token) {
+    for (const NamedKey& named : kNamedKeys) {
+      if (token == named.name) return Add({ScriptStep::Kind::Key, named.key, 0, {}}, token);
+    }
+    if (token == kBreakName) return Add({ScriptStep::Kind::Break, {}, 0, {}}, token);
+    if (token.size() == kAltPrefix.size() + 1 && token.starts_with(kAltPrefix) &&
+        IsAsciiLetterOrDigit(token.back())) {
+      return Add({ScriptStep::Kind::Key, {0, AltScanCode(token.back())}, 0, {}}, token);
+    }
+    if (token.starts_with(kPollPrefix)) {
+      const std::optional<uint64_t> polls = ParseCount(token.substr(kPollPrefix.size()), 18);
+      if (!polls) return Fail(token, "poll:N needs a number of polls");
+      return Add({ScriptStep::Kind::Idle, {}, *polls, {}}, token);
+    }
+    if (token.starts_with(kShotPrefix)) {
+      const std::string_view name = token.substr(kShotPrefix.size());
+      if (name.empty()) return Fail(token, "shot:NAME needs a name");
+      // The picture must land inside the shots directory.
+      if (name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
+        return Fail(token, "a shot name may not hold '/' or '..'");
+      }
+      return Add({ScriptStep::Kind::Shot, {}, 0, std::string(name)}, token);
+    }
+    return Characters(token);
+  }
+
+  bool Characters(std::string_view token) {
+    size_t pos = 0;
+    while (pos < token.size()) {
+      const std::optional<char32_t> cp = NextCodePoint(token, pos);
+      if (!cp) return Fail(token, "it is not UTF-8");
+      uint8_t byte = 0;
+      // Code 0 would read as the first byte of an extended key.
+      if (*cp == 0 || !UnicodeToCp866(*cp, byte)) {
+        return Fail(token, "it holds a character that code page 866 lacks");
+      }
+      if (!Add({ScriptStep::Kind::Key, {byte, 0}, 0, {}}, token)) return false;
+    }
+    return true;
+  }
+
+  bool Add(ScriptStep step, std::string_view token) {
+    if (steps_.size() >= kMaxScriptSteps) {
+      return Fail(token, "the script grows past " + std::to_string(kMaxScriptSteps) + " steps");
+    }
+    steps_.push_back(std::move(step));
+    return true;
+  }
+
+  bool Fail(std::string_view token, const std::string& why) {
+    error_ = "bad key script token '" + std::string(token) + "': " + why;
+    return false;
+  }
+
+  std::vector<ScriptStep>& steps_;
+  std::string& error_;
+};
+
+}  // namespace
+
+bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error) {
+  steps.clear();
+  Parser parser(steps, error);
+  size_t pos = 0;
+  while (pos < script.size()) {
+    while (pos < script.size() && IsSpace(script[pos])) ++pos;
+    const size_t start = pos;
+    while (pos < script.size() && !IsSpace(script[pos])) ++pos;
+    if (pos > start && !parser.Token(script.substr(start, pos - start))) {
+      steps.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace kotir

@@ -1,0 +1,152 @@
+// Parsing the command line of kotir-replay.
+#include "platform/headless/replay_options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace kotir {
+
+const char* const kReplayUsage =
+    "usage: kotir-replay [options]\n"
+    "  --time HH:MM:SS.CC    the time of day the program reads (default: the local time)\n"
+    "  --keys SCRIPT         the keys typed, as white-space separated tokens\n"
+    "  --shots DIR           where shot:NAME saves NAME.png, and end.png at the script's end\n"
+    "  --wav FILE            the speaker as a 48 kHz mono 16-bit WAV file\n"
+    "  --log FILE            a JSON line of the game's state at every key and line read\n"
+    "  --graphics ok|absent|missing-driver:N|error:CODE   what graphics start meets\n"
+    "Console line input comes from standard input, console text goes to standard output.\n";
+
+namespace {
+
+// A whole number and nothing else, within [lowest, highest].
+std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text[0] == '+') return std::nullopt;
+  const auto result = std::from_chars(text.data(), end, value);
+  if (result.ec != std::errc() || result.ptr != end || value < lowest || value > highest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> TwoDigits(std::string_view text, int highest) {
+  if (text.size() != 2 || text[0] < '0' || text[0] > '9') return std::nullopt;
+  return WholeNumber(text, 0, highest);
+}
+
+}  // namespace
+
+bool ParseTimeOfDay(std::string_view text, TimeOfDay& time) {
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
+  const auto hour = TwoDigits(text.substr(0, 2), 23);
+  const auto minute = TwoDigits(text.substr(3, 2), 59);
+  const auto second = TwoDigits(text.substr(6, 2), 59);
+  const auto hundredths = TwoDigits(text.substr(9, 2), 99);
+  if (!hour || !minute || !second || !hundredths) return false;
+  time = {*hour, *minute, *second, *hundredths};
+  return true;
+}
+
+bool ParseGraphicsScenario(std::string_view text, GraphicsScenario& scenario) {
+  using Kind = GraphicsScenario::Kind;
+  constexpr std::string_view kMissing = "missing-driver:";
+  constexpr std::string_view kError = "error:";
+  if (text == "ok") {
+    scenario = {Kind::Ok, 0};
+  } else if (text == "absent") {
+    scenario = {Kind::Absent, 0};
+  } else if (text.starts_with(kMissing)) {
+    const auto starts = WholeNumber(text.substr(kMissing.size()), 0, 1'000'000);
+    if (!starts || text[kMissing.size()] == '-') return false;
+    scenario = {Kind::MissingDriver, *starts};
+  } else if (text.starts_with(kError)) {
+    // The graphics library's codes are 16-bit and every error is negative.
+    const auto code = WholeNumber(text.substr(kError.size()), -32768, -1);
+    if (!code) return false;
+    scenario = {Kind::Error, *code};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& options,
+                        std::string& error) {
+  options = ReplayOptions{};
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (!name.starts_with("--")) {
+      error = "unexpected argument '" + name + "'";
+      return false;
+    }
+    if (const size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (name != "--time" && name != "--keys" && name != "--shots" && name != "--wav" &&
+        name != "--log" && name != "--graphics") {
+      error = "unknown option '" + name + "'";
+      return false;
+    }
+    for (const std::string& earlier : seen) {
+      if (earlier == name) {
+        error = name + " is given twice";
+        return false;
+      }
+    }
+    seen.push_back(name);
+    if (!value) {
+      if (i + 1 == args.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+
+    if (name == "--time") {
+      TimeOfDay time;
+      if (!ParseTimeOfDay(*value, time)) {
+        error = "--time wants HH:MM:SS.CC, not '" + *value + "'";
+        return false;
+      }
+      options.time_of_day = time;
+    } else if (name == "--keys") {
+      if (!ParseKeyScript(*value, options.script, error)) return false;
+    } else if (name == "--graphics") {
+      if (!ParseGraphicsScenario(*value, options.graphics)) {
+        error =
+            "--graphics wants ok, absent, missing-driver:N or error:CODE (CODE below 0), "
+            "not '" +
+            *value + "'";
+        return false;
+      }
+    } else if (value->empty()) {
+      error = name + " needs a file name";
+      return false;
+    } else if (name == "--shots") {
+      options.shots_dir = *value;
+    } else if (name == "--wav") {
+      options.wav_path = *value;
+    } else {
+      options.log_path = *value;
+    }
+  }
+  if (options.shots_dir.empty()) {
+    for (const ScriptStep& step : options.script) {
+      if (step.kind == ScriptStep::Kind::Shot) {
+        error = "shot:" + step.shot_name + " needs --shots DIR";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace kotir

@@ -1,0 +1,75 @@
+// kotir-replay: the whole program on the headless device, with scripted keys, screenshots,
+// a recording of the speaker and a log of the game's state, for tests and scripted games.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "game/main_routine.h"
+#include "game/state_log.h"
+#include "platform/headless/headless_device.h"
+#include "platform/headless/replay_options.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kBadCommandLine = 2;
+
+int BadCommandLine(const std::string& why) {
+  std::cerr << "kotir-replay: " << why << '\n' << kotir::kReplayUsage;
+  return kBadCommandLine;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  kotir::ReplayOptions options;
+  std::string error;
+  if (!kotir::ParseReplayOptions(args, options, error)) return BadCommandLine(error);
+  if (options.help) {
+    std::cout << kotir::kReplayUsage;
+    return 0;
+  }
+
+  // Every output is checked before the run, so that a long game does not end in vain.
+  if (!options.shots_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.shots_dir, ec);
+    if (!std::filesystem::is_directory(options.shots_dir)) {
+      return BadCommandLine("cannot make the shots directory " + options.shots_dir);
+    }
+  }
+  std::ofstream log;
+  if (!options.log_path.empty()) {
+    log.open(options.log_path, std::ios::binary | std::ios::trunc);
+    if (!log) return BadCommandLine("cannot write the log " + options.log_path);
+  }
+  if (!options.wav_path.empty() && !std::ofstream(options.wav_path, std::ios::binary)) {
+    return BadCommandLine("cannot write the recording " + options.wav_path);
+  }
+
+  kotir::HeadlessOptions device_options;
+  device_options.script = std::move(options.script);
+  device_options.time_of_day = options.time_of_day;
+  device_options.graphics = options.graphics;
+  device_options.shots_dir = options.shots_dir;
+  device_options.wav_path = options.wav_path;
+  device_options.input = &std::cin;
+  device_options.output = &std::cout;
+  device_options.output_is_terminal = isatty(STDOUT_FILENO) != 0;
+  device_options.log = log.is_open() ? &log : nullptr;
+  device_options.errors = &std::cerr;
+  device_options.state_fields = kotir::GameStateJsonFields;
+
+  kotir::HeadlessDevice device(std::move(device_options));
+  try {
+    return kotir::RunProgram(device, kotir::KotirMain);
+  } catch (const kotir::ReplayStop&) {
+    return kotir::kReplayStopExitCode;
+  }
+}
