@@ -1,7 +1,5 @@
 // The code page 866 font: the generated glyph table, and the generator run on small fonts
 // made up here, in both PSF versions.
-#include "platform/font8x8.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/font8x8.h"
 
 namespace kotir {
 namespace {
@@ -25,8 +24,8 @@ bool Blank(const Glyph& g) { return g == Glyph{}; }
 
 std::string Cyrillic(const char* utf8) { return Cp866(utf8); }
 
-const std::string kAllCyrillic = Cyrillic(
-    "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюяЁё");
+const std::string kAllCyrillic =
+    Cyrillic("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюяЁё");
 
 TEST(FontTable, EveryCharacterTheGameWritesHasPixels) {
   for (int c = 0x21; c < 0x7F; ++c) EXPECT_FALSE(Blank(kFont8x8[c])) << "ASCII " << c;
@@ -63,14 +62,29 @@ TEST(FontTable, CyrillicLettersAreTheirOwnGlyphs) {
     }
   }
   // Letters with no Latin look-alike must not have come from a Latin glyph.
-  const std::string unlike_latin =
-      Cyrillic("БГДЖЗИЙЛПФЦЧШЩЪЫЬЭЮЯбгджзийлпфцчшщъыьэюя");
+  const std::string unlike_latin = Cyrillic("БГДЖЗИЙЛПФЦЧШЩЪЫЬЭЮЯбгджзийлпфцчшщъыьэюя");
   for (unsigned char c : unlike_latin) {
     for (int latin = 'A'; latin <= 'z'; ++latin) {
       if (latin > 'Z' && latin < 'a') continue;
-      EXPECT_NE(kFont8x8[c], kFont8x8[latin])
-          << Utf8FromCp866(std::string(1, static_cast<char>(c))) << " looks like "
-          << static_cast<char>(latin);
+      EXPECT_NE(kFont8x8[c], kFont8x8[latin]) << Utf8FromCp866(std::string(1, static_cast<char>(c)))
+                                              << " looks like " << static_cast<char>(latin);
+    }
+  }
+}
+
+// Some console fonts fill letter slots with box-drawing shapes (the 256-glyph CyrSlav font
+// does so for Г and П); such a font cannot write the game's texts.
+TEST(FontTable, CyrillicLettersStandOnTheBaselineAndAreNoBoxPieces) {
+  int baseline = -1;
+  for (int row = 0; row < 8; ++row) {
+    if (kFont8x8['H'][row] != 0) baseline = row;
+  }
+  ASSERT_GE(baseline, 0);
+  for (unsigned char c : kAllCyrillic) {
+    const std::string letter = Utf8FromCp866(std::string(1, static_cast<char>(c)));
+    EXPECT_NE(kFont8x8[c][baseline], 0) << letter;
+    for (int box = 0xB0; box <= 0xDF; ++box) {
+      EXPECT_NE(kFont8x8[c], kFont8x8[box]) << letter << " drawn as CP866 " << box;
     }
   }
 }
@@ -181,9 +195,8 @@ class Generator : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("psf2cp866_" + std::string(::testing::UnitTest::GetInstance()
-                                           ->current_test_info()
-                                           ->name()));
+           ("psf2cp866_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -192,7 +205,8 @@ class Generator : public ::testing::Test {
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -228,8 +242,8 @@ class Generator : public ::testing::Test {
 TEST_F(Generator, MapsEveryCodePageByteThroughTheUnicodeTable) {
   const std::vector<FontGlyph> glyphs = CompleteFont();
   const std::map<char32_t, Glyph> by = ByCodePoint(glyphs);
-  for (const auto& [version, path] :
-       {std::pair{"PSF1", Write("v1.psf", Psf1(glyphs))}, {"PSF2", Write("v2.psf", Psf2(glyphs))}}) {
+  for (const auto& [version, path] : {std::pair{"PSF1", Write("v1.psf", Psf1(glyphs))},
+                                      {"PSF2", Write("v2.psf", Psf2(glyphs))}}) {
     const ToolRun run = RunOn(path);
     ASSERT_EQ(run.status, 0) << version << ": " << run.errors;
     ASSERT_EQ(run.table.size(), 256u) << version;
@@ -239,8 +253,8 @@ TEST_F(Generator, MapsEveryCodePageByteThroughTheUnicodeTable) {
       if (byte == 0x10) cp = 0x25B6;  // ►, through its other code point
       if (byte == 0x7F) cp = 0x2302;  // ⌂
       const auto it = by.find(cp);
-      const bool blank = byte == 0x00 || byte == 0x20 || (byte < 0x20 && cp == char32_t(byte)) ||
-                         it == by.end();
+      const bool blank =
+          byte == 0x00 || byte == 0x20 || (byte < 0x20 && cp == char32_t(byte)) || it == by.end();
       EXPECT_EQ(run.table[byte], blank ? Glyph{} : it->second) << version << " byte " << byte;
     }
     EXPECT_EQ(run.table[0x8F], (Glyph{0x81, 0x42, 0x24, 0x18})) << "П from a shared glyph";

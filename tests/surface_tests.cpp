@@ -645,7 +645,7 @@ TEST_F(SurfaceTest, ResetRestoresTheStartOfGraphics) {
   EXPECT_EQ(s->text_magnification(), 1);
 }
 
-TEST_F(SurfaceTest, ExtremeArgumentsStayClippedAndCheap) {
+TEST_F(SurfaceTest, ExtremeArgumentsAreClippedWithoutOverflow) {
   s->Line(INT_MIN, 7, INT_MAX, 7);
   EXPECT_EQ(ExtentOfDrawn(*s).box, (Box{0, 7, 639, 7}));
   s->Reset();

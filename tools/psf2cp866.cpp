@@ -226,7 +226,8 @@ std::string Hex(unsigned value, int digits) {
 std::string Generate(const Font& font, const std::string& font_path,
                      std::vector<std::string>& missing) {
   std::ostringstream out;
-  out << "// Generated at build time by psf2cp866 from " << font_path << "; not to be edited.\n"
+  out << "// Generated at build time by psf2cp866; not to be edited. Font:\n// " << font_path
+      << "\n"
       << "#include \"platform/font8x8.h\"\n\n"
       << "namespace kotir {\n\n"
       << "const std::array<std::array<uint8_t, 8>, 256> kFont8x8 = {{\n";
@@ -247,7 +248,8 @@ std::string Generate(const Font& font, const std::string& font_path,
                         Hex(kotir::Cp866ToUnicode(static_cast<uint8_t>(byte)), 4) + ")");
     }
     out << "    {{";
-    for (size_t row = 0; row < 8; ++row) out << (row == 0 ? "" : ", ") << "0x" << Hex(glyph[row], 2);
+    for (size_t row = 0; row < 8; ++row)
+      out << (row == 0 ? "" : ", ") << "0x" << Hex(glyph[row], 2);
     out << "}},  // 0x" << Hex(byte, 2) << "\n";
   }
   out << "}};\n\n}  // namespace kotir\n";

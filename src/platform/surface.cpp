@@ -43,9 +43,12 @@ constexpr Pattern kInterleavePattern = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA
 
 const Pattern& PatternOf(int fill_pattern) {
   switch (fill_pattern) {
-    case HatchFill: return kHatchPattern;
-    case InterleaveFill: return kInterleavePattern;
-    default: return kSolidPattern;
+    case HatchFill:
+      return kHatchPattern;
+    case InterleaveFill:
+      return kInterleavePattern;
+    default:
+      return kSolidPattern;
   }
 }
 

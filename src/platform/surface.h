@@ -43,7 +43,8 @@ class Surface {
   void SetColor(int color);
   // Colour number 0 shows as the standard colour `color`, pixels already drawn included.
   void SetBkColor(int color);
-  // Set bits of the pattern in `color`, clear bits in colour 0.
+  // Set bits of the pattern in `color`, clear bits in colour 0. The 8 x 8 patterns repeat
+  // from the screen's top left whatever the viewport, so refilling an area restores it.
   void SetFillStyle(int pattern, int color);
   void SetLineStyle(int style, unsigned pattern, int thickness);
   void SetTextStyle(int font, int direction, int magnification);
@@ -52,7 +53,8 @@ class Surface {
   void OutTextXY(int x, int y, std::string_view text);
   void Line(int x1, int y1, int x2, int y2);
   void Rectangle(int x1, int y1, int x2, int y2);
-  // Arc from a1 counter-clockwise to a2, degrees from 3 o'clock; 360 is 0.
+  // Arc from a1 counter-clockwise to a2, degrees from 3 o'clock; 360 is 0, and 0 to 360 the
+  // whole ellipse. One pixel wide whatever the line width.
   void Ellipse(int x, int y, int a1, int a2, int rx, int ry);
   // Interior in the fill style, outline in the current colour.
   void FillEllipse(int x, int y, int rx, int ry);
