@@ -27,10 +27,9 @@ constexpr int kFieldWidth = 7;  // editable positions of the field
 constexpr uint8_t kBlank = 32;
 
 namespace code {
-constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Point = 46, Zero = 48,
-                  Nine = 57;
-constexpr uint8_t F2 = 60, F10 = 68, Home = 71, Up = 72, Left = 75, Right = 77, End = 79,
-                  Down = 80, Del = 83;
+constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Point = 46, Zero = 48, Nine = 57;
+constexpr uint8_t F2 = 60, F10 = 68, Home = 71, Up = 72, Left = 75, Right = 77, End = 79, Down = 80,
+                  Del = 83;
 }  // namespace code
 
 // Fills a rectangle the game's way: a viewport over it and a flood fill from its corner.
@@ -143,8 +142,7 @@ void MoveVertically() {
 
 void Dispatch() {
   // Character codes and scan codes share one dispatch, as they always did: '<' is F2, 'D' F10.
-  const uint8_t test =
-      (G.LastKey == code::Point || G.LastKey == kBlank) ? code::Zero : G.LastKey;
+  const uint8_t test = (G.LastKey == code::Point || G.LastKey == kBlank) ? code::Zero : G.LastKey;
   if (test >= code::Zero && test <= code::Nine) {
     TypeCharacter();
     return;

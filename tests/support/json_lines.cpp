@@ -1,0 +1,172 @@
+// The JSON reader: recursive descent over one value, enough for the harness's log.
+#include "support/json_lines.h"
+
+#include <charconv>
+#include <fstream>
+#include <stdexcept>
+
+namespace kotir::testing {
+
+namespace {
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  Json Document() {
+    Json value = Value();
+    SkipSpace();
+    if (pos_ != text_.size()) Fail("trailing text");
+    return value;
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* why) {
+    throw std::runtime_error(std::string("bad JSON: ") + why + " at " + std::to_string(pos_));
+  }
+  void SkipSpace() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
+      ++pos_;
+    }
+  }
+  char Peek() {
+    SkipSpace();
+    if (pos_ >= text_.size()) Fail("unexpected end");
+    return text_[pos_];
+  }
+  void Expect(char c) {
+    if (Peek() != c) Fail("unexpected character");
+    ++pos_;
+  }
+  bool Literal(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    return true;
+  }
+
+  Json Value() {
+    Json value;
+    const char c = Peek();
+    if (c == '{') {
+      value.kind = Json::Kind::Object;
+      ++pos_;
+      if (Peek() == '}') {
+        ++pos_;
+        return value;
+      }
+      for (;;) {
+        Json name = String();
+        Expect(':');
+        value.members.emplace_back(std::move(name.text), Value());
+        if (Peek() == '}') break;
+        Expect(',');
+      }
+      ++pos_;
+    } else if (c == '[') {
+      value.kind = Json::Kind::Array;
+      ++pos_;
+      if (Peek() == ']') {
+        ++pos_;
+        return value;
+      }
+      for (;;) {
+        value.items.push_back(Value());
+        if (Peek() == ']') break;
+        Expect(',');
+      }
+      ++pos_;
+    } else if (c == '"') {
+      value = String();
+    } else if (Literal("true")) {
+      value.kind = Json::Kind::Bool;
+      value.number = 1;
+    } else if (Literal("false")) {
+      value.kind = Json::Kind::Bool;
+    } else if (Literal("null")) {
+    } else {
+      value.kind = Json::Kind::Number;
+      const auto result =
+          std::from_chars(text_.data() + pos_, text_.data() + text_.size(), value.number);
+      if (result.ec != std::errc()) Fail("bad number");
+      pos_ = static_cast<size_t>(result.ptr - text_.data());
+    }
+    return value;
+  }
+
+  // Escapes as the log writes them: \" \\ \n \r \t and \u00XX.
+  Json String() {
+    Expect('"');
+    Json value;
+    value.kind = Json::Kind::String;
+    for (;;) {
+      if (pos_ >= text_.size()) Fail("open string");
+      const char c = text_[pos_++];
+      if (c == '"') break;
+      if (c != '\\') {
+        value.text += c;
+        continue;
+      }
+      if (pos_ >= text_.size()) Fail("open escape");
+      const char e = text_[pos_++];
+      switch (e) {
+        case 'n':
+          value.text += '\n';
+          break;
+        case 'r':
+          value.text += '\r';
+          break;
+        case 't':
+          value.text += '\t';
+          break;
+        case 'u': {
+          unsigned code = 0;
+          const auto result =
+              std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, code, 16);
+          if (pos_ + 4 > text_.size() || result.ec != std::errc() || code > 0x7F) {
+            Fail("unsupported \\u escape");
+          }
+          value.text += static_cast<char>(code);
+          pos_ += 4;
+          break;
+        }
+        default:
+          value.text += e;
+      }
+    }
+    return value;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+bool Json::has(std::string_view name) const {
+  for (const auto& member : members) {
+    if (member.first == name) return true;
+  }
+  return false;
+}
+
+const Json& Json::operator[](std::string_view name) const {
+  for (const auto& member : members) {
+    if (member.first == name) return member.second;
+  }
+  throw std::out_of_range("no JSON member " + std::string(name));
+}
+
+Json ParseJson(std::string_view text) { return Parser(text).Document(); }
+
+std::vector<Json> ReadJsonLines(const std::string& path) {
+  std::vector<Json> lines;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) lines.push_back(ParseJson(line));
+  }
+  return lines;
+}
+
+}  // namespace kotir::testing
