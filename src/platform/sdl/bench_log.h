@@ -1,0 +1,39 @@
+// Timestamps for the benchmark: when keys arrive, when frames are presented and when each
+// 20000th key poll comes. Off unless KOTIR_BENCH_LOG names a file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/keyboard.h"
+
+namespace kotir {
+
+class BenchLog {
+ public:
+  static constexpr uint64_t kPollsPerMark = 20000;
+
+  BenchLog();
+  ~BenchLog();
+  BenchLog(const BenchLog&) = delete;
+  BenchLog& operator=(const BenchLog&) = delete;
+
+  bool enabled() const { return file_ != nullptr; }
+  void Key(const KeyEvent& key);
+  void Present(uint64_t version);
+  void Poll(uint64_t polls) {
+    if (file_ != nullptr && polls % kPollsPerMark == 0) Line("polls", polls, 0);
+  }
+  // A line of text, for the reader: "# <text>".
+  void Note(const char* text) {
+    if (file_ != nullptr) std::fprintf(file_, "# %s\n", text);
+  }
+  void Close();
+
+ private:
+  // "<what> <realtime ns> <a> <b>": realtime, so that a script's `date +%s%N` compares.
+  void Line(const char* what, uint64_t a, uint64_t b);
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace kotir

@@ -1,0 +1,363 @@
+// The SDL device: every wait of the program (a key poll, a key read, a delay, a console line)
+// pumps SDL's events and presents the picture when it has changed, at most once a frame.
+#include "platform/sdl/sdl_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/png_writer.h"
+#include "platform/sdl/bench_log.h"
+#include "platform/sdl/screenshot_name.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_speaker.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/terminal.h"
+#include "platform/surface.h"
+
+namespace kotir {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kWindowTitle = "КОТИРОВАЛЬЩИК";
+
+// The game's key loop polls as fast as it can and moves its ticker by the count of polls, so
+// the polls are paced: this many in a row return at once, then the device looks at its events
+// and sleeps until the polls are due again (a key ends the sleep at once). 20000 polls take
+// about 0.18 s; every look costs system calls, so there are only some 50 a second.
+constexpr uint64_t kPollsPerLook = 2048;
+constexpr auto kPollPeriod = std::chrono::nanoseconds(9000);
+// Behind the pace by more than this (the game was drawing or sounding), it starts afresh
+// rather than rushing to catch up.
+constexpr auto kPaceSlack = std::chrono::milliseconds(40);
+
+// A key wait with nothing to present looks again this often: SDL turns SIGINT and SIGTERM
+// into a quit event only when it pumps, and its wait does not wake for a signal.
+constexpr uint32_t kIdleLookMs = 50;
+constexpr uint32_t kNever = UINT32_MAX;
+
+// Without a display SDL 2.26 falls back on its offscreen driver, which shows nothing; that and
+// its other invisible drivers count only when asked for by name.
+bool IsDisplay(const char* video_driver) {
+  if (video_driver == nullptr) return false;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && SDL_strcasecmp(asked, video_driver) == 0) return true;
+  for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+    if (SDL_strcasecmp(video_driver, invisible) == 0) return false;
+  }
+  return true;
+}
+
+class SdlDevice final : public Device {
+ public:
+  SdlDevice();
+  ~SdlDevice() override { Shutdown(); }
+
+  void Attach(const Surface& surface) override { surface_ = &surface; }
+  void PollKeys(KeyQueue& keys) override;
+  void WaitKeys(KeyQueue& keys) override;
+  void SetSpeaker(uint16_t freq_hz) override;
+  void Delay(uint32_t delay_ms) override;
+  TimeOfDay ReadTimeOfDay() override { return LocalTimeOfDay(); }
+  bool HasDisplay() override { return video_up_; }
+  int OpenGraphics(const std::string&) override { return video_up_ ? grOk : grNotDetected; }
+  void SetVideoMode(VideoMode mode) override;
+  void WriteText(std::string_view utf8) override { WriteStdout(utf8); }
+  bool ReadLine(std::string& utf8) override;
+  void ClearText() override { ClearTerminal(); }
+  void Finish(int) override { Shutdown(); }
+
+ private:
+  void Shutdown();
+
+  // Events: handled into arrived_keys_ and the break flag, then handed to the queue.
+  void HandleEvent(const SDL_Event& event);
+  void DrainEvents();
+  void WaitEvents(uint32_t timeout_ms);
+  void Deliver(KeyQueue& keys);
+  void Break();
+
+  // The window must be drawn whole at the next present.
+  void Invalidate();
+  bool NeedsPresent() const;
+  uint32_t MsUntilPresentDue() const;
+  void PresentIfDue();
+  void Screenshot();
+
+  bool sdl_up_ = false;
+  bool video_up_ = false;
+  bool shut_down_ = false;
+  const Surface* surface_ = nullptr;
+  VideoMode mode_ = VideoMode::Text;
+
+  SdlWindow window_;
+  bool shown_graphics_ = false;
+  uint64_t shown_version_ = 0;
+  bool force_present_ = false;
+  Clock::time_point last_present_{};
+
+  SdlSpeaker speaker_;
+
+  KeyTranslator translator_;
+  std::vector<KeyEvent> arrived_keys_;
+  bool break_arrived_ = false;  // not yet handed to the queue
+  bool break_seen_ = false;     // ever: delays and line input end at once from then on
+  StdinLines stdin_lines_;
+
+  uint64_t polls_ = 0;
+  uint64_t pace_first_poll_ = 0;
+  Clock::time_point pace_start_{};
+
+  BenchLog bench_;
+};
+
+SdlDevice::SdlDevice() {
+  // A windowed game presenting a few frames a second gains nothing from bypassing the
+  // compositor, and losing it makes some desktops flicker.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The events subsystem installs SDL's SIGINT and SIGTERM handlers, which become quit events.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "kotir: SDL: %s\n", SDL_GetError());
+    return;
+  }
+  sdl_up_ = true;
+  video_up_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!video_up_) {
+    std::fprintf(stderr, "kotir: no display (%s)\n", SDL_GetError());
+  } else if (!IsDisplay(SDL_GetCurrentVideoDriver())) {
+    std::fprintf(stderr, "kotir: no display\n");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_up_ = false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    speaker_.Open();
+  } else {
+    std::fprintf(stderr, "kotir: no sound (%s)\n", SDL_GetError());
+  }
+}
+
+void SdlDevice::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  speaker_.Close();
+  window_.Close();
+  bench_.Close();
+  if (sdl_up_) SDL_Quit();
+}
+
+void SdlDevice::SetVideoMode(VideoMode mode) {
+  mode_ = mode;
+  if (mode != VideoMode::Graphics || window_.is_open() || !video_up_) return;
+  if (!window_.Open(kWindowTitle)) {
+    std::fprintf(stderr, "kotir: cannot open the window (%s)\n", SDL_GetError());
+    video_up_ = false;
+    return;
+  }
+  SDL_StartTextInput();
+  bench_.Note(window_.drawn_by());
+  Invalidate();
+}
+
+void SdlDevice::Invalidate() {
+  window_.Invalidate();
+  force_present_ = true;
+}
+
+void SdlDevice::Break() {
+  break_arrived_ = true;
+  break_seen_ = true;
+}
+
+void SdlDevice::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      Break();
+      return;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          Break();
+          break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          window_.UpdateFramePeriod();
+          Invalidate();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Invalidate();
+          break;
+        default:
+          break;
+      }
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      Invalidate();
+      return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT: {
+      const size_t before = arrived_keys_.size();
+      switch (translator_.Translate(event, arrived_keys_)) {
+        case KeyCommand::kBreak:
+          Break();
+          break;
+        case KeyCommand::kToggleFullscreen:
+          window_.ToggleFullscreen();
+          Invalidate();
+          break;
+        case KeyCommand::kScreenshot:
+          Screenshot();
+          break;
+        case KeyCommand::kNone:
+          break;
+      }
+      for (size_t i = before; i < arrived_keys_.size(); ++i) bench_.Key(arrived_keys_[i]);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void SdlDevice::DrainEvents() {
+  if (!sdl_up_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+}
+
+void SdlDevice::WaitEvents(uint32_t timeout_ms) {
+  if (!sdl_up_) return;
+  // Always a real event: in SDL 2.26 a wait without one leaves a marker in the queue that
+  // hides the next event from the following poll.
+  SDL_Event event;
+  const int timeout = static_cast<int>(std::min<uint32_t>(timeout_ms, INT32_MAX));
+  if (SDL_WaitEventTimeout(&event, timeout) == 0) return;
+  HandleEvent(event);
+  DrainEvents();
+}
+
+void SdlDevice::Deliver(KeyQueue& keys) {
+  for (const KeyEvent& key : arrived_keys_) keys.Push(key);
+  arrived_keys_.clear();
+  if (break_arrived_) keys.RequestBreak();
+  break_arrived_ = false;
+}
+
+bool SdlDevice::NeedsPresent() const {
+  if (!window_.is_open()) return false;
+  if (force_present_) return true;
+  const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
+  if (graphics != shown_graphics_) return true;
+  return graphics && surface_->version() != shown_version_;
+}
+
+uint32_t SdlDevice::MsUntilPresentDue() const {
+  if (!NeedsPresent()) return kNever;
+  const auto left = last_present_ + window_.frame_period() - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  return static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+void SdlDevice::PresentIfDue() {
+  if (MsUntilPresentDue() != 0) return;
+  const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
+  window_.Present(graphics ? surface_ : nullptr);
+  last_present_ = Clock::now();
+  shown_graphics_ = graphics;
+  shown_version_ = graphics ? surface_->version() : 0;
+  force_present_ = false;
+  bench_.Present(shown_version_);
+}
+
+void SdlDevice::Screenshot() {
+  // Only the picture on screen; in text mode the window is black.
+  if (mode_ != VideoMode::Graphics || surface_ == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::filesystem::path path = FreeScreenshotPath(".", local);
+  if (WritePng(path.string(), *surface_)) {
+    std::fprintf(stderr, "kotir: screenshot %s\n", path.filename().c_str());
+  } else {
+    std::fprintf(stderr, "kotir: cannot write %s\n", path.c_str());
+  }
+}
+
+void SdlDevice::PollKeys(KeyQueue& keys) {
+  ++polls_;
+  bench_.Poll(polls_);
+  Deliver(keys);
+  if (polls_ % kPollsPerLook != 0) return;
+  PresentIfDue();
+
+  const Clock::time_point now = Clock::now();
+  const Clock::time_point due = pace_start_ + (polls_ - pace_first_poll_) * kPollPeriod;
+  if (now > due + kPaceSlack) {
+    pace_start_ = now;
+    pace_first_poll_ = polls_;
+  }
+  const auto ahead = std::chrono::round<std::chrono::milliseconds>(due - now).count();
+  // The wait also ends when a frame falls due; with no time to sleep, it only looks.
+  WaitEvents(std::min(static_cast<uint32_t>(std::max<int64_t>(ahead, 0)), MsUntilPresentDue()));
+  PresentIfDue();
+  Deliver(keys);
+}
+
+void SdlDevice::WaitKeys(KeyQueue& keys) {
+  for (;;) {
+    DrainEvents();
+    PresentIfDue();
+    Deliver(keys);
+    if (keys.HasByte() || keys.break_requested()) return;
+    WaitEvents(std::min(kIdleLookMs, MsUntilPresentDue()));
+  }
+}
+
+void SdlDevice::SetSpeaker(uint16_t freq_hz) { speaker_.Set(freq_hz); }
+
+void SdlDevice::Delay(uint32_t delay_ms) {
+  if (break_seen_) return;
+  speaker_.StartDelay(delay_ms);
+  // Events are pumped all through a long delay, so the desktop never takes the window for
+  // hung; keys pressed meanwhile wait for the next key poll.
+  DrainEvents();
+  PresentIfDue();
+  while (!break_seen_ && !speaker_.DelayOver()) {
+    WaitEvents(std::min(speaker_.SleepMs(), MsUntilPresentDue()));
+    PresentIfDue();
+  }
+}
+
+bool SdlDevice::ReadLine(std::string& utf8) {
+  for (;;) {
+    DrainEvents();
+    PresentIfDue();
+    if (break_seen_) return false;
+    switch (stdin_lines_.Read(static_cast<int>(std::min(kIdleLookMs, MsUntilPresentDue())), utf8)) {
+      case StdinLines::Status::kLine:
+        return true;
+      case StdinLines::Status::kEnd:
+        return false;
+      case StdinLines::Status::kNothingYet:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Device> MakeSdlDevice() { return std::make_unique<SdlDevice>(); }
+
+}  // namespace kotir

@@ -1,0 +1,14 @@
+// The device of the real game: an SDL window, the keyboard, the speaker through the sound
+// card, and the terminal for console text. Free of SDL headers, so that main needs none.
+#pragma once
+
+#include <memory>
+
+#include "platform/device.h"
+
+namespace kotir {
+
+// Starts SDL; a missing display or sound card is found out here and only reported later.
+std::unique_ptr<Device> MakeSdlDevice();
+
+}  // namespace kotir

@@ -1,0 +1,126 @@
+// The speaker clock against an audio stream that renders a buffer at a time and a game whose
+// waits wake late: the tones must last exactly what the delays say.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/sdl/speaker_clock.h"
+#include "platform/speaker.h"
+
+namespace kotir {
+namespace {
+
+constexpr uint64_t kBufferFrames = 512;
+constexpr uint64_t kLeadFrames = 2 * kBufferFrames;
+
+// The audio callback renders whole buffers; the game's delays wait for them as the device
+// does, and a delay that waited may wake up to `max_late_buffers` buffers late.
+class Simulation {
+ public:
+  explicit Simulation(int max_late_buffers, uint64_t start_frames = 0)
+      : rendered_(start_frames), max_late_buffers_(max_late_buffers) {}
+
+  void Sound(uint16_t freq_hz) {
+    const uint64_t frame = clock_.Stamp(rendered_);
+    // The change must reach the audio before its frame is rendered.
+    EXPECT_GE(frame, rendered_) << "a change stamped in the past";
+    changes_.push_back({frame, freq_hz});
+  }
+  void NoSound() { Sound(0); }
+  void Delay(uint32_t delay_ms) {
+    clock_.Advance(rendered_, delay_ms);
+    if (clock_.FramesToWait(rendered_) == 0) return;  // no wait, so no late wake-up either
+    while (clock_.FramesToWait(rendered_) > 0) rendered_ += kBufferFrames;
+    const int late = std::uniform_int_distribution<int>(0, max_late_buffers_)(rng_);
+    rendered_ += late * kBufferFrames;
+  }
+  void Idle(uint64_t frames) { rendered_ += frames; }
+
+  const std::vector<SpeakerChange>& changes() const { return changes_; }
+  uint64_t rendered() const { return rendered_; }
+  const SpeakerClock& clock() const { return clock_; }
+
+ private:
+  SpeakerClock clock_{kLeadFrames};
+  uint64_t rendered_;
+  int max_late_buffers_;
+  std::mt19937 rng_{1234};
+  std::vector<SpeakerChange> changes_;
+};
+
+TEST(SpeakerClock, MillisecondSweepStepsLastExactlyAMillisecondEach) {
+  for (int late : {0, 1}) {
+    Simulation sim(late, 123456);
+    for (int step = 0; step < 300; ++step) {
+      sim.Sound(static_cast<uint16_t>(2000 - 5 * step));
+      sim.Delay(1);
+      sim.NoSound();
+    }
+    const auto& changes = sim.changes();
+    ASSERT_EQ(changes.size(), 600u);
+    for (size_t i = 0; i + 1 < changes.size(); i += 2) {
+      EXPECT_EQ(changes[i + 1].frame - changes[i].frame, uint64_t{kFramesPerMs}) << i;
+      if (i + 2 < changes.size()) {
+        EXPECT_EQ(changes[i + 2].frame, changes[i + 1].frame) << i;
+      }
+    }
+  }
+}
+
+TEST(SpeakerClock, TonesOfADialogueKeepTheirLengths) {
+  // A click, a refusal, a click: 9 ms at 1200 Hz, 200 ms at 100 Hz, 9 ms at 1200 Hz.
+  Simulation sim(1);
+  for (uint32_t delay_ms : {9u, 200u, 9u}) {
+    sim.Sound(delay_ms == 200 ? 100 : 1200);
+    sim.Delay(delay_ms);
+    sim.NoSound();
+  }
+  const auto& c = sim.changes();
+  ASSERT_EQ(c.size(), 6u);
+  EXPECT_EQ(c[1].frame - c[0].frame, 9u * kFramesPerMs);
+  EXPECT_EQ(c[3].frame - c[2].frame, 200u * kFramesPerMs);
+  EXPECT_EQ(c[5].frame - c[4].frame, 9u * kFramesPerMs);
+}
+
+TEST(SpeakerClock, AfterIdlingTheNextToneStartsALeadAheadAndDelaysWaitTheirLength) {
+  Simulation sim(0, 1000);
+  sim.Sound(500);
+  EXPECT_EQ(sim.changes().back().frame, 1000 + kLeadFrames);
+  sim.Delay(10);
+  sim.NoSound();
+  sim.Idle(48000);
+  const uint64_t before = sim.rendered();
+  sim.Sound(700);
+  EXPECT_EQ(sim.changes().back().frame, before + kLeadFrames);
+
+  // A bare delay after idling still waits its whole length.
+  sim.Idle(48000);
+  const uint64_t start = sim.rendered();
+  SpeakerClock clock(kLeadFrames);
+  clock.Stamp(0);
+  clock.Advance(start, 250);
+  EXPECT_EQ(clock.FramesToWait(start), 250u * kFramesPerMs);
+  EXPECT_EQ(clock.FramesToWait(start + 250 * kFramesPerMs), 0u);
+}
+
+TEST(SpeakerClock, AWaitThatOversleepsTheLeadRestartsRatherThanStampingThePast) {
+  Simulation sim(4);
+  for (int i = 0; i < 100; ++i) {
+    sim.Sound(1000);  // each checks that it is not in the past
+    sim.Delay(1);
+  }
+  sim.NoSound();
+  EXPECT_GE(sim.clock().frame(), sim.rendered());
+}
+
+TEST(SpeakerClock, EverythingIsHeardOnceTheLastChangeIsRendered) {
+  SpeakerClock clock(kLeadFrames);
+  clock.Stamp(0);
+  clock.Advance(0, 5);
+  EXPECT_EQ(clock.FramesUntilHeard(0), kLeadFrames + 5 * kFramesPerMs);
+  EXPECT_EQ(clock.FramesUntilHeard(kLeadFrames + 5 * kFramesPerMs), 0u);
+}
+
+}  // namespace
+}  // namespace kotir
