@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the normal build, a build
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a minute of fuzzing the PCX reader.
+# Installs what is missing, builds everything and runs every test: the normal build, a minute of
+# fuzzing the PCX reader, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -11,16 +11,22 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOTIR_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
-
 echo "== fuzz the PCX reader for a minute"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKOTIR_FUZZ=ON -DKOTIR_SDL=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_pcx
 mkdir -p build-fuzz/corpus
-build-fuzz/fuzz_pcx -max_total_time=60 -print_final_stats=1 build-fuzz/corpus
+# A finding makes libFuzzer exit non-zero and this script stop; its log holds the report.
+if ! build-fuzz/fuzz_pcx -max_total_time=60 -print_final_stats=1 build-fuzz/corpus \
+    >build-fuzz/fuzz.log 2>&1; then
+  tail -n 60 build-fuzz/fuzz.log
+  exit 1
+fi
+grep -E '^stat::number_of_executed_units' build-fuzz/fuzz.log || true
 echo "fuzzing: no finding in 60 s"
+
+echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOTIR_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
