@@ -92,16 +92,21 @@ void TypeCharacter() {
 
 bool IsPageTurnDay(int day) { return day >= 51 && day <= 451 && (day - 1) % 50 == 0; }
 
-void CloseDay() {
-  for (int i = 0; i < 4; ++i) ClickSound();
+// F2 and F10 first commit a pending edit; while a company is oversold they are refused and
+// the day goes on. Returns true when refused.
+bool RefusedWhileOversold() {
   const bool committed = G.FieldModified == 1;
   if (committed) CommitSequence();
-  if (G.OversoldCompany != 0) {
-    if (committed) ReloadField();
-    OversellWarning();
-    G.LastKey = kBlank;
-    return;
-  }
+  if (G.OversoldCompany == 0) return false;
+  if (committed) ReloadField();
+  OversellWarning();
+  G.LastKey = kBlank;
+  return true;
+}
+
+void CloseDay() {
+  for (int i = 0; i < 4; ++i) ClickSound();
+  if (RefusedWhileOversold()) return;
   if (IsPageTurnDay(G.Day)) {
     ++G.ChartPage;
     DrawChartGrid(G.Day - 1);
@@ -115,14 +120,7 @@ void CloseDay() {
 }
 
 void EndGame() {
-  const bool committed = G.FieldModified == 1;
-  if (committed) CommitSequence();
-  if (G.OversoldCompany != 0) {
-    if (committed) ReloadField();
-    OversellWarning();
-    G.LastKey = kBlank;
-    return;
-  }
+  if (RefusedWhileOversold()) return;
   G.DaysPlayed = G.Day;
   G.Day = 500;
 }
