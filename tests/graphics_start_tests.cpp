@@ -84,7 +84,7 @@ TEST(InitGraphics, EveryErrorButAMissingDriverEndsWithCode1AfterItsMessage) {
   for (const Case& c : cases) {
     TestDevice device;
     device.open_graphics_result = c.code;
-    device.input_lines = {"C:\\BGI"};
+    device.input_lines = {"C:\\KOTIR"};
     const int exit_code = StartGraphics(device);
     EXPECT_EQ(exit_code, 1) << c.code;
     EXPECT_FALSE(g_returned) << c.code;
@@ -102,7 +102,7 @@ TEST(InitGraphics, AMissingDriverAsksForItsDirectoryOnAClearedScreenUntilItIsFou
     MissingDriverDevice device;
     device.failures = failures;
     device.time_of_day = {7, 8, 9, 10};
-    device.input_lines = {"A:", "B:\\", "C:\\TP\\BGI", "unused"};
+    device.input_lines = {"A:", "B:\\", "C:\\GAMES\\KOTIR", "unused"};
     const int exit_code = StartGraphics(device, [] {
       EXPECT_FALSE(Con().ConsoleDirectVideo);
       EXPECT_EQ(G.MaxX, 639);
@@ -115,7 +115,7 @@ TEST(InitGraphics, AMissingDriverAsksForItsDirectoryOnAClearedScreenUntilItIsFou
     EXPECT_EQ(exit_code, 0) << failures;
     EXPECT_TRUE(g_returned) << failures;
 
-    const std::vector<std::string> all_paths = {"", "A:", "B:\\", "C:\\TP\\BGI"};
+    const std::vector<std::string> all_paths = {"", "A:", "B:\\", "C:\\GAMES\\KOTIR"};
     const std::vector<std::string> looked_for = {"EGAVGA.BGI", "A:\\EGAVGA.BGI", "B:\\EGAVGA.BGI"};
     std::string expected_text;
     for (int k = 0; k < failures; ++k) {
@@ -150,7 +150,7 @@ TEST(InitGraphics, CtrlBreakAtThePromptEndsWith255ThroughTheHook) {
 TEST(InitGraphics, ThePromptDiscardsAScanCodeLeftWaitingByTheTitle) {
   MissingDriverDevice device;
   device.failures = 1;
-  device.input_lines = {"C:\\BGI"};
+  device.input_lines = {"C:\\KOTIR"};
   device.Extended(scan::F2);
   device.Type("a");
   std::vector<int> bytes;
