@@ -3,8 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh play
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target kotir title_picture
+# Its own build directory: playing needs neither the tests nor their packages.
+cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DKOTIR_TESTS=OFF >/dev/null
+cmake --build build-play -j"$(nproc)" --target kotir title_picture
 # The title picture is read from the current directory.
-cd build
+cd build-play
 exec ./kotir "$@"

@@ -7,13 +7,13 @@ scripts/install-deps.sh test
 jobs=$(nproc)
 
 echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOTIR_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== fuzz the PCX reader for a minute"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKOTIR_FUZZ=ON -DKOTIR_SDL=OFF >/dev/null
+  -DKOTIR_FUZZ=ON -DKOTIR_SDL=OFF -DKOTIR_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_pcx
 mkdir -p build-fuzz/corpus
 # A finding makes libFuzzer exit non-zero and this script stop; its log holds the report.
@@ -26,7 +26,7 @@ grep -E '^stat::number_of_executed_units' build-fuzz/fuzz.log || true
 echo "fuzzing: no finding in 60 s"
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOTIR_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOTIR_SANITIZE=ON -DKOTIR_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
