@@ -19,20 +19,13 @@ using testing::ExpectedPicture;
 using testing::Picture;
 using testing::PictureOf;
 using testing::Rect;
-
-void RunOnDevice(void (*body)()) {
-  kotir::testing::TestDevice device;
-  RunProgram(device, body);
-}
+using testing::RunOnDevice;
 
 void FreshChart() {
-  G = GameState{};
-  G.MaxX = 639;
-  G.MaxY = 479;
+  testing::FreshScreenState();
   G.ChartOriginX = 40;
   G.ChartOriginY = 455;
   G.InitialSum = 5000;
-  Gfx().Reset();
 }
 
 constexpr Rect kGridArea{10, 352, 551, 465};

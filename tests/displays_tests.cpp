@@ -17,19 +17,12 @@ using testing::CapturePicture;
 using testing::ExpectedPicture;
 using testing::Picture;
 using testing::Rect;
-
-void RunOnDevice(void (*body)()) {
-  kotir::testing::TestDevice device;
-  RunProgram(device, body);
-}
+using testing::RunOnDevice;
 
 // Every display test starts on a cleared picture with the layout of the game.
 void FreshScreen() {
-  G = GameState{};
-  G.MaxX = 639;
-  G.MaxY = 479;
+  testing::FreshScreenState();
   InitLayout();
-  Gfx().Reset();
 }
 
 struct CellCase {

@@ -22,18 +22,9 @@ using testing::ExpectedPicture;
 using testing::Picture;
 using testing::PictureOf;
 using testing::Rect;
+using testing::RunOnDevice;
 
-void RunOnDevice(void (*body)()) {
-  kotir::testing::TestDevice device;
-  RunProgram(device, body);
-}
-
-void FreshScreen() {
-  G = GameState{};
-  G.MaxX = 639;
-  G.MaxY = 479;
-  Gfx().Reset();
-}
+void FreshScreen() { testing::FreshScreenState(); }
 
 TEST(HelpText, IsThe149CharactersOfTheOriginal) {
   EXPECT_EQ(std::string(kHelpText).size(), 149u);

@@ -1,6 +1,9 @@
 // The unit tests' in-memory device.
 #include "support/test_device.h"
 
+#include "game/game_state.h"
+#include "platform/platform.h"
+
 namespace kotir::testing {
 
 void TestDevice::FeedOne(KeyQueue& queue) {
@@ -40,6 +43,18 @@ bool TestDevice::ReadLine(std::string& utf8) {
 
 void TestDevice::Type(std::string_view chars) {
   for (char c : chars) keys.push_back({static_cast<uint8_t>(c), 0});
+}
+
+int RunOnDevice(void (*body)()) {
+  TestDevice device;
+  return RunProgram(device, body);
+}
+
+void FreshScreenState() {
+  G = GameState{};
+  G.MaxX = 639;
+  G.MaxY = 479;
+  Gfx().Reset();
 }
 
 }  // namespace kotir::testing

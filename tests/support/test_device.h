@@ -17,15 +17,15 @@ struct KeysExhausted {};
 
 class TestDevice : public Device {
  public:
-  std::deque<KeyEvent> keys;           // fed one at a time, when the queue is empty
-  int idle_polls_before_each_key = 0;  // KeyPressed polls that find nothing first
-  std::deque<std::string> input_lines; // console line input (UTF-8)
+  std::deque<KeyEvent> keys;            // fed one at a time, when the queue is empty
+  int idle_polls_before_each_key = 0;   // KeyPressed polls that find nothing first
+  std::deque<std::string> input_lines;  // console line input (UTF-8)
   int open_graphics_result = 0;
 
   // What happened.
   std::vector<SpeakerChange> speaker;  // every SetSpeaker, stamped with the clock
   uint64_t clock_frames = 0;
-  std::string text;                    // console output (UTF-8)
+  std::string text;  // console output (UTF-8)
   int clears = 0;
   int open_graphics_calls = 0;
   VideoMode mode = VideoMode::Text;
@@ -69,5 +69,11 @@ class TestDevice : public Device {
   const Surface* surface_ = nullptr;
   int idle_left_ = -1;
 };
+
+// Runs `body` inside RunProgram on a fresh TestDevice and returns the exit code.
+int RunOnDevice(void (*body)());
+
+// A fresh GameState on the whole 640 x 480 screen, as graphics start leaves them.
+void FreshScreenState();
 
 }  // namespace kotir::testing
