@@ -29,8 +29,8 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
-  for f in stdout stderr; do
-    [ -s "$work/$f.txt" ] && { echo "--- kotir's $f:" >&2; cat "$work/$f.txt" >&2; }
+  for f in stdout stderr xvfb; do
+    [ -s "$work/$f.txt" ] && { echo "--- $f:" >&2; cat "$work/$f.txt" >&2; }
   done
   exit 1
 }
@@ -52,12 +52,8 @@ if [ "$mode" = "--no-display" ]; then
   exit 0
 fi
 
-# Xvfb picks a free display and writes its number to the descriptor.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.txt" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 -u "$display_fd" display_number || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
+. "$here/xvfb.sh"
+start_xvfb 1280x1024x24 "$work/xvfb.txt" || fail "Xvfb did not start"
 
 log="$work/events.log"
 start_kotir() {

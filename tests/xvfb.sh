@@ -1,0 +1,29 @@
+# Sourced: start_xvfb SCREEN LOG starts a virtual display of its own, sets DISPLAY and
+# xvfb_pid, and returns 1 if none could be started.
+#
+# Each server gets a display number picked at random and claims it through the lock file that
+# Xvfb takes for an explicit number. (Letting Xvfb choose with -displayfd lets two servers
+# started at once end up answering on the same number.)
+start_xvfb() {
+  local screen=$1 log=$2 number
+  for _ in $(seq 40); do
+    number=$((200 + RANDOM % 5000))
+    [ -e "/tmp/.X$number-lock" ] && continue
+    Xvfb ":$number" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$number"
+    for _ in $(seq 100); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      # Ready, and ours: the lock names our server.
+      if xdotool getdisplaygeometry >/dev/null 2>&1 &&
+        [ "$(tr -d ' ' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  done
+  xvfb_pid=""
+  return 1
+}
