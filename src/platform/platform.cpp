@@ -36,7 +36,7 @@ Device& ActiveDevice() {
   return g_running->device;
 }
 
-int RunProgram(Device& device, void (*main_routine)()) {
+int RunProgram(Device& device, const std::function<void()>& main_routine) {
   auto running = std::make_unique<Running>(device);
   g_running = running.get();
   struct Unbind {

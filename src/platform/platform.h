@@ -1,6 +1,8 @@
 // The one surface and console of the running program, and the run of the program itself.
 #pragma once
 
+#include <functional>
+
 #include "platform/console.h"
 #include "platform/device.h"
 #include "platform/surface.h"
@@ -15,6 +17,6 @@ Device& ActiveDevice();
 
 // Runs `main_routine` on `device` with a fresh surface, console and exit chain; every end of
 // the program runs the exit chain and then tells the device. Returns the exit code.
-int RunProgram(Device& device, void (*main_routine)());
+int RunProgram(Device& device, const std::function<void()>& main_routine);
 
 }  // namespace kotir

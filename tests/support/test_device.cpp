@@ -45,7 +45,7 @@ void TestDevice::Type(std::string_view chars) {
   for (char c : chars) keys.push_back({static_cast<uint8_t>(c), 0});
 }
 
-int RunOnDevice(void (*body)()) {
+int RunOnDevice(const std::function<void()>& body) {
   TestDevice device;
   return RunProgram(device, body);
 }

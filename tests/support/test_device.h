@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ class TestDevice : public Device {
 };
 
 // Runs `body` inside RunProgram on a fresh TestDevice and returns the exit code.
-int RunOnDevice(void (*body)());
+int RunOnDevice(const std::function<void()>& body);
 
 // A fresh GameState on the whole 640 x 480 screen, as graphics start leaves them.
 void FreshScreenState();
