@@ -26,7 +26,7 @@ TEST(PictureRect, WholeScalesCentredAndShrinksKeepingTheShape) {
       {640, 300, {120, 0, 400, 300}},
   };
   for (const RectCase& c : cases) {
-    const SDL_Rect r = PictureRect(c.width, c.height);
+    const SDL_Rect r = PictureRect(c.width, c.height, ScaleMode::kWhole);
     EXPECT_TRUE(r.x == c.expected.x && r.y == c.expected.y && r.w == c.expected.w &&
                 r.h == c.expected.h)
         << c.width << "x" << c.height << " gave " << r.x << "," << r.y << " " << r.w << "x" << r.h;

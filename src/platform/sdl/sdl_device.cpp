@@ -57,7 +57,7 @@ bool IsDisplay(const char* video_driver) {
 
 class SdlDevice final : public Device {
  public:
-  SdlDevice();
+  explicit SdlDevice(const WindowConfig& window_config);
   ~SdlDevice() override { Shutdown(); }
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
@@ -97,6 +97,7 @@ class SdlDevice final : public Device {
   const Surface* surface_ = nullptr;
   VideoMode mode_ = VideoMode::Text;
 
+  WindowConfig window_config_;
   SdlWindow window_;
   bool shown_graphics_ = false;
   uint64_t shown_version_ = 0;
@@ -118,12 +119,8 @@ class SdlDevice final : public Device {
   BenchLog bench_;
 };
 
-SdlDevice::SdlDevice() {
-  // A windowed game presenting a few frames a second gains nothing from bypassing the
-  // compositor, and losing it makes some desktops flicker.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+SdlDevice::SdlDevice(const WindowConfig& window_config) : window_config_(window_config) {
+  SdlWindow::SetHints();
   // The events subsystem installs SDL's SIGINT and SIGTERM handlers, which become quit events.
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "kotir: SDL: %s\n", SDL_GetError());
@@ -157,7 +154,7 @@ void SdlDevice::Shutdown() {
 void SdlDevice::SetVideoMode(VideoMode mode) {
   mode_ = mode;
   if (mode != VideoMode::Graphics || window_.is_open() || !video_up_) return;
-  if (!window_.Open(kWindowTitle)) {
+  if (!window_.Open(kWindowTitle, window_config_)) {
     std::fprintf(stderr, "kotir: cannot open the window (%s)\n", SDL_GetError());
     video_up_ = false;
     return;
@@ -239,6 +236,12 @@ void SdlDevice::DrainEvents() {
 
 void SdlDevice::WaitEvents(uint32_t timeout_ms) {
   if (!sdl_up_) return;
+  // On X11 the window waits on the display's connection itself, and SDL pumps only when
+  // there is something to pump: a wait of SDL's own costs a dozen system calls.
+  if (window_.waits_for_input()) {
+    if (window_.WaitForInput(timeout_ms)) DrainEvents();
+    return;
+  }
   // Always a real event: in SDL 2.26 a wait without one leaves a marker in the queue that
   // hides the next event from the following poll.
   SDL_Event event;
@@ -271,6 +274,7 @@ uint32_t SdlDevice::MsUntilPresentDue() const {
 }
 
 void SdlDevice::PresentIfDue() {
+  window_.RestoreTitleIfDue();
   if (MsUntilPresentDue() != 0) return;
   const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
   window_.Present(graphics ? surface_ : nullptr);
@@ -358,6 +362,8 @@ bool SdlDevice::ReadLine(std::string& utf8) {
 
 }  // namespace
 
-std::unique_ptr<Device> MakeSdlDevice() { return std::make_unique<SdlDevice>(); }
+std::unique_ptr<Device> MakeSdlDevice(const WindowConfig& window_config) {
+  return std::make_unique<SdlDevice>(window_config);
+}
 
 }  // namespace kotir

@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "platform/device.h"
+#include "platform/sdl/window_config.h"
 
 namespace kotir {
 
-// Starts SDL; a missing display or sound card is found out here and only reported later.
-std::unique_ptr<Device> MakeSdlDevice();
+// Starts SDL; a missing display or sound card is found out here and only reported later. The
+// window opens with `window_config` once the program asks for graphics.
+std::unique_ptr<Device> MakeSdlDevice(const WindowConfig& window_config = {});
 
 }  // namespace kotir
