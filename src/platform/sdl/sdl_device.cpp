@@ -135,11 +135,9 @@ SdlDevice::SdlDevice(const WindowConfig& window_config) : window_config_(window_
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_up_ = false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    speaker_.Open();
-  } else {
-    std::fprintf(stderr, "kotir: no sound (%s)\n", SDL_GetError());
-  }
+  // Opening the sound device takes as long as making the window, or longer with a sound
+  // server; it runs meanwhile, from here on, when the video no longer changes SDL's hints.
+  speaker_.OpenInBackground();
 }
 
 void SdlDevice::Shutdown() {
@@ -305,6 +303,7 @@ void SdlDevice::PollKeys(KeyQueue& keys) {
   Deliver(keys);
   if (polls_ % kPollsPerLook != 0) return;
   PresentIfDue();
+  speaker_.Idle();
 
   const Clock::time_point now = Clock::now();
   const Clock::time_point due = pace_start_ + (polls_ - pace_first_poll_) * kPollPeriod;
@@ -325,11 +324,17 @@ void SdlDevice::WaitKeys(KeyQueue& keys) {
     PresentIfDue();
     Deliver(keys);
     if (keys.HasByte() || keys.break_requested()) return;
+    speaker_.Idle();
     WaitEvents(std::min(kIdleLookMs, MsUntilPresentDue()));
   }
 }
 
-void SdlDevice::SetSpeaker(uint16_t freq_hz) { speaker_.Set(freq_hz); }
+void SdlDevice::SetSpeaker(uint16_t freq_hz) {
+  // A picture drawn before its tone is on screen before the tone starts: the title's falling
+  // tone comes with the title, whenever the sound device finishes opening.
+  PresentIfDue();
+  speaker_.Set(freq_hz);
+}
 
 void SdlDevice::Delay(uint32_t delay_ms) {
   if (break_seen_) return;
