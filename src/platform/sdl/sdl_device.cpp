@@ -100,6 +100,7 @@ class SdlDevice final : public Device {
   WindowConfig window_config_;
   SdlWindow window_;
   bool shown_graphics_ = false;
+  uint64_t checked_version_ = 0;  // the surface's version a key poll last looked at
   uint64_t shown_version_ = 0;
   bool force_present_ = false;
   Clock::time_point last_present_{};
@@ -250,6 +251,7 @@ void SdlDevice::WaitEvents(uint32_t timeout_ms) {
 }
 
 void SdlDevice::Deliver(KeyQueue& keys) {
+  if (arrived_keys_.empty() && !break_arrived_) return;  // on every key poll: keep it cheap
   for (const KeyEvent& key : arrived_keys_) keys.Push(key);
   arrived_keys_.clear();
   if (break_arrived_) keys.RequestBreak();
@@ -301,6 +303,12 @@ void SdlDevice::PollKeys(KeyQueue& keys) {
   ++polls_;
   bench_.Poll(polls_);
   Deliver(keys);
+  // What the game has just drawn is shown at once, not at the next look: between two polls
+  // the game is never halfway through a drawing.
+  if (surface_ != nullptr && surface_->version() != checked_version_) {
+    checked_version_ = surface_->version();
+    PresentIfDue();
+  }
   if (polls_ % kPollsPerLook != 0) return;
   PresentIfDue();
   speaker_.Idle();

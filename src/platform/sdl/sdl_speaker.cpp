@@ -12,6 +12,9 @@ constexpr uint16_t kRequestedBufferFrames = 512;  // about 11 ms
 constexpr auto kStallTimeout = std::chrono::milliseconds(500);
 // At the end, the last tone may still be playing; it gets this long to finish.
 constexpr uint32_t kMaxDrainMs = 200;
+// Silence for this long holds the audio thread: typing goes on with the device running, as
+// it always did, and only a wait for the player's next thought saves the wake-ups.
+constexpr uint64_t kHoldAfterFrames = 1000 * kFramesPerMs;
 
 uint64_t FramesSince(std::chrono::steady_clock::time_point since) {
   const auto elapsed = std::chrono::steady_clock::now() - since;
@@ -122,8 +125,7 @@ uint64_t SdlSpeaker::Position() {
 void SdlSpeaker::Idle() {
   if (opening_ || held_ || freq_hz_ != 0 || !audible()) return;
   const uint64_t rendered = Position();
-  // The synthesis fades a stopped tone out over a few frames more; a buffer covers them.
-  if (!audible() || rendered < clock_.frame() + buffer_frames_) return;
+  if (!audible() || rendered < clock_.frame() + kHoldAfterFrames) return;
   // The audio thread waits on this lock instead of rendering silence; the device plays out
   // what it has and then has nothing to play, which is silence too.
   SDL_LockAudioDevice(device_);

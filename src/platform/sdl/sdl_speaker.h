@@ -33,8 +33,9 @@ class SdlSpeaker {
   bool DelayOver();
   // How long the running delay may sleep before it must look again.
   uint32_t SleepMs();
-  // The program waits in silence: once the last tone is heard out, the audio callback is
-  // held, so that the audio thread stops waking for every buffer; the next change resumes it.
+  // The program waits in silence: a while after the last tone was heard out, the audio
+  // callback is held, so that the audio thread stops waking for every buffer; the next change
+  // resumes it.
   void Idle();
 
   bool audible() const { return device_ != 0 && !stalled_; }

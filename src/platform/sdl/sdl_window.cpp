@@ -162,6 +162,7 @@ void SdlWindow::UpdateFramePeriod() {
 }
 
 void SdlWindow::SetTitle(const std::string& text_utf8) {
+  flush_due_ = true;
   SDL_SetWindowTitle(window_, text_utf8.c_str());
   x11_.SetTitle(text_utf8);
 }
@@ -183,15 +184,18 @@ bool SdlWindow::WaitForInput(uint32_t timeout_ms) {
   Clock::time_point now = Clock::now();
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || now - last_pump_ >= kPumpPeriod) {
     last_pump_ = now;
+    flush_due_ = true;
     return true;
   }
   const auto until_pump =
       std::chrono::ceil<std::chrono::milliseconds>(last_pump_ + kPumpPeriod - now).count();
   const bool input =
-      x11_.WaitInput(std::min<uint32_t>(timeout_ms, static_cast<uint32_t>(until_pump)));
+      x11_.WaitInput(std::min<uint32_t>(timeout_ms, static_cast<uint32_t>(until_pump)), flush_due_);
+  flush_due_ = false;
   now = Clock::now();
   if (!input && now - last_pump_ < kPumpPeriod) return false;
   last_pump_ = now;
+  flush_due_ = true;
   return true;
 }
 
@@ -217,6 +221,7 @@ bool SdlWindow::WithinLargestDisplay() {
 
 void SdlWindow::Present(const Surface* surface) {
   if (window_ == nullptr) return;
+  flush_due_ = true;
   if (!WithinLargestDisplay()) {
     full_redraw_ = true;
     return;
@@ -239,7 +244,12 @@ void SdlWindow::Present(const Surface* surface) {
   showing_picture_ = surface != nullptr;
   full_redraw_ = false;
   if (surface != nullptr) {
-    std::memcpy(shown_pixels_.data(), surface->pixels(), shown_pixels_.size());
+    // Outside the changed rows the two pictures are the same already.
+    const int first_row = update != nullptr ? changed.y : 0;
+    const int rows = update != nullptr ? changed.h : kScreenHeight;
+    const size_t at = static_cast<size_t>(first_row) * kScreenWidth;
+    std::memcpy(shown_pixels_.data() + at, surface->pixels() + at,
+                static_cast<size_t>(rows) * kScreenWidth);
     shown_palette_ = surface->palette();
   }
 }
@@ -323,6 +333,7 @@ void SdlWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                     SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  flush_due_ = true;
   shrink_asked_ = false;
   full_redraw_ = true;
 }

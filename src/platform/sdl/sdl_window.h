@@ -84,6 +84,8 @@ class SdlWindow {
   bool title_flashing_ = false;
   Clock::time_point title_restore_at_{};
   Clock::time_point last_pump_{};
+  // Whether X requests may wait in Xlib's buffer: after a pump or anything drawn or asked.
+  bool flush_due_ = true;
   SDL_Point largest_{kScreenWidth, kScreenHeight};
   bool shrink_asked_ = false;
 

@@ -136,12 +136,12 @@ void X11Window::SetTitle(std::string_view utf8) {
   XFlush(display);
 }
 
-bool X11Window::WaitInput(uint32_t timeout_ms) {
+bool X11Window::WaitInput(uint32_t timeout_ms, bool flush) {
   if (display_ == nullptr) return true;
   auto* display = static_cast<Display*>(display_);
   // Events that Xlib has read already would never wake the poll.
   if (XEventsQueued(display, QueuedAlready) > 0) return true;
-  XFlush(display);
+  if (flush) XFlush(display);
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
   const int timeout = static_cast<int>(std::min<uint32_t>(timeout_ms, INT32_MAX));
   // Readable, an error for SDL to find, or a signal that SDL turns into a quit event.
@@ -153,7 +153,7 @@ bool X11Window::WaitInput(uint32_t timeout_ms) {
 void X11Window::Bind(SDL_Window*) {}
 void X11Window::Unbind() {}
 void X11Window::SetTitle(std::string_view) {}
-bool X11Window::WaitInput(uint32_t) { return true; }
+bool X11Window::WaitInput(uint32_t, bool) { return true; }
 
 #endif
 

@@ -28,8 +28,9 @@ class X11Window {
   void SetTitle(std::string_view utf8);
 
   // Sleeps until the display has input for SDL, a signal arrives or timeout_ms pass; true
-  // unless the time ran out with nothing to read.
-  bool WaitInput(uint32_t timeout_ms);
+  // unless the time ran out with nothing to read. `flush` sends requests still buffered
+  // first (Xlib's flush also reads the connection, so it is left out when nothing was asked).
+  bool WaitInput(uint32_t timeout_ms, bool flush);
 
  private:
   void* display_ = nullptr;  // Display*, kept out of this header with the rest of Xlib
