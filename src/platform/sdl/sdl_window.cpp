@@ -167,11 +167,11 @@ void SdlWindow::SetTitle(const std::string& text_utf8) {
   x11_.SetTitle(text_utf8);
 }
 
-void SdlWindow::FlashTitle(const std::string& text_utf8) {
+void SdlWindow::FlashTitle(const std::string& text_utf8, std::chrono::milliseconds duration) {
   if (window_ == nullptr) return;
   SetTitle(text_utf8);
   title_flashing_ = true;
-  title_restore_at_ = Clock::now() + kFlashTitleTime;
+  title_restore_at_ = Clock::now() + duration;
 }
 
 void SdlWindow::RestoreTitleIfDue() {

@@ -27,7 +27,7 @@ SDL_Point LargestDisplaySize();
 
 class SdlWindow {
  public:
-  static constexpr auto kFlashTitleTime = std::chrono::seconds(2);
+  static constexpr std::chrono::milliseconds kFlashTitleTime{2000};
 
   SdlWindow() = default;
   ~SdlWindow();
@@ -42,6 +42,7 @@ class SdlWindow {
   bool Open(const char* title_utf8, const WindowConfig& config = {});
   void Close();
   bool is_open() const { return window_ != nullptr; }
+  SDL_Window* sdl_window() const { return window_; }
 
   // Shows the picture, or black for a null surface (text mode). Never waits for vsync.
   void Present(const Surface* surface);
@@ -54,8 +55,9 @@ class SdlWindow {
   // "window surface" when the CPU draws the window, else the SDL renderer's name.
   const char* drawn_by() const;
 
-  // Shows `text` as the window's title for kFlashTitleTime, then the title again.
-  void FlashTitle(const std::string& text_utf8);
+  // Shows `text` as the window's title for a while, then the title again.
+  void FlashTitle(const std::string& text_utf8,
+                  std::chrono::milliseconds duration = kFlashTitleTime);
   // Puts the title back once a flash is over; cheap enough to call at every wake-up.
   void RestoreTitleIfDue();
 
