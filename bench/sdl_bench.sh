@@ -21,8 +21,8 @@ start_count=${BENCH_STARTS:-10}
 key_count=${BENCH_KEYS:-10}
 title="КОТИРОВАЛЬЩИК"
 
-tools=(Xvfb xdotool)
-[ -n "$big_screen" ] && tools+=(openbox xprop)
+tools=(Xvfb xdotool xprop)
+[ -n "$big_screen" ] && tools+=(openbox)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "sdl_bench: $tool is missing" >&2; exit 1; }
 done
@@ -97,9 +97,13 @@ wait_marks() {  # until at least $1 poll marks are in the log
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 memory_kb() { sed -n "s/^$1:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$kotir_pid/status"; }
 
-# Program start to the first present, which is the title picture's.
+# Program start to the first present, which is the title picture's. A client stays
+# connected meanwhile, as a desktop's always are: an X server whose last client leaves resets
+# itself, and the next start would wait for it to compile its keymap again.
 measure_starts() {
-  local starts=() i first
+  local starts=() i first holder
+  xprop -root -spy >/dev/null 2>&1 &
+  holder=$!
   for i in $(seq "$start_count"); do
     start_kotir
     first=""
@@ -113,6 +117,8 @@ measure_starts() {
       'BEGIN { printf "%.1f\n", (p / 1000 - s) / 1000 }')")
     stop_kotir
   done
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
   start_times=$(printf '%s\n' "${starts[@]}" | sort -n)
 }
 

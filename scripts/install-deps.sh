@@ -3,10 +3,10 @@
 # Usage: scripts/install-deps.sh play|test
 set -euo pipefail
 
-play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
+play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
                console-setup-linux)
 test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool)
+               xvfb xauth xdotool x11-utils openbox)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
