@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/picture_scaler.h"
@@ -20,12 +21,13 @@ constexpr std::array<uint32_t, 16> kPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 constexpr PixelFormat kRgb{16, 8, 0, 0};
 constexpr uint32_t kUntouched = 0x12345678;
+constexpr size_t kPixels = size_t{kScreenWidth} * kScreenHeight;
 
 using Picture = std::vector<uint8_t>;
 
 Picture RandomPicture(uint32_t seed) {
   std::mt19937 rng(seed);
-  Picture picture(kScreenWidth * kScreenHeight);
+  Picture picture(kPixels);
   for (uint8_t& p : picture) p = static_cast<uint8_t>(rng() % 16);
   return picture;
 }
@@ -105,7 +107,7 @@ TEST(PictureScaler, WholeMultiplesRepeatEachPixelAndLeaveTheBarsAlone) {
 }
 
 TEST(PictureScaler, PacksChannelsAndAlphaOfTheOutputFormat) {
-  Picture picture(kScreenWidth * kScreenHeight, 12);  // 0xFF5555
+  Picture picture(kPixels, 12);  // 0xFF5555
   Output output(kScreenWidth, kScreenHeight);
   PictureScaler scaler;
   scaler.SetTarget({0, 0, kScreenWidth, kScreenHeight});
@@ -116,10 +118,11 @@ TEST(PictureScaler, PacksChannelsAndAlphaOfTheOutputFormat) {
   EXPECT_EQ(output.at(639, 479), 0x5555FFFFu);
 }
 
-// Channel by channel, c lies between a and b.
-bool Between(uint32_t c, uint32_t a, uint32_t b) {
+// Channel by channel, c lies between the two ends.
+bool Between(uint32_t c, std::pair<uint32_t, uint32_t> ends) {
   for (int shift : {0, 8, 16}) {
-    const uint32_t cc = c >> shift & 0xFF, ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
+    const uint32_t cc = c >> shift & 0xFF, ca = ends.first >> shift & 0xFF,
+                   cb = ends.second >> shift & 0xFF;
     if (cc < std::min(ca, cb) || cc > std::max(ca, cb)) return false;
   }
   return true;
@@ -128,7 +131,7 @@ bool Between(uint32_t c, uint32_t a, uint32_t b) {
 TEST(PictureScaler, FitSizesStaySharpWithBlendsOnlyWhereTwoPixelsMeet) {
   // Left half blue, right half yellow, at 4.5 times: plain smoothing would blur the edge over
   // four or five output pixels; a whole prescale leaves at most two blended ones.
-  Picture picture(kScreenWidth * kScreenHeight, 1);
+  Picture picture(kPixels, 1);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = kScreenWidth / 2; x < kScreenWidth; ++x) picture[y * kScreenWidth + x] = 14;
   }
@@ -143,8 +146,8 @@ TEST(PictureScaler, FitSizesStaySharpWithBlendsOnlyWhereTwoPixelsMeet) {
       const uint32_t c = output.at(x, y);
       if (c == kPalette[1] || c == kPalette[14]) continue;
       ++blended;
-      EXPECT_TRUE(Between(c, kPalette[1], kPalette[14])) << x << "," << y;
-      EXPECT_NEAR(x, target.w / 2, 2) << "a blend away from the edge, row " << y;
+      EXPECT_TRUE(Between(c, {kPalette[1], kPalette[14]})) << x << "," << y;
+      EXPECT_NEAR(x, target.w / 2.0, 2) << "a blend away from the edge, row " << y;
     }
     EXPECT_GE(blended, 1) << "row " << y;
     EXPECT_LE(blended, 2) << "row " << y;
@@ -152,7 +155,7 @@ TEST(PictureScaler, FitSizesStaySharpWithBlendsOnlyWhereTwoPixelsMeet) {
     EXPECT_EQ(output.at(target.w - 1, y), kPalette[14]);
   }
   // One colour throughout scales to exactly that colour, edges included.
-  Picture plain(kScreenWidth * kScreenHeight, 7);
+  Picture plain(kPixels, 7);
   output.Draw(scaler, plain, target);
   int off = 0;
   for (uint32_t c : output.pixels) off += c != kPalette[7];

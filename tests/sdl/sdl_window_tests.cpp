@@ -19,9 +19,9 @@ namespace kotir {
 namespace {
 
 TEST(ChangedRect, BoundsEveryChangedPixelAndNothingMore) {
-  std::array<uint8_t, kScreenWidth * kScreenHeight> before{}, after{};
+  PicturePixels before{}, after{};
   SDL_Rect changed{};
-  EXPECT_FALSE(ChangedRect(before.data(), after.data(), changed));
+  EXPECT_FALSE(ChangedRect(before, after.data(), changed));
 
   std::mt19937 rng(7);
   for (int round = 0; round < 50; ++round) {
@@ -34,7 +34,7 @@ TEST(ChangedRect, BoundsEveryChangedPixelAndNothingMore) {
       after[y * kScreenWidth + x] ^= 1 + rng() % 15;
       x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
     }
-    ASSERT_TRUE(ChangedRect(before.data(), after.data(), changed));
+    ASSERT_TRUE(ChangedRect(before, after.data(), changed));
     EXPECT_EQ(changed.x, x1);
     EXPECT_EQ(changed.y, y1);
     EXPECT_EQ(changed.w, x2 - x1 + 1);
@@ -83,7 +83,7 @@ class OffscreenWindow : public testing::Test {
     if (screen == nullptr) return rgb;
     for (int y = 0; y < screen->h; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(
-          static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch);
+          static_cast<const uint8_t*>(screen->pixels) + static_cast<ptrdiff_t>(y) * screen->pitch);
       for (int x = 0; x < screen->w; ++x) {
         uint8_t r = 0, g = 0, b = 0;
         SDL_GetRGB(row[x], screen->format, &r, &g, &b);
@@ -150,7 +150,7 @@ std::vector<uint32_t> Expected(const Surface& surface, ScaleMode mode) {
     const Rgb& c = surface.palette()[i];
     palette[i] = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
   }
-  std::vector<uint32_t> rgb(1024 * 768, 0);
+  std::vector<uint32_t> rgb(size_t{1024} * 768, 0);
   PictureScaler scaler;
   scaler.SetTarget(PictureRect(1024, 768, mode));
   scaler.Draw(surface.pixels(), palette, {0, 0, 1024, 768}, PixelFormat{16, 8, 0, 0}, rgb.data(),
@@ -184,7 +184,8 @@ TEST_P(OffscreenFullscreen, ShowsThePictureScaledAndEachChangeOfIt) {
   window_.Present(&surface);
   EXPECT_EQ(Differences(Shown(), Expected(surface, GetParam().mode)), 0) << "after a palette";
   window_.Present(nullptr);
-  EXPECT_EQ(Differences(Shown(), std::vector<uint32_t>(1024 * 768, 0)), 0) << "in text mode";
+  EXPECT_EQ(Differences(Shown(), std::vector<uint32_t>(size_t{1024} * 768, 0)), 0)
+      << "in text mode";
   window_.Present(&surface);
   EXPECT_EQ(Differences(Shown(), Expected(surface, GetParam().mode)), 0) << "back from text";
 }

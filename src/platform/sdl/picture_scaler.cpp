@@ -88,21 +88,24 @@ void PictureScaler::SetTarget(const SDL_Rect& target) {
 }
 
 SDL_Rect PictureScaler::OutputRect(const SDL_Rect& changed) const {
-  const auto span = [](const std::vector<Tap>& taps, int from, int to, int& first, int& last) {
-    first = -1;
-    last = -1;
-    for (size_t i = 0; i < taps.size(); ++i) {
-      if (taps[i].b < from) continue;
-      if (taps[i].a > to) break;
-      if (first < 0) first = static_cast<int>(i);
-      last = static_cast<int>(i);
-    }
+  struct Span {
+    int first = -1, last = -1;
   };
-  int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  span(columns_, changed.x, changed.x + changed.w - 1, x1, x2);
-  span(rows_, changed.y, changed.y + changed.h - 1, y1, y2);
-  if (x1 < 0 || y1 < 0) return {target_.x, target_.y, 0, 0};
-  return {target_.x + x1, target_.y + y1, x2 - x1 + 1, y2 - y1 + 1};
+  // The outputs that read any source within `sources`.
+  const auto reaching = [](const std::vector<Tap>& taps, Span sources) {
+    Span outputs;
+    for (size_t i = 0; i < taps.size(); ++i) {
+      if (taps[i].b < sources.first) continue;
+      if (taps[i].a > sources.last) break;
+      if (outputs.first < 0) outputs.first = static_cast<int>(i);
+      outputs.last = static_cast<int>(i);
+    }
+    return outputs;
+  };
+  const Span x = reaching(columns_, {changed.x, changed.x + changed.w - 1});
+  const Span y = reaching(rows_, {changed.y, changed.y + changed.h - 1});
+  if (x.first < 0 || y.first < 0) return {target_.x, target_.y, 0, 0};
+  return {target_.x + x.first, target_.y + y.first, x.last - x.first + 1, y.last - y.first + 1};
 }
 
 void PictureScaler::DrawRow(const uint8_t* source_row, int x1, int x2, uint32_t* rgb) const {
@@ -139,9 +142,9 @@ void PictureScaler::Draw(const uint8_t* picture, const std::array<uint32_t, 16>&
       continue;
     }
     previous = &tap;
-    DrawRow(picture + tap.a * kScreenWidth, x1, x2, row_a_.data());
+    DrawRow(picture + static_cast<ptrdiff_t>(tap.a) * kScreenWidth, x1, x2, row_a_.data());
     if (tap.weight != 0) {
-      DrawRow(picture + tap.b * kScreenWidth, x1, x2, row_b_.data());
+      DrawRow(picture + static_cast<ptrdiff_t>(tap.b) * kScreenWidth, x1, x2, row_b_.data());
       for (int x = x1; x <= x2; ++x) row_a_[x] = Blend(row_a_[x], row_b_[x], tap.weight);
     }
     for (int x = x1; x <= x2; ++x) {

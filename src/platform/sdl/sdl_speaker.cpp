@@ -14,7 +14,7 @@ constexpr auto kStallTimeout = std::chrono::milliseconds(500);
 constexpr uint32_t kMaxDrainMs = 200;
 // Silence for this long holds the audio thread: typing goes on with the device running, as
 // it always did, and only a wait for the player's next thought saves the wake-ups.
-constexpr uint64_t kHoldAfterFrames = 1000 * kFramesPerMs;
+constexpr uint64_t kHoldAfterFrames = uint64_t{1000} * kFramesPerMs;
 
 uint64_t FramesSince(std::chrono::steady_clock::time_point since) {
   const auto elapsed = std::chrono::steady_clock::now() - since;
@@ -29,7 +29,7 @@ uint32_t CeilMs(uint64_t frames) {
 
 SdlSpeaker::SdlSpeaker()
     : synth_(std::make_unique<SpeakerSynth>()),
-      clock_(2 * kRequestedBufferFrames),
+      clock_(2 * uint64_t{kRequestedBufferFrames}),
       silent_since_(Clock::now()),
       last_progress_(Clock::now()) {}
 

@@ -35,12 +35,12 @@ bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
 
 }  // namespace
 
-bool ChangedRect(const uint8_t* before, const uint8_t* after, SDL_Rect& changed) {
+bool ChangedRect(const PicturePixels& before, const uint8_t* after, SDL_Rect& changed) {
   int y1 = -1, y2 = -1;
   int x1 = kScreenWidth, x2 = -1;
   for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* a = before + y * kScreenWidth;
-    const uint8_t* b = after + y * kScreenWidth;
+    const uint8_t* a = before.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+    const uint8_t* b = after + static_cast<ptrdiff_t>(y) * kScreenWidth;
     if (std::memcmp(a, b, kScreenWidth) == 0) continue;
     if (y1 < 0) y1 = y;
     y2 = y;
@@ -232,7 +232,7 @@ void SdlWindow::Present(const Surface* surface) {
     if (!showing_picture_ && !full_redraw_) return;
     update = nullptr;
   } else if (!full_redraw_ && showing_picture_ && surface->palette() == shown_palette_) {
-    if (!ChangedRect(shown_pixels_.data(), surface->pixels(), changed)) return;
+    if (!ChangedRect(shown_pixels_, surface->pixels(), changed)) return;
   } else {
     update = nullptr;
   }
@@ -258,7 +258,8 @@ void SdlWindow::DrawArea(const Surface* surface, const SDL_Rect& area, const Pix
                          void* pixels, int pitch) {
   if (surface == nullptr || !Inside(area, scaler_.target())) {
     for (int y = 0; y < area.h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                              static_cast<ptrdiff_t>(y) * pitch);
       std::fill(row, row + area.w, format.opaque);
     }
   }
@@ -278,8 +279,9 @@ void SdlWindow::PresentOnWindowSurface(const Surface* surface, const SDL_Rect* c
     const PixelFormat format{screen->format->Rshift, screen->format->Gshift, screen->format->Bshift,
                              screen->format->Amask};
     if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
-    auto* at = static_cast<uint8_t*>(screen->pixels) + area.y * screen->pitch +
-               area.x * static_cast<int>(sizeof(uint32_t));
+    auto* at = static_cast<uint8_t*>(screen->pixels) +
+               static_cast<ptrdiff_t>(area.y) * screen->pitch +
+               static_cast<ptrdiff_t>(area.x) * static_cast<ptrdiff_t>(sizeof(uint32_t));
     DrawArea(surface, area, format, at, screen->pitch);
     if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   } else {

@@ -19,8 +19,10 @@
 
 namespace kotir {
 
+using PicturePixels = std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight>;
+
 // The rectangle of pixels where two pictures of colour numbers differ; false when none do.
-bool ChangedRect(const uint8_t* before, const uint8_t* after, SDL_Rect& changed);
+bool ChangedRect(const PicturePixels& before, const uint8_t* after, SDL_Rect& changed);
 
 // The largest window that makes sense: the largest display's size (never below 640 x 480).
 SDL_Point LargestDisplaySize();
@@ -103,7 +105,7 @@ class SdlWindow {
   // What the window shows now.
   bool full_redraw_ = true;
   bool showing_picture_ = false;
-  std::array<uint8_t, kScreenWidth * kScreenHeight> shown_pixels_{};
+  PicturePixels shown_pixels_{};
   std::array<Rgb, 16> shown_palette_{};
 };
 
