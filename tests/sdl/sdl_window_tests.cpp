@@ -143,18 +143,19 @@ void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class OffscreenFullscreen : public OffscreenWindow, public testing::WithParamInterface<ModeCase> {};
 
-// What the whole 1024 x 768 screen should show of `surface`: bars black.
-std::vector<uint32_t> Expected(const Surface& surface, ScaleMode mode) {
+// What an output of width x height should show of `surface`: bars black.
+std::vector<uint32_t> Expected(const Surface& surface, ScaleMode mode, int width = 1024,
+                               int height = 768) {
   std::array<uint32_t, 16> palette{};
   for (size_t i = 0; i < palette.size(); ++i) {
     const Rgb& c = surface.palette()[i];
     palette[i] = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
   }
-  std::vector<uint32_t> rgb(size_t{1024} * 768, 0);
+  std::vector<uint32_t> rgb(static_cast<size_t>(width) * height, 0);
   PictureScaler scaler;
-  scaler.SetTarget(PictureRect(1024, 768, mode));
-  scaler.Draw(surface.pixels(), palette, {0, 0, 1024, 768}, PixelFormat{16, 8, 0, 0}, rgb.data(),
-              1024 * 4);
+  scaler.SetTarget(PictureRect(width, height, mode));
+  scaler.Draw(surface.pixels(), palette, {0, 0, width, height}, PixelFormat{16, 8, 0, 0},
+              rgb.data(), width * 4);
   return rgb;
 }
 
@@ -188,6 +189,16 @@ TEST_P(OffscreenFullscreen, ShowsThePictureScaledAndEachChangeOfIt) {
       << "in text mode";
   window_.Present(&surface);
   EXPECT_EQ(Differences(Shown(), Expected(surface, GetParam().mode)), 0) << "back from text";
+
+  // Into a window and back (SDL's offscreen driver keeps the fullscreen size in the window).
+  window_.ToggleFullscreen();
+  EXPECT_EQ(SDL_GetWindowFlags(window_.sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  window_.ToggleFullscreen();
+  EXPECT_EQ(SDL_GetWindowFlags(window_.sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+            uint32_t{SDL_WINDOW_FULLSCREEN_DESKTOP});
+  surface.set_pixel(0, 0, (surface.pixel(0, 0) + 1) % 16);
+  window_.Present(&surface);
+  EXPECT_EQ(Differences(Shown(), Expected(surface, GetParam().mode)), 0) << "fullscreen again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OffscreenFullscreen,
