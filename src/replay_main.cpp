@@ -9,11 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "game/main_routine.h"
+#include "game/game_run.h"
 #include "game/state_log.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -68,7 +67,7 @@ int main(int argc, char** argv) {
 
   kotir::HeadlessDevice device(std::move(device_options));
   try {
-    return kotir::RunProgram(device, kotir::KotirMain);
+    return kotir::RunGame(device);
   } catch (const kotir::ReplayStop&) {
     return kotir::kReplayStopExitCode;
   }
