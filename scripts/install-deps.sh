@@ -5,7 +5,7 @@ set -euo pipefail
 
 play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
                console-setup-linux)
-test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev
+test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev clang-tidy clang-format
                xvfb xauth xdotool)
 
 case "${1:-}" in
