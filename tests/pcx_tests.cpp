@@ -201,8 +201,6 @@ TEST(PcxCodec, DamagedFilesAreRefused) {
       {"half the data missing", [](Bytes& f) { f.resize(kPcxHeaderBytes + (f.size() - 128) / 2); },
        F::Format},
       {"manufacturer not 10", [](Bytes& f) { f[0] = 11; }, F::Format},
-      {"version 1", [](Bytes& f) { f[1] = 1; }, F::Format},
-      {"version 9", [](Bytes& f) { f[1] = 9; }, F::Format},
       {"encoding 2", [](Bytes& f) { f[2] = 2; }, F::Format},
       {"uncompressed", [](Bytes& f) { f[2] = 0; }, F::Unsupported},
       {"8 bits in 1 plane", [](Bytes& f) { f[3] = 8, f[65] = 1; }, F::Unsupported},
@@ -245,6 +243,26 @@ TEST(PcxCodec, DamagedFilesAreRefused) {
     PcxPicture picture = untouched;
     EXPECT_EQ(DecodePcx(file, picture), c.status);
     ExpectSamePicture(picture, untouched);  // a refused file changes nothing
+  }
+}
+
+// The header's version byte: the versions of 16-colour pictures decode alike, any other is
+// refused as no PCX file.
+TEST(PcxCodec, DecodesEveryKnownVersionAndRefusesTheRest) {
+  const struct {
+    uint8_t version;
+    PcxStatus status;
+  } kCases[] = {{0, PcxStatus::Ok},     {1, PcxStatus::Format}, {2, PcxStatus::Ok},
+                {3, PcxStatus::Ok},     {4, PcxStatus::Ok},     {5, PcxStatus::Ok},
+                {6, PcxStatus::Format}, {9, PcxStatus::Format}, {255, PcxStatus::Format}};
+  const PcxPicture picture = MakePicture(20, 6, Pattern::Noise, 11);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("version " + std::to_string(c.version));
+    Bytes file = EncodePcx(picture);
+    file[1] = c.version;
+    PcxPicture decoded;
+    ASSERT_EQ(DecodePcx(file, decoded), c.status);
+    if (c.status == PcxStatus::Ok) ExpectSamePicture(decoded, picture);
   }
 }
 
