@@ -3,188 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_state.h"
 #include "game/state_log.h"
 #include "platform/cp866.h"
+#include "support/json_lines.h"
 
 namespace kotir {
 namespace {
 
-// Just enough of a JSON reader to check what the log writes; strict about the syntax.
-struct Json {
-  enum class Kind { Null, Number, String, Array, Object } kind = Kind::Null;
-  double number = 0;
-  std::string text;
-  std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+using testing::Json;
+using testing::ParseJson;
 
-  const Json& operator[](const std::string& name) const {
-    for (const auto& [key, value] : members) {
-      if (key == name) return value;
-    }
-    static const Json missing;
-    ADD_FAILURE() << "no member " << name;
-    return missing;
-  }
-  const Json& operator[](size_t i) const { return items.at(i); }
-};
-
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
-
-  bool Read(Json& out) {
-    if (!Value(out)) return false;
-    return pos_ == text_.size();
-  }
-
- private:
-  bool Value(Json& out) {
-    if (pos_ >= text_.size()) return false;
-    const char c = text_[pos_];
-    if (c == '{') return Object(out);
-    if (c == '[') return Array(out);
-    if (c == '"') {
-      out.kind = Json::Kind::String;
-      return String(out.text);
-    }
-    if (text_.substr(pos_, 4) == "null") {
-      pos_ += 4;
-      out.kind = Json::Kind::Null;
-      return true;
-    }
-    return Number(out);
-  }
-
-  bool Object(Json& out) {
-    out.kind = Json::Kind::Object;
-    ++pos_;
-    if (Peek('}')) return ++pos_, true;
-    for (;;) {
-      std::string key;
-      Json value;
-      if (!Peek('"') || !String(key) || !Expect(':') || !Value(value)) return false;
-      out.members.emplace_back(std::move(key), std::move(value));
-      if (Peek('}')) return ++pos_, true;
-      if (!Expect(',')) return false;
-    }
-  }
-
-  bool Array(Json& out) {
-    out.kind = Json::Kind::Array;
-    ++pos_;
-    if (Peek(']')) return ++pos_, true;
-    for (;;) {
-      Json value;
-      if (!Value(value)) return false;
-      out.items.push_back(std::move(value));
-      if (Peek(']')) return ++pos_, true;
-      if (!Expect(',')) return false;
-    }
-  }
-
-  bool String(std::string& out) {
-    ++pos_;
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_++];
-      if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20) return false;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (pos_ >= text_.size()) return false;
-      const char e = text_[pos_++];
-      switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-          out += e;
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'u': {
-          if (pos_ + 4 > text_.size()) return false;
-          const unsigned long cp =
-              std::strtoul(std::string(text_.substr(pos_, 4)).c_str(), nullptr, 16);
-          pos_ += 4;
-          if (cp >= 0x80) return false;  // the log escapes control characters only
-          out += static_cast<char>(cp);
-          break;
-        }
-        default:
-          return false;
-      }
-    }
-    return false;
-  }
-
-  bool Number(Json& out) {
-    // JSON's number grammar, checked before strtod reads it.
-    const size_t start = pos_;
-    if (Peek('-')) ++pos_;
-    if (Peek('0')) {
-      ++pos_;
-    } else if (!Digits()) {
-      return false;
-    }
-    if (Peek('.')) {
-      ++pos_;
-      if (!Digits()) return false;
-    }
-    if (Peek('e') || Peek('E')) {
-      ++pos_;
-      if (Peek('+') || Peek('-')) ++pos_;
-      if (!Digits()) return false;
-    }
-    out.kind = Json::Kind::Number;
-    out.number = std::strtod(std::string(text_.substr(start, pos_ - start)).c_str(), nullptr);
-    return true;
-  }
-
-  bool Digits() {
-    const size_t start = pos_;
-    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
-    return pos_ > start;
-  }
-  bool Peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
-  bool Expect(char c) {
-    if (!Peek(c)) return false;
-    ++pos_;
-    return true;
-  }
-
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
-Json ParseFields() {
-  const std::string text = "{" + GameStateJsonFields() + "}";
-  Json json;
-  EXPECT_TRUE(JsonReader(text).Read(json)) << text.substr(0, 400);
-  return json;
-}
+// The log's fields as one object, read by the tests' JSON reader, which refuses anything
+// outside JSON's syntax.
+Json ParseFields() { return ParseJson("{" + GameStateJsonFields() + "}"); }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -213,7 +51,8 @@ TEST(JsonReal, ReadsBackExactlyInTheShortestText) {
       EXPECT_EQ(text, c.text);
     }
     Json json;
-    ASSERT_TRUE(JsonReader(text).Read(json)) << text;
+    ASSERT_NO_THROW(json = ParseJson(text)) << text;
+    EXPECT_EQ(json.kind, Json::Kind::Number) << text;
     EXPECT_TRUE(SameBits(json.number, c.value)) << text;
   }
   EXPECT_EQ(JsonReal(std::numeric_limits<double>::infinity()), "null");
