@@ -14,6 +14,7 @@
 #include "platform/cp866.h"
 #include "platform/font8x8.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
@@ -193,15 +194,6 @@ struct ToolRun {
 
 class Generator : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("psf2cp866_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary)
@@ -237,7 +229,8 @@ class Generator : public ::testing::Test {
 
   ToolRun RunOn(const std::string& font_path) { return Run({font_path}); }
 
-  std::filesystem::path dir_;
+  const testing::TempDir temp_{"kotir-psf2cp866"};
+  const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(Generator, MapsEveryCodePageByteThroughTheUnicodeTable) {

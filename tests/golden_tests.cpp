@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
 #include "support/golden.h"
 #include "support/replay_run.h"
+#include "support/temp_dir.h"
 
 namespace kotir::testing {
 namespace {

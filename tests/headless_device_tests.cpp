@@ -2,7 +2,6 @@
 // delivery, the end of the script, Ctrl-Break, the recording, screenshots and the log.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,8 +18,8 @@
 #include "platform/headless/headless_device.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
-#include "support/child_process.h"
 #include "support/png_reader.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
@@ -39,17 +38,10 @@ std::vector<ScriptStep> Script(const std::string& text) {
 // A directory of its own for each test, removed afterwards.
 class HeadlessDeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kotir-headless-" + std::to_string(getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  const testing::TempDir temp_{"kotir-headless"};
+  const fs::path& dir_ = temp_.path();
 };
 
 // Polls until a key is waiting, recording each poll's answer in `seen`, then reads one byte;

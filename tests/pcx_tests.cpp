@@ -1,6 +1,5 @@
 // The PCX codec on made and damaged files, and the picture kit driven on the in-memory device.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +16,7 @@
 #include "platform/pcx_format.h"
 #include "platform/pcx_kit.h"
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 #include "support/test_device.h"
 
 namespace kotir {
@@ -299,14 +299,7 @@ Rgb FromSixBits(uint8_t r, uint8_t g, uint8_t b) {
 
 class PcxKit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kotir_pcx_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    scene_.file = (dir_ / "Kotir.PCX").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { scene_.file = (temp_.path() / "Kotir.PCX").string(); }
 
   // Inside a run: the picture as it stands.
   void KeepScreen() { scene_.screen.assign(Gfx().pixels(), Gfx().pixels() + 640 * 480); }
@@ -322,7 +315,7 @@ class PcxKit : public ::testing::Test {
     WriteFile(EncodePcx(picture));
   }
 
-  std::filesystem::path dir_;
+  const testing::TempDir temp_{"kotir-pcx"};
   KitScene scene_;
   TestDevice device_;
 };

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/headless/replay_options.h"
-#include "support/child_process.h"
 #include "support/replay_run.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {

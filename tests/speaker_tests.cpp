@@ -14,6 +14,7 @@
 
 #include "platform/speaker.h"
 #include "platform/wav_writer.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
@@ -395,14 +396,12 @@ std::string Tag(const std::vector<uint8_t>& bytes, size_t at) {
 
 class WavFile : public ::testing::Test {
  protected:
-  void TearDown() override { std::filesystem::remove(path_); }
   std::vector<uint8_t> ReadBack() const {
     std::ifstream in(path_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  const std::string path_ = ::testing::TempDir() + "speaker_tests_" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                            ".wav";
+  const testing::TempDir dir_{"kotir-wav"};
+  const std::string path_ = (dir_.path() / "speaker.wav").string();
 };
 
 TEST_F(WavFile, RoundTripsHeaderAndSamples) {
@@ -442,7 +441,8 @@ TEST_F(WavFile, EmptyRecordingIsAValidFile) {
 }
 
 TEST(WavWriter, ReportsFailure) {
-  EXPECT_FALSE(WriteWav(::testing::TempDir() + "no_such_directory/x.wav", {1, 2, 3}));
+  const testing::TempDir dir("kotir-wav");
+  EXPECT_FALSE(WriteWav((dir.path() / "no_such_directory" / "x.wav").string(), {1, 2, 3}));
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
   EXPECT_FALSE(WriteWav("/dev/full", Samples(100000, 7)));
 }

@@ -1,7 +1,6 @@
 // The title picture: the picture and its palette on the screen, the falling tone, the one key
 // and the return to text mode; the kit's error lines and the title going on without its file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "platform/speaker.h"
 #include "platform/surface.h"
 #include "startup/title.h"
+#include "support/temp_dir.h"
 #include "support/test_device.h"
 
 namespace kotir {
@@ -98,17 +98,13 @@ TEST(ShowTitle, ShowsThePictureInItsColoursWithTheFallingToneThenOneKeyAndText) 
 class InEmptyDirectory {
  public:
   InEmptyDirectory() : previous_(std::filesystem::current_path()) {
-    char name[] = "/tmp/kotir-title-XXXXXX";
-    dir_ = mkdtemp(name);
-    std::filesystem::current_path(dir_);
+    std::filesystem::current_path(dir_.path());
   }
-  ~InEmptyDirectory() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
+  ~InEmptyDirectory() { std::filesystem::current_path(previous_); }
 
  private:
-  std::filesystem::path previous_, dir_;
+  std::filesystem::path previous_;
+  testing::TempDir dir_{"kotir-title"};
 };
 
 TEST(ShowTitle, WithoutThePictureFileReportsTwoErrorsAndGoesOnWithToneAndKey) {

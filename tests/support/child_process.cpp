@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "support/temp_dir.h"
 
 namespace kotir::testing {
 
@@ -97,39 +97,6 @@ ChildRun RunChild(const std::vector<std::string>& argv, const fs::path& working_
   run.err = ReadFileText(err_path);
   if (run.signal == SIGALRM) run.err += "\n[killed after " + std::to_string(limit_s) + " s]\n";
   return run;
-}
-
-TempDir::TempDir(const std::string& prefix) {
-  std::string name = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (mkdtemp(name.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
-  }
-  path_ = name;
-}
-
-TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-TempDir& TempDir::operator=(TempDir&& other) noexcept {
-  if (this != &other) {
-    if (!path_.empty()) {
-      std::error_code ec;
-      fs::remove_all(path_, ec);
-    }
-    path_ = std::move(other.path_);
-    other.path_.clear();
-  }
-  return *this;
-}
-
-std::string ReadFileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace kotir::testing

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "support/child_process.h"
 #include "support/png_reader.h"
+#include "support/temp_dir.h"
 
 namespace kotir::testing {
 

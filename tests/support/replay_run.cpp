@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/child_process.h"
 #include "support/png_reader.h"
 
 namespace kotir::testing {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
 #include "support/json_lines.h"
 #include "support/screen_text.h"
+#include "support/temp_dir.h"
 
 namespace kotir::testing {
 
