@@ -433,9 +433,9 @@ const KeyCase kKeyCases[] = {
      .tones = "CE"},
 };
 
-class KeyTableTest : public ::testing::TestWithParam<KeyCase> {};
+class TradeDayKey : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyTableTest, ChangesTheFieldAndShowsItWhereItStands) {
+TEST_P(TradeDayKey, LeavesTheFieldAsThePlayerSeesIt) {
   const KeyCase& c = GetParam();
   TestDevice device;
   const Day day = RunDay(device, c.keys, [&c] {
@@ -464,7 +464,7 @@ TEST_P(KeyTableTest, ChangesTheFieldAndShowsItWhereItStands) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyTableTest, ::testing::ValuesIn(kKeyCases),
+INSTANTIATE_TEST_SUITE_P(KeyTable, TradeDayKey, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) {
                            return std::string(info.param.name);
                          });
