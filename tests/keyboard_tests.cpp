@@ -20,8 +20,8 @@ TEST(KeyQueue, KeepsFifteenKeysInOrderAndDropsTheSixteenth) {
   KeyQueue queue;
   for (int i = 0; i < 16; ++i) queue.Push({static_cast<uint8_t>('a' + i), 0});
   EXPECT_EQ(queue.waiting_keys(), 15u);
-  std::vector<int> expected;
-  for (int i = 0; i < 15; ++i) expected.push_back('a' + i);
+  std::vector<int> expected(15);
+  for (int i = 0; i < 15; ++i) expected[i] = 'a' + i;
   EXPECT_EQ(Drain(queue), expected) << "the 16th key, p, is lost, not kept for later";
   EXPECT_EQ(queue.bytes_read(), 15);
 }
@@ -57,6 +57,7 @@ TEST(KeyQueue, FifteenExtendedKeysFillTheBufferAndGiveThirtyBytes) {
   KeyQueue queue;
   for (int i = 0; i < 16; ++i) queue.Push({0, static_cast<uint8_t>(scan::F1 + i % 10)});
   std::vector<int> expected;
+  expected.reserve(30);
   for (int i = 0; i < 15; ++i) expected.insert(expected.end(), {0, scan::F1 + i % 10});
   EXPECT_EQ(Drain(queue), expected);
 }

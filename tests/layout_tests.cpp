@@ -88,13 +88,12 @@ struct Screen {
 class TradingScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Screen& screen = screen_;
-    RunOnDevice([&screen] {
+    RunOnDevice([] {
       FreshScreen();
       G.InitialSum = 5000;
       InitLayout();
       DrawTradingScreen();
-      screen.picture = CapturePicture();
+      screen_.picture = CapturePicture();
       // The state DrawTradingScreen leaves, checked here while the program runs.
       EXPECT_EQ(Gfx().viewport().x1, 0);
       EXPECT_EQ(Gfx().viewport().y1, 0);
@@ -104,8 +103,8 @@ class TradingScreen : public ::testing::Test {
       EXPECT_EQ(Gfx().line_thickness(), NormWidth);
       EXPECT_EQ(Gfx().palette()[0], kVgaPalette[2]);
       for (int i = 1; i <= CompanyCount; ++i) {
-        screen.bid[i] = PriceText(G.BidPrice[i]).str();
-        screen.ask[i] = PriceText(G.AskPrice[i]).str();
+        screen_.bid[i] = PriceText(G.BidPrice[i]).str();
+        screen_.ask[i] = PriceText(G.AskPrice[i]).str();
       }
       EXPECT_EQ(G.ChartOriginX, 40);
       EXPECT_EQ(G.ChartOriginY, 455);
@@ -114,7 +113,7 @@ class TradingScreen : public ::testing::Test {
     Surface pattern;
     pattern.SetFillStyle(InterleaveFill, 12);
     pattern.FloodFill(0, 0, 5);
-    screen.background = PictureOf(pattern);
+    screen_.background = PictureOf(pattern);
   }
   const Picture& picture() const { return screen_.picture; }
   const Picture& background() const { return screen_.background; }

@@ -122,7 +122,7 @@ class SnapshotDevice : public TestDevice {
   void BeforeKeyRead(int keys_read) override {
     TestDevice::BeforeKeyRead(keys_read);
     const uint8_t* p = surface()->pixels();
-    pictures.emplace_back(p, p + kScreenWidth * kScreenHeight);
+    pictures.emplace_back(p, p + std::ptrdiff_t{kScreenWidth} * kScreenHeight);
   }
 };
 

@@ -121,7 +121,7 @@ TEST(PcxCodec, RoundTripKeepsPixelsAndPaletteAtEveryWidth) {
 TEST(PcxCodec, UniformLinesAreCompressed) {
   const Bytes file = EncodePcx(MakePicture(640, 480, Pattern::Solid, 1));
   // 320 bytes a line uncompressed; runs of at most 63 need 2 bytes each.
-  EXPECT_LT(file.size(), kPcxHeaderBytes + 480 * 16);
+  EXPECT_LT(file.size(), kPcxHeaderBytes + size_t{480} * 16);
 }
 
 TEST(PcxCodec, BytesAfterThePictureAreIgnored) {
@@ -302,7 +302,9 @@ class PcxKit : public ::testing::Test {
   void SetUp() override { scene_.file = (temp_.path() / "Kotir.PCX").string(); }
 
   // Inside a run: the picture as it stands.
-  void KeepScreen() { scene_.screen.assign(Gfx().pixels(), Gfx().pixels() + 640 * 480); }
+  void KeepScreen() {
+    scene_.screen.assign(Gfx().pixels(), Gfx().pixels() + std::ptrdiff_t{640} * 480);
+  }
 
   void WriteFile(const Bytes& bytes) {
     std::ofstream out(scene_.file, std::ios::binary);
@@ -337,7 +339,7 @@ TEST_F(PcxKit, TitleSequenceShowsThePictureInItsOwnColours) {
     EXPECT_EQ(Gfx().palette(), kVgaPalette);
 
     EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, scene_.file, palette), pcxSuccess);
-    for (int i = 0; i < 16; ++i) {
+    for (size_t i = 0; i < 16; ++i) {
       const Rgb want = scene_.picture.palette[i];
       EXPECT_EQ(palette[3 * i], want.r / 4) << i;
       EXPECT_EQ(palette[3 * i + 1], want.g / 4) << i;
@@ -346,7 +348,7 @@ TEST_F(PcxKit, TitleSequenceShowsThePictureInItsOwnColours) {
     EXPECT_TRUE(std::all_of(palette + 48, palette + 800, [](uint8_t b) { return b == 0xEE; }));
 
     EXPECT_EQ(pcxSetDisplayPalette(palette), pcxSuccess);
-    for (int i = 0; i < 16; ++i) {
+    for (size_t i = 0; i < 16; ++i) {
       EXPECT_EQ(Gfx().palette()[i],
                 FromSixBits(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]))
           << i;
@@ -535,7 +537,7 @@ TEST_F(PcxKit, OnlyDisplayTypeSevenIsKnown) {
 
 TEST_F(PcxKit, GraphicsModeNeedsADisplay) {
   device_.has_display = false;
-  RunOnDevice(device_, [this] {
+  RunOnDevice(device_, [] {
     ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
     EXPECT_EQ(pcxSetMode(pcxGraphics), pcxErrMode);
   });

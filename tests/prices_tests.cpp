@@ -181,7 +181,7 @@ TEST(UpdatePrices, BidsAndAsksStayInTheirRangesAndReachTheBounds) {
       ASSERT_GE(ask, ranges[i].ask_min);
       ASSERT_LE(ask, ranges[i].ask_max);
       // 1.1 times a whole bid, halves up.
-      ASSERT_EQ(ask, static_cast<double>((11 * static_cast<long>(bid) + 5) / 10)) << bid;
+      ASSERT_EQ(ask, std::floor((11 * bid + 5) / 10)) << bid;
       lowest[i] = std::min(lowest[i], bid);
       highest[i] = std::max(highest[i], bid);
     }

@@ -157,7 +157,7 @@ TEST(ReplayBinary, TheRecordingLastsAsLongAsTheRunsDelays) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::string wav = ReadFileText(wav_path);
   // The title's falling tone, two clicks, the results' rising tone.
-  constexpr size_t kFrames = (200 + 9 + 9 + 200) * 48;
+  constexpr size_t kFrames = size_t{200 + 9 + 9 + 200} * 48;
   ASSERT_EQ(wav.size(), 44 + 2 * kFrames);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
 }

@@ -101,34 +101,34 @@ struct Stroke {
 struct RowsCase {
   const char* name;
   int days;
+  int verdict_color;
   double balance;
   double profit;
   const char* days_row;
   const char* money_row;
-  int verdict_color;
   const char* profit_row;
 };
 
 TEST(ShowResults, RowsShowTheVerdictTheRoundingAndALossAsZero) {
   const RowsCase cases[] = {
-      {"F10 on day 1", 1, 5000, 0, "Количество дней      1", "Наличность           5000$", 10,
+      {"F10 on day 1", 1, 10, 5000, 0, "Количество дней      1", "Наличность           5000$",
        "Прибыль                 0$"},
-      {"half a share at 33", 1, 4983.5, -16.5, "Количество дней      1",
-       "Наличность           4984$", 10, "Прибыль                 0$"},
-      {"all of day 499", 499, 6250.4, 1250.4, "Количество дней    499",
-       "Наличность           6250$", 10, "Прибыль              1250$"},
-      {"debt of 1234.5", 12, -1234.5, -6234.5, "Количество дней     12",
-       "ДОЛГ  !!!           -1235$", 12, "Прибыль                 0$"},
-      {"debt of 1234.4", 12, -1234.4, -6234.4, "Количество дней     12",
-       "ДОЛГ  !!!           -1234$", 12, "Прибыль                 0$"},
-      {"debt equal to the initial sum", 3, -5000, -10000, "Количество дней      3",
-       "ДОЛГ  !!!           -5000$", 12, "Прибыль                 0$"},
-      {"debt above the initial sum", 3, -5000.5, -10000.5, "Количество дней      3",
-       "БАНКРОТ !    Долг   -5001$", 12, "Прибыль                 0$"},
-      {"zero cash", 2, 0, -5000, "Количество дней      2", "Наличность              0$", 10,
+      {"half a share at 33", 1, 10, 4983.5, -16.5, "Количество дней      1",
+       "Наличность           4984$", "Прибыль                 0$"},
+      {"all of day 499", 499, 10, 6250.4, 1250.4, "Количество дней    499",
+       "Наличность           6250$", "Прибыль              1250$"},
+      {"debt of 1234.5", 12, 12, -1234.5, -6234.5, "Количество дней     12",
+       "ДОЛГ  !!!           -1235$", "Прибыль                 0$"},
+      {"debt of 1234.4", 12, 12, -1234.4, -6234.4, "Количество дней     12",
+       "ДОЛГ  !!!           -1234$", "Прибыль                 0$"},
+      {"debt equal to the initial sum", 3, 12, -5000, -10000, "Количество дней      3",
+       "ДОЛГ  !!!           -5000$", "Прибыль                 0$"},
+      {"debt above the initial sum", 3, 12, -5000.5, -10000.5, "Количество дней      3",
+       "БАНКРОТ !    Долг   -5001$", "Прибыль                 0$"},
+      {"zero cash", 2, 10, 0, -5000, "Количество дней      2", "Наличность              0$",
        "Прибыль                 0$"},
-      {"a million moves the dollar", 250, 1234567, 1229567, "Количество дней    250",
-       "Наличность         1234567$", 10, "Прибыль            1229567$"},
+      {"a million moves the dollar", 250, 10, 1234567, 1229567, "Количество дней    250",
+       "Наличность         1234567$", "Прибыль            1229567$"},
   };
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,8 +193,8 @@ TEST(ShowResults, PlaysTheRisingToneThenWaitsForOneKeyAndClosesGraphics) {
   EXPECT_EQ(device.finish_code, 0);
   ASSERT_EQ(device.speaker.size(), 400u);
   for (int i = 1; i <= 200; ++i) {
-    const SpeakerChange& on = device.speaker[2 * (i - 1)];
-    const SpeakerChange& off = device.speaker[2 * (i - 1) + 1];
+    const SpeakerChange& on = device.speaker[size_t{2} * (i - 1)];
+    const SpeakerChange& off = device.speaker[size_t{2} * (i - 1) + 1];
     ASSERT_EQ(on.freq_hz, 25 * i);
     ASSERT_EQ(on.frame, uint64_t(i - 1) * kFramesPerMs);
     ASSERT_EQ(off.freq_hz, 0);

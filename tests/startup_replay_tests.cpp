@@ -20,35 +20,33 @@ struct StartCase {
   const char* name;
   std::string graphics, input;
   int exit_code;
-  std::string out;
   int keys_read;  // when the program ended
+  std::string out;
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 // Every case runs the same keys: one for the title, F10 on day 1, one for the results.
 const StartCase kStartCases[] = {
-    {"FirstAttempt", "ok", "", 0, "", 4},
+    {"FirstAttempt", "ok", "", 0, 4, ""},
     // Without a display the title's mode is refused as well; no key is read.
-    {"NoDisplay", "absent", "", 1,
+    {"NoDisplay", "absent", "", 1, 0,
      "pcxSetMode error: -5\n"
-     "Graphics error: Graphics hardware not detected\n",
-     0},
-    {"NotEnoughMemory", "error:-5", "", 1, "Graphics error: Not enough memory to load driver\n", 1},
-    {"InvalidDriver", "error:-4", "", 1,
-     "Graphics error: Invalid device driver file (EGAVGA.BGI)\n", 1},
-    {"IoError", "error:-12", "", 1, "Graphics error: Graphics I/O error\n", 1},
-    {"UnknownCode", "error:-99", "", 1, "Graphics error: Graphics error (-99)\n", 1},
+     "Graphics error: Graphics hardware not detected\n"},
+    {"NotEnoughMemory", "error:-5", "", 1, 1, "Graphics error: Not enough memory to load driver\n"},
+    {"InvalidDriver", "error:-4", "", 1, 1,
+     "Graphics error: Invalid device driver file (EGAVGA.BGI)\n"},
+    {"IoError", "error:-12", "", 1, 1, "Graphics error: Graphics I/O error\n"},
+    {"UnknownCode", "error:-99", "", 1, 1, "Graphics error: Graphics error (-99)\n"},
     // Standard input answers the driver prompt, one line for each attempt.
-    {"DriverTypedAtThePrompt", "missing-driver:1", "C:\\DRIVERS\n", 0,
-     "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt + "\n", 4},
-    {"DriverFoundAtTheSecondPath", "missing-driver:2", "A:\nB:\\\nnot read\n", 0,
+    {"DriverTypedAtThePrompt", "missing-driver:1", "C:\\DRIVERS\n", 0, 4,
+     "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt + "\n"},
+    {"DriverFoundAtTheSecondPath", "missing-driver:2", "A:\nB:\\\nnot read\n", 0, 4,
      "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt + "\n" +
-         "Graphics error: Device driver file not found (A:\\EGAVGA.BGI)\n" + kPrompt + "\n",
-     4},
+         "Graphics error: Device driver file not found (A:\\EGAVGA.BGI)\n" + kPrompt + "\n"},
     // The end of the console input stands for Ctrl-Break at the prompt.
-    {"EndOfInputAtThePrompt", "missing-driver:1", "", 255,
-     "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt, 1},
+    {"EndOfInputAtThePrompt", "missing-driver:1", "", 255, 1,
+     "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt},
 };
 
 class GraphicsStartTest : public ::testing::TestWithParam<StartCase> {};

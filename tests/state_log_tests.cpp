@@ -2,8 +2,9 @@
 // that read back exactly; checked by parsing the text back.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -26,7 +27,9 @@ using testing::RunOnDevice;
 // outside JSON's syntax.
 Json ParseFields() { return ParseJson("{" + GameStateJsonFields() + "}"); }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 TEST(JsonReal, ReadsBackExactlyInTheShortestText) {
   struct Case {

@@ -124,6 +124,7 @@ TEST(ShowTicker, AShortTextNeverScrolls) {
 std::vector<std::pair<uint64_t, int>> Tones(const std::vector<SpeakerChange>& speaker,
                                             uint64_t start) {
   std::vector<std::pair<uint64_t, int>> tones;
+  tones.reserve(speaker.size());
   for (const SpeakerChange& change : speaker) {
     tones.push_back({(change.frame - start) / kFramesPerMs, change.freq_hz});
   }

@@ -39,7 +39,7 @@ Title RunTitle(TestDevice& device) {
   title.exit_code = RunOnDevice(device, [&title] {
     ShowTitle();
     const uint8_t* p = Gfx().pixels();
-    title.pixels.assign(p, p + kScreenWidth * kScreenHeight);
+    title.pixels.assign(p, p + std::ptrdiff_t{kScreenWidth} * kScreenHeight);
     title.palette = Gfx().palette();
     title.keys_read = Con().keys_read();
   });
@@ -50,7 +50,7 @@ Title RunTitle(TestDevice& device) {
 void ExpectFallingTone(const TestDevice& device) {
   ASSERT_EQ(device.speaker.size(), 400u);
   const uint64_t start = device.speaker[0].frame;
-  for (int step = 0; step < 200; ++step) {
+  for (size_t step = 0; step < 200; ++step) {
     const SpeakerChange& on = device.speaker[2 * step];
     const SpeakerChange& off = device.speaker[2 * step + 1];
     EXPECT_EQ(on.freq_hz, 25 * (200 - step)) << "step " << step;
@@ -78,7 +78,7 @@ TEST(ShowTitle, ShowsThePictureInItsColoursWithTheFallingToneThenOneKeyAndText) 
   EXPECT_EQ(title.keys_read, 1) << "one byte: the scan code of F2 stays waiting";
 
   // The palette buffer holds the header's colours divided by 4, and the display shows them.
-  for (int i = 0; i < 16; ++i) {
+  for (size_t i = 0; i < 16; ++i) {
     EXPECT_EQ(G.PcxPalette[3 * i], picture.palette[i].r / 4) << i;
     EXPECT_EQ(G.PcxPalette[3 * i + 1], picture.palette[i].g / 4) << i;
     EXPECT_EQ(G.PcxPalette[3 * i + 2], picture.palette[i].b / 4) << i;

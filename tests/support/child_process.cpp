@@ -58,6 +58,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, const fs::path& working_
   // the child of a process that may have threads.
   std::vector<std::string> args = argv;
   std::vector<char*> arg_pointers;
+  arg_pointers.reserve(args.size() + 1);
   for (std::string& arg : args) arg_pointers.push_back(arg.data());
   arg_pointers.push_back(nullptr);
   const std::string dir = working_dir.string();

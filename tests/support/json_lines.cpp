@@ -58,7 +58,7 @@ class Parser {
       for (;;) {
         Json name = String();
         Expect(':');
-        value.members.emplace_back(std::move(name.text), Value());
+        value.members.push_back({std::move(name.text), Value()});
         if (Peek() == '}') break;
         Expect(',');
       }
