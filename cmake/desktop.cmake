@@ -1,3 +1,4 @@
 # The program's surroundings: its version, icons, installation and Debian package.
 include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
 target_link_libraries(kotir_core PUBLIC kotir_version)
+include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
