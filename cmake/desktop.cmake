@@ -2,3 +2,5 @@
 include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
 target_link_libraries(kotir_core PUBLIC kotir_version)
 include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
