@@ -5,8 +5,11 @@ set -euo pipefail
 
 play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
                console-setup-linux)
+# The installation's checks: the desktop's validators, manual pages, the Debian package's
+# tools and lintian.
 test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool)
+               xvfb xauth xdotool
+               desktop-file-utils appstream man-db dpkg-dev fakeroot file lintian)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
