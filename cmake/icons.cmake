@@ -10,7 +10,7 @@ endforeach()
 set(KOTIR_WINDOW_ICON_CPP ${KOTIR_ICON_DIR}/window_icon.cpp)
 
 add_executable(make_icons tools/make_icons.cpp)
-target_link_libraries(make_icons PRIVATE kotir_core)
+target_link_libraries(make_icons PRIVATE kotir_image)
 add_custom_command(
   OUTPUT ${KOTIR_ICON_FILES} ${KOTIR_WINDOW_ICON_CPP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOTIR_ICON_DIR}

@@ -233,7 +233,7 @@ PcxPicture DrawTitle() {
   picture.width = kScreenWidth;
   picture.height = kScreenHeight;
   picture.palette = kTitlePalette;
-  picture.pixels.assign(s.pixels(), s.pixels() + kScreenWidth * kScreenHeight);
+  picture.pixels.assign(s.pixels(), s.pixels() + size_t{kScreenWidth} * kScreenHeight);
   return picture;
 }
 
