@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kotir_version.h"
 #include "platform/headless/replay_options.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
@@ -109,6 +110,25 @@ TEST(ReplayCommandLine, BadCommandLinesAreRefusedWithAReason) {
 
 // A fixed time of day, so that every run draws the same prices.
 const std::string kTime = "10:20:30.40";
+
+TEST(ReplayBinary, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
+  const ReplayRun version = RunReplay({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, std::string("kotir-replay ") + kVersion + "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(std::string(kVersion).starts_with("1.")) << kVersion;
+  EXPECT_TRUE(version.log_lines.empty()) << "no log is written";
+
+  const ReplayRun help = RunReplay({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out, kReplayUsage);
+  EXPECT_EQ(help.err, "");
+
+  const ReplayRun bad = RunReplay({"--verison"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(bad.err.starts_with("kotir-replay: unknown option '--verison'\n")) << bad.err;
+}
 
 TEST(ReplayBinary, F10OnDayOneEndsTheGameWithItsResults) {
   const ReplayRun run = RunReplay({"--time", kTime, "--keys", "Enter F10 Enter"});
