@@ -536,6 +536,10 @@ TEST(TradeDay, EnterCommitsRecalculatesAndRedrawsTheOvals) {
   EXPECT_DOUBLE_EQ(G.Holding[1], 12.5);
   EXPECT_DOUBLE_EQ(G.Balance, 4450);
   EXPECT_DOUBLE_EQ(G.Profit, -550);
+  EXPECT_EQ(G.EditText.str(), "00012.5");
+  EXPECT_EQ(G.FieldModified, 0);
+  EXPECT_EQ(EditRow, BuyRow);
+  EXPECT_EQ(G.EditCol, 1);
   EXPECT_EQ(G.CursorPos, 5);
   EXPECT_EQ(Tones(device), "CCCCCC");
   EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "00012.5", 5));
@@ -550,6 +554,7 @@ TEST(TradeDay, EscThenEnterStoresZero) {
   TestDevice device;
   const Day day = RunDay(device, Chars("5") + kEnter + kEsc + kEnter);
   EXPECT_EQ(G.OrderQty[BuyRow][1], 0);
+  EXPECT_EQ(G.EditText.str(), "00000.0");
   EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "00000.0", 1));
 }
 
@@ -598,6 +603,7 @@ TEST(TradeDay, TheTypedQuantityComesBackRoundedAndCommitsAsShown) {
   ASSERT_TRUE(day.keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 2.37);
   EXPECT_EQ(G.EditCol, 1);
+  EXPECT_EQ(G.EditText.str(), "00002.4");
   EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "00002.4", 1));
 
   TestDevice second;
@@ -610,6 +616,7 @@ TEST(TradeDay, UpIsRefusedOnACompanyNotHeldEvenWithAnUncommittedPurchase) {
   const Day day = RunDay(device, std::vector<KeyEvent>{kUp, kEsc} + Chars("5") + kUp + kDown);
   ASSERT_TRUE(day.keys_ran_out);
   EXPECT_EQ(EditRow, BuyRow);
+  EXPECT_EQ(G.EditText.str(), "5");
   EXPECT_EQ(G.OrderQty[BuyRow][1], 0);
   EXPECT_EQ(Tones(device), "CECCCECE");
   EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "5", 2));
@@ -631,6 +638,7 @@ TEST(TradeDay, UpAndDownToggleTheRowOnceACompanyIsHeld) {
   EXPECT_DOUBLE_EQ(G.OrderQty[SellRow][1], 5);
   EXPECT_EQ(G.Holding[1], 0);
   EXPECT_EQ(G.OversoldCompany, 0);
+  EXPECT_EQ(G.EditText.str(), "00005.0");
   EXPECT_EQ(Tones(second), "CCCCCCC");
   EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "00005.0", 2));
   EXPECT_TRUE(ShowsQuantity(day.picture, day.background, {SellRow, 1}, "00005.0"));
