@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/window_icon.h"
+
 namespace kotir {
 
 namespace {
@@ -87,6 +89,13 @@ bool SdlWindow::Open(const char* title_utf8, const WindowConfig& config) {
   window_ = SDL_CreateWindow(title_utf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kScreenHeight * scale, flags);
   if (window_ == nullptr) return false;
+  // SDL copies the pixels, so the surface can go at once.
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(kWindowIcon.rgba), kWindowIcon.width_px, kWindowIcon.height_px, 32,
+          kWindowIcon.width_px * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
   // Size hints and title before the window is mapped, so that the window manager reads them
   // as it places the window.
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
