@@ -2,9 +2,10 @@
 // every step that lengthens a text cuts it to 11 characters.
 #include "screen/formats.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
+
+#include "platform/decimal.h"
 
 namespace kotir {
 
@@ -19,22 +20,11 @@ NumberText PadLeft(std::string text, int width) {
 // The magnitude `a` (not negative, finite) with `decimals` decimals, rounded on the digits of
 // its shortest round-trip text, so that 0.15 rounds up like the decimal number it is written as.
 std::string FixedDigits(double a, int decimals) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific);
-  const std::string_view sci(buffer, result.ptr - buffer);
-  const size_t e_pos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e_pos)) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  std::string_view exp_text = sci.substr(e_pos + 1);
-  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
-  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+  const DecimalDigits shortest = ShortestDigits(a);
+  std::string digits(shortest.text());
 
   // digits * 10^(exponent + 1 - digits.size()): put the point after `int_len` digits.
-  int int_len = exponent + 1;
+  int int_len = shortest.exponent + 1;
   if (int_len <= 0) {
     digits.insert(0, 1 - int_len, '0');
     int_len = 1;
