@@ -6,7 +6,7 @@ set -euo pipefail
 play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
                console-setup-linux)
 test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool)
+               libc++-14-dev libc++abi-14-dev xvfb xauth xdotool valgrind)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
