@@ -118,23 +118,30 @@ uint64_t PaintWord(uint8_t* at, uint64_t mask, uint64_t colors) {
   return changed;
 }
 
-// Paints the span with the tile; returns the bits that changed.
-uint64_t PaintTiled(uint8_t* row, SpanWords words, uint64_t tile) {
-  uint64_t changed = PaintWord(row + 8 * words.first, words.first_mask, tile);
-  if (words.last == words.first) return changed;
-  // Whole words two at a time: half the loop's own instructions.
-  int word = words.first + 1;
-  for (; word + 1 < words.last; word += 2) {
-    uint8_t* at = row + 8 * word;
-    changed |= (Load8(at) ^ tile) | (Load8(at + 8) ^ tile);
-    Store8(at, tile);
-    Store8(at + 8, tile);
+// Paints the span on `rows` rows from `row` down, each with its tile, the tiles repeating every
+// eight rows from `first_tile`; returns the bits that changed.
+uint64_t PaintTiled(uint8_t* row, int rows, SpanWords words, const std::array<uint64_t, 8>& tiles,
+                    int first_tile) {
+  uint64_t changed = 0;
+  for (int i = 0; i < rows; ++i, row += kScreenWidth) {
+    const uint64_t tile = tiles[static_cast<size_t>((first_tile + i) % 8)];
+    changed |= PaintWord(row + 8 * words.first, words.first_mask, tile);
+    if (words.last == words.first) continue;
+    // Whole words two at a time: half the loop's own instructions.
+    int word = words.first + 1;
+    for (; word + 1 < words.last; word += 2) {
+      uint8_t* at = row + 8 * word;
+      changed |= (Load8(at) ^ tile) | (Load8(at + 8) ^ tile);
+      Store8(at, tile);
+      Store8(at + 8, tile);
+    }
+    if (word < words.last) {
+      changed |= Load8(row + 8 * word) ^ tile;
+      Store8(row + 8 * word, tile);
+    }
+    changed |= PaintWord(row + 8 * words.last, words.last_mask, tile);
   }
-  if (word < words.last) {
-    changed |= Load8(row + 8 * word) ^ tile;
-    Store8(row + 8 * word, tile);
-  }
-  return changed | PaintWord(row + 8 * words.last, words.last_mask, tile);
+  return changed;
 }
 
 // Paints `colors` over the `count` pixels whose mask byte is 0xFF; returns the bits that
@@ -253,19 +260,17 @@ void Surface::FillSpan(int64_t sx1, int64_t sx2, int64_t sy, const Rect& clip) {
   const int64_t x1 = std::max<int64_t>(sx1, clip.x1), x2 = std::min<int64_t>(sx2, clip.x2);
   if (x1 > x2) return;
   const SpanWords words = WordsOf(static_cast<int>(x1), static_cast<int>(x2));
-  if (PaintTiled(&pixels_[sy * kScreenWidth], words, fill_tile_[static_cast<size_t>(sy & 7)]) !=
+  if (PaintTiled(&pixels_[sy * kScreenWidth], 1, words, fill_tile_, static_cast<int>(sy % 8)) !=
       0) {
     ++version_;
   }
 }
 
 void Surface::FillRect(const Rect& area) {
-  const SpanWords words = WordsOf(area.x1, area.x2);
-  uint64_t changed = 0;
-  for (int sy = area.y1; sy <= area.y2; ++sy) {
-    changed |= PaintTiled(&pixels_[sy * kScreenWidth], words, fill_tile_[sy % 8]);
+  if (PaintTiled(&pixels_[area.y1 * kScreenWidth], area.y2 - area.y1 + 1, WordsOf(area.x1, area.x2),
+                 fill_tile_, area.y1 % 8) != 0) {
+    ++version_;
   }
-  if (changed != 0) ++version_;
 }
 
 bool Surface::HasColorIn(const Rect& area, int color) const {
@@ -423,7 +428,8 @@ void Surface::FillEllipse(int x, int y, int rx, int ry) {
   const int64_t rx_px = std::min<int64_t>(std::abs(int64_t{rx}), kMaxRadius);
   const int64_t ry_px = std::min<int64_t>(std::abs(int64_t{ry}), kMaxRadius);
   // The innermost outline pixel of every row bounds that row's interior.
-  std::vector<int64_t> inner_x(static_cast<size_t>(ry_px) + 1, rx_px);
+  std::vector<int64_t>& inner_x = ellipse_inner_x_;
+  inner_x.assign(static_cast<size_t>(ry_px) + 1, rx_px);
   QuadrantPoints(rx_px, ry_px, [&](int64_t qx, int64_t qy) {
     int64_t& inner = inner_x[static_cast<size_t>(qy)];
     inner = std::min(inner, qx);

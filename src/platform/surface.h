@@ -119,7 +119,9 @@ class Surface {
   int magnification_ = 1;
   // The fill style's colours, by screen row modulo 8: eight pixels a row, in memory order.
   std::array<uint64_t, 8> fill_tile_{};
-  // The flood fill's marks and seeds, kept from fill to fill so that a fill allocates nothing.
+  // The filled ellipse's row ends and the flood fill's marks and seeds, kept from one call to
+  // the next so that drawing allocates nothing.
+  std::vector<int64_t> ellipse_inner_x_;
   std::vector<uint8_t> flood_done_;
   struct Seed {
     int x, y;
