@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the normal build, a minute of
-# fuzzing the PCX reader, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything and runs every test: the house rules (format,
+# clang-tidy), the normal build, a minute of fuzzing the PCX reader, and a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors in every build.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
 jobs=$(nproc)
 
+echo "== format"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+echo "format: clean"
+
 echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOTIR_TESTS=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOTIR_TESTS=ON -DKOTIR_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== clang-tidy"
+# The generated font table is left out: it is data.
+run-clang-tidy -p build -quiet "$PWD/src/" "$PWD/tools/" >build/clang-tidy.log 2>&1 || {
+  grep -E 'warning:|error:' build/clang-tidy.log | head -n 40
+  exit 1
+}
+echo "clang-tidy: clean"
+
 echo "== fuzz the PCX reader for a minute"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKOTIR_FUZZ=ON -DKOTIR_SDL=OFF -DKOTIR_TESTS=OFF >/dev/null
+  -DKOTIR_FUZZ=ON -DKOTIR_SDL=OFF -DKOTIR_TESTS=OFF -DKOTIR_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_pcx
 mkdir -p build-fuzz/corpus
 # A finding makes libFuzzer exit non-zero and this script stop; its log holds the report.
@@ -26,7 +39,7 @@ grep -E '^stat::number_of_executed_units' build-fuzz/fuzz.log || true
 echo "fuzzing: no finding in 60 s"
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOTIR_SANITIZE=ON -DKOTIR_TESTS=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOTIR_SANITIZE=ON -DKOTIR_TESTS=ON -DKOTIR_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

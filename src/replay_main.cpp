@@ -9,11 +9,11 @@
 #include <system_error>
 #include <vector>
 
-#include "game/main_routine.h"
+#include "game/game_run.h"
 #include "game/state_log.h"
+#include "kotir_version.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
   if (!kotir::ParseReplayOptions(args, options, error)) return BadCommandLine(error);
   if (options.help) {
     std::cout << kotir::kReplayUsage;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "kotir-replay " << kotir::kVersion << '\n';
     return 0;
   }
 
@@ -68,7 +72,7 @@ int main(int argc, char** argv) {
 
   kotir::HeadlessDevice device(std::move(device_options));
   try {
-    return kotir::RunProgram(device, kotir::KotirMain);
+    return kotir::RunGame(device);
   } catch (const kotir::ReplayStop&) {
     return kotir::kReplayStopExitCode;
   }

@@ -126,8 +126,8 @@ double Percent(double prev, double bid) {
 class SnapshotDevice : public TestDevice {
  public:
   std::vector<std::vector<uint8_t>> pictures;
-  void BeforeKeyRead() override {
-    TestDevice::BeforeKeyRead();
+  void BeforeKeyRead(int keys_read) override {
+    TestDevice::BeforeKeyRead(keys_read);
     const uint8_t* p = surface()->pixels();
     pictures.emplace_back(p, p + kScreenWidth * kScreenHeight);
   }

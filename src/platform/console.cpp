@@ -17,12 +17,10 @@ bool Console::KeyPressed() {
 }
 
 uint8_t Console::ReadKey() {
-  device_.BeforeKeyRead();
+  device_.BeforeKeyRead(keys_.bytes_read());
   while (!keys_.break_requested() && !keys_.HasByte()) device_.WaitKeys(keys_);
   if (keys_.break_requested()) Halt(kBreakExitCode);
-  const uint8_t byte = keys_.ReadByte();
-  ++keys_read_;
-  return byte;
+  return keys_.ReadByte();
 }
 
 void Console::Sound(uint16_t freq_hz) {
@@ -46,7 +44,7 @@ void Console::WriteLine(std::string_view cp866) {
 
 std::string Console::ReadLine(size_t max_length) {
   keys_.DiscardPendingScan();
-  device_.BeforeLineRead();
+  device_.BeforeLineRead(keys_.bytes_read());
   std::string utf8;
   if (!device_.ReadLine(utf8) || keys_.break_requested()) Halt(kBreakExitCode);
   std::string line = Cp866(utf8);

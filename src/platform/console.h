@@ -39,13 +39,12 @@ class Console {
   std::string ReadLine(size_t max_length);
 
   // How many ReadKey calls have returned so far.
-  int keys_read() const { return keys_read_; }
+  int keys_read() const { return keys_.bytes_read(); }
   KeyQueue& keys() { return keys_; }
 
  private:
   Device& device_;
   KeyQueue keys_;
-  int keys_read_ = 0;
 };
 
 }  // namespace kotir

@@ -49,11 +49,12 @@ class Device {
   virtual bool ReadLine(std::string& utf8) = 0;
   virtual void ClearText() = 0;
 
-  // Hooks of the harness: the program is about to read a key or a console line.
-  virtual void BeforeKeyRead() {}
-  virtual void BeforeLineRead() {}
+  // Hooks of the harness: the program is about to read a key or a console line; `keys_read`
+  // counts the key reads that have returned so far.
+  virtual void BeforeKeyRead(int /*keys_read*/) {}
+  virtual void BeforeLineRead(int /*keys_read*/) {}
   // The program ends with this code (after its exit handlers ran).
-  virtual void Finish(int /*exit_code*/) {}
+  virtual void Finish(int /*exit_code*/, int /*keys_read*/) {}
 };
 
 }  // namespace kotir

@@ -25,4 +25,7 @@ std::string GraphErrorMsg(int code);
 void CloseGraph();
 bool GraphicsOpen();
 
+// Graphics as at the start of a run: closed, no result pending.
+void ResetGraphicsState();
+
 }  // namespace kotir

@@ -28,6 +28,7 @@ void KeyQueue::Push(KeyEvent key) {
 }
 
 uint8_t KeyQueue::ReadByte() {
+  ++bytes_read_;
   if (pending_scan_ != 0) {
     const uint8_t scan = pending_scan_;
     pending_scan_ = 0;

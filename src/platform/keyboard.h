@@ -37,6 +37,8 @@ class KeyQueue {
   // Console line input drops a scan code left waiting by a one-byte read.
   void DiscardPendingScan() { pending_scan_ = 0; }
   size_t waiting_keys() const { return keys_.size(); }
+  // How many bytes ReadByte has given: the program's count of key reads.
+  int bytes_read() const { return bytes_read_; }
 
   // Ctrl-Break and everything that acts as it.
   void RequestBreak() { break_requested_ = true; }
@@ -46,6 +48,7 @@ class KeyQueue {
   std::deque<KeyEvent> keys_;
   uint8_t pending_scan_ = 0;
   bool break_requested_ = false;
+  int bytes_read_ = 0;
 };
 
 }  // namespace kotir

@@ -5,11 +5,10 @@
 #include <memory>
 
 #include "platform/exit_chain.h"
+#include "platform/graphics.h"
 #include "platform/pcx_kit.h"
 
 namespace kotir {
-
-void ResetGraphicsState();  // graphics.cpp
 
 namespace {
 struct Running {
@@ -53,7 +52,7 @@ int RunProgram(Device& device, const std::function<void()>& main_routine) {
     exit_code = end.exit_code;
   }
   RunExitChain();
-  device.Finish(exit_code);
+  device.Finish(exit_code, running->console.keys_read());
   return exit_code;
 }
 

@@ -15,8 +15,9 @@ Console& Con();
 // The device behind them, for the platform's own services (graphics start, picture display).
 Device& ActiveDevice();
 
-// Runs `main_routine` on `device` with a fresh surface, console and exit chain; every end of
-// the program runs the exit chain and then tells the device. Returns the exit code.
+// Runs `main_routine` on `device` with the platform's state as at program load: a fresh
+// surface and console, graphics closed, the picture kit idle and the exit chain empty. Every
+// end of the program runs the exit chain and then tells the device. Returns the exit code.
 int RunProgram(Device& device, const std::function<void()>& main_routine);
 
 }  // namespace kotir

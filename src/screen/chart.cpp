@@ -43,7 +43,7 @@ void DrawChartGrid(int first) {
     gfx.OutTextXY(29 + 100 * k, 458, G.EditText);
   }
   for (int k = 1; k <= 5; ++k) {
-    G.EditText = FormatInt(20 * k, 3);
+    G.EditText = FormatInt(20L * k, 3);
     gfx.OutTextXY(10, 452 - 20 * k, G.EditText);
   }
 }

@@ -1,6 +1,7 @@
 // The unit tests' in-memory device.
 #include "support/test_device.h"
 
+#include "game/game_run.h"
 #include "game/game_state.h"
 #include "platform/platform.h"
 
@@ -47,7 +48,7 @@ void TestDevice::Type(std::string_view chars) {
 
 int RunOnDevice(const std::function<void()>& body) {
   TestDevice device;
-  return RunProgram(device, body);
+  return RunGame(device, body);
 }
 
 void FreshScreenState() {

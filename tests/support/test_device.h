@@ -54,8 +54,8 @@ class TestDevice : public Device {
   void WriteText(std::string_view utf8) override { text += utf8; }
   bool ReadLine(std::string& utf8) override;
   void ClearText() override { ++clears; }
-  void BeforeKeyRead() override { ++key_reads; }
-  void Finish(int exit_code) override { finish_code = exit_code; }
+  void BeforeKeyRead(int /*keys_read*/) override { ++key_reads; }
+  void Finish(int exit_code, int /*keys_read*/) override { finish_code = exit_code; }
 
   const Surface* surface() const { return surface_; }
   TimeOfDay time_of_day{12, 34, 56, 78};
@@ -71,7 +71,7 @@ class TestDevice : public Device {
   int idle_left_ = -1;
 };
 
-// Runs `body` inside RunProgram on a fresh TestDevice and returns the exit code.
+// Runs `body` on a fresh TestDevice in a fresh run of the game and returns the exit code.
 int RunOnDevice(const std::function<void()>& body);
 
 // A fresh GameState on the whole 640 x 480 screen, as graphics start leaves them.

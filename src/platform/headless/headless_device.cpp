@@ -2,15 +2,13 @@
 // so a run depends only on its script, its input and its time of day.
 #include "platform/headless/headless_device.h"
 
-#include <chrono>
-#include <ctime>
 #include <istream>
 #include <ostream>
 #include <utility>
 
 #include "platform/graphics.h"
-#include "platform/platform.h"
 #include "platform/png_writer.h"
+#include "platform/terminal.h"
 #include "platform/wav_writer.h"
 
 namespace kotir {
@@ -22,6 +20,7 @@ void HeadlessDevice::PollKeys(KeyQueue& keys) { Feed(keys, false); }
 void HeadlessDevice::WaitKeys(KeyQueue& keys) { Feed(keys, true); }
 
 void HeadlessDevice::Feed(KeyQueue& keys, bool blocking) {
+  keys_read_ = keys.bytes_read();
   // One key at a time: the next one comes only after the program has taken the last.
   if (keys.HasByte() || keys.break_requested()) return;
   for (;;) {
@@ -61,10 +60,13 @@ void HeadlessDevice::Stop() {
   throw ReplayStop{};
 }
 
-void HeadlessDevice::Finish(int exit_code) { EndRun(exit_code); }
+void HeadlessDevice::Finish(int exit_code, int keys_read) {
+  keys_read_ = keys_read;
+  EndRun(exit_code);
+}
 
 void HeadlessDevice::EndRun(int exit_code) {
-  WriteLogLine(exit_code);
+  WriteLogLine(keys_read_, exit_code);
   if (options_.log != nullptr) options_.log->flush();
   if (options_.output != nullptr) options_.output->flush();
   if (options_.wav_path.empty()) return;
@@ -83,9 +85,10 @@ void HeadlessDevice::SaveShot(const std::string& name) {
   }
 }
 
-void HeadlessDevice::WriteLogLine(std::optional<int> exit_code) {
+void HeadlessDevice::WriteLogLine(int keys_read, std::optional<int> exit_code) {
+  keys_read_ = keys_read;
   if (options_.log == nullptr) return;
-  std::string line = "{\"keys\":" + std::to_string(Con().keys_read());
+  std::string line = "{\"keys\":" + std::to_string(keys_read);
   if (exit_code) line += ",\"exit\":" + std::to_string(*exit_code);
   if (options_.state_fields) {
     const std::string fields = options_.state_fields();
@@ -122,13 +125,7 @@ void HeadlessDevice::CatchUpRecording() {
 
 TimeOfDay HeadlessDevice::ReadTimeOfDay() {
   if (options_.time_of_day) return *options_.time_of_day;
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto since_second = now - std::chrono::system_clock::from_time_t(seconds);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count();
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms / 10) % 100};
+  return LocalTimeOfDay();
 }
 
 bool HeadlessDevice::HasDisplay() {
@@ -165,7 +162,7 @@ bool HeadlessDevice::ReadLine(std::string& utf8) {
 
 void HeadlessDevice::ClearText() {
   if (options_.output_is_terminal && options_.output != nullptr) {
-    *options_.output << "\x1b[H\x1b[2J" << std::flush;
+    *options_.output << kClearScreen << std::flush;
   }
 }
 

@@ -65,9 +65,9 @@ class HeadlessDevice : public Device {
   void WriteText(std::string_view utf8) override;
   bool ReadLine(std::string& utf8) override;
   void ClearText() override;
-  void BeforeKeyRead() override { WriteLogLine(std::nullopt); }
-  void BeforeLineRead() override { WriteLogLine(std::nullopt); }
-  void Finish(int exit_code) override;
+  void BeforeKeyRead(int keys_read) override { WriteLogLine(keys_read, std::nullopt); }
+  void BeforeLineRead(int keys_read) override { WriteLogLine(keys_read, std::nullopt); }
+  void Finish(int exit_code, int keys_read) override;
 
   uint64_t clock_frames() const { return clock_frames_; }
   VideoMode video_mode() const { return mode_; }
@@ -82,7 +82,7 @@ class HeadlessDevice : public Device {
   [[noreturn]] void Stop();
   void EndRun(int exit_code);
   void SaveShot(const std::string& name);
-  void WriteLogLine(std::optional<int> exit_code);
+  void WriteLogLine(int keys_read, std::optional<int> exit_code);
   void CatchUpRecording();
   void Complain(const std::string& message);
 
@@ -92,6 +92,7 @@ class HeadlessDevice : public Device {
   size_t next_step_ = 0;
   std::optional<uint64_t> idle_polls_left_;  // set while an Idle step is being played
   int graphics_starts_ = 0;
+  int keys_read_ = 0;  // as last told by the console
 
   uint64_t clock_frames_ = 0;
   // The last speaker change at the current frame: changes within one frame collapse to the

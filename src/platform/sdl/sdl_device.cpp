@@ -17,8 +17,8 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/sdl/terminal.h"
 #include "platform/surface.h"
+#include "platform/terminal.h"
 
 namespace kotir {
 
@@ -72,7 +72,7 @@ class SdlDevice final : public Device {
   void WriteText(std::string_view utf8) override { WriteStdout(utf8); }
   bool ReadLine(std::string& utf8) override;
   void ClearText() override { ClearTerminal(); }
-  void Finish(int) override { Shutdown(); }
+  void Finish(int /*exit_code*/, int /*keys_read*/) override { Shutdown(); }
 
  private:
   void Shutdown();

@@ -1,5 +1,5 @@
-// The console text of the window's program: the terminal it was started from, standard input
-// and output, and the clock of the day.
+// What every device on a POSIX host does alike for the console: the terminal the program was
+// started from, standard input and output, and the clock of the day.
 #pragma once
 
 #include <string>
@@ -8,6 +8,9 @@
 #include "platform/device.h"
 
 namespace kotir {
+
+// The ANSI sequence that blanks a terminal and homes its cursor.
+inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 
 void WriteStdout(std::string_view utf8);
 // Clears the terminal, when standard output is one; a file or a pipe gets nothing.

@@ -1,6 +1,6 @@
 // Standard input and output with POSIX calls: stdin is read a byte at a time after poll(), so
 // no stdio buffer holds input that poll() cannot see.
-#include "platform/sdl/terminal.h"
+#include "platform/terminal.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@ void WriteStdout(std::string_view utf8) {
 }
 
 void ClearTerminal() {
-  if (isatty(STDOUT_FILENO)) WriteStdout("\x1b[H\x1b[2J");
+  if (isatty(STDOUT_FILENO)) WriteStdout(kClearScreen);
 }
 
 TimeOfDay LocalTimeOfDay() {

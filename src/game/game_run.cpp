@@ -1,0 +1,27 @@
+// The game's entry on a device.
+#include "game/game_run.h"
+
+#include "game/game_state.h"
+#include "game/main_routine.h"
+#include "game/prices.h"
+#include "game/trade_day.h"
+#include "platform/platform.h"
+
+namespace kotir {
+
+void ResetGameRun() {
+  G = GameState{};
+  RandomSeed = 0;
+  EditRow = 0;
+}
+
+int RunGame(Device& device, const std::function<void()>& body) {
+  return RunProgram(device, [&body] {
+    ResetGameRun();
+    body();
+  });
+}
+
+int RunGame(Device& device) { return RunGame(device, KotirMain); }
+
+}  // namespace kotir

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Fails when an include crosses a layer the wrong way: the platform reaching up into the game
+# or a device, the game into a device, one device into another, or SDL, libpng or emscripten
+# headers outside the code that owns them.
+# Usage: tools/check_layers.sh [src-dir]
+set -euo pipefail
+src=${1:-"$(dirname "$0")/../src"}
+cd "$src"
+
+game='"(game|screen|startup)/'
+sdl='"platform/sdl/|<SDL[^>]*>'
+headless='"platform/headless/'
+web='"platform/web/|<emscripten[^>]*>'
+image='"platform/png_writer\.h"|<png\.h>'
+
+failed=0
+# check FILES... -- FORBIDDEN-REGEX REASON
+check() {
+  local forbidden=$1 reason=$2
+  shift 2
+  local file hits
+  for file in "$@"; do
+    [ -f "$file" ] || continue
+    hits=$(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*($forbidden)" "$file" || true)
+    [ -z "$hits" ] && continue
+    while IFS= read -r hit; do
+      echo "src/$file:${hit%%:*}: ${hit#*:}  <- $reason"
+    done <<<"$hits"
+    failed=1
+  done
+}
+
+shopt -s nullglob
+platform_core=()
+for f in platform/*.h platform/*.cpp; do
+  case $f in platform/png_writer.*) ;; *) platform_core+=("$f") ;; esac
+done
+check "$game|$sdl|$headless|$web|$image" "the platform must not depend on the game, a device or libpng" \
+  "${platform_core[@]}"
+check "$game|$sdl|$headless|$web" "the image writer is below the game and the devices" platform/png_writer.*
+check "$sdl|$headless|$web|$image" "the game sees only the platform's surface and console" \
+  game/* screen/* startup/*
+check "$game|$sdl|$web" "the headless device sees only the platform" platform/headless/*
+check "$game|$headless|$web" "the SDL device sees only the platform" platform/sdl/*
+check "$game|$sdl|$headless|$image" "the browser device sees only the platform" platform/web/*
+
+if [ "$failed" -ne 0 ]; then
+  echo "layer check: FAILED" >&2
+  exit 1
+fi
+echo "layer check: every include keeps to its layer"
