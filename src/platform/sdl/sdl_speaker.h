@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/sdl/speaker_clock.h"
+#include "platform/speaker_clock.h"
 #include "platform/speaker.h"
 
 namespace kotir {

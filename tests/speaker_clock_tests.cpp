@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/speaker_clock.h"
+#include "platform/speaker_clock.h"
 #include "platform/speaker.h"
 
 namespace kotir {
