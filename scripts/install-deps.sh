@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever Debian packages of the given set are missing.
-# Usage: scripts/install-deps.sh play|test
+# Usage: scripts/install-deps.sh play|web|test
 set -euo pipefail
 
 play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
                console-setup-linux)
-test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev clang-tidy clang-format
-               xvfb xauth xdotool)
+# The page: emscripten and the build tools it runs for the build machine, a server for the
+# folder, and the browser that the tests drive and the benchmark measures.
+web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev console-setup-linux
+              emscripten python3 brotli chromium chromium-driver python3-selenium)
+test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-dev clang
+               libclang-rt-14-dev clang-tidy clang-format xvfb xauth xdotool)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
+  web) wanted=("${web_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+  *) echo "usage: $0 play|web|test" >&2; exit 2 ;;
 esac
 
 missing=()
