@@ -8,7 +8,6 @@ Exit code 77 (skipped) only when Chromium cannot be started at all."""
 import argparse
 import base64
 import functools
-import http.server
 import os
 import shutil
 import signal
@@ -16,16 +15,14 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 import zlib
 
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
+
+import web_browser
 
 SKIPPED = 77
 WIDTH, HEIGHT = 640, 480
@@ -117,62 +114,6 @@ def harness_shot(keys, with_picture=True):
         shutil.rmtree(work, ignore_errors=True)
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-class Site:
-    """A static server for one folder on a loopback port, in a thread of this process."""
-
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-        self.server.daemon_threads = True
-        self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-def find_program(explicit, names, env):
-    if explicit:
-        return explicit
-    if os.environ.get(env):
-        return os.environ[env]
-    for name in names:
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
-
-
-def start_browser(profile):
-    chromium = find_program(ARGS.chromium, ['chromium', 'chromium-browser', 'google-chrome'],
-                            'KOTIR_CHROMIUM')
-    driver = find_program(ARGS.chromedriver, ['chromedriver'], 'KOTIR_CHROMEDRIVER')
-    if not chromium or not driver:
-        return None, 'no chromium or chromedriver on PATH (KOTIR_CHROMIUM, KOTIR_CHROMEDRIVER)'
-    options = webdriver.ChromeOptions()
-    options.binary_location = chromium
-    for arg in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--user-data-dir=' + profile, '--window-size=1000,800',
-                # The tests hear nothing, but the speaker must run as for a player who pressed
-                # a key; the start gesture is still a real key event.
-                '--autoplay-policy=no-user-gesture-required']:
-        options.add_argument(arg)
-    if hasattr(os, 'geteuid') and os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    try:
-        return webdriver.Chrome(service=Service(driver), options=options), None
-    except WebDriverException as e:
-        return None, 'chromium does not start: %s' % str(e).strip().splitlines()[0]
-
-
 class Browser:
     driver = None
     site = None
@@ -180,14 +121,7 @@ class Browser:
 
 
 def wait_for(condition, what, timeout=WAIT_S):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError('timed out waiting for ' + what)
-        time.sleep(0.05)
+    return web_browser.wait_for(condition, what, timeout)
 
 
 CANVAS_RGB = '''
@@ -344,13 +278,13 @@ def main():
     sites = []
     driver = None
     try:
-        driver, why = start_browser(profile)
+        driver, why = web_browser.start_browser(profile, ARGS.chromium, ARGS.chromedriver)
         if driver is None:
             print('SKIPPED: ' + why)
             return SKIPPED
         Browser.driver = driver
-        Browser.site = Site(ARGS.site)
-        Browser.bare_site = Site(bare)
+        Browser.site = web_browser.Site(ARGS.site)
+        Browser.bare_site = web_browser.Site(bare)
         sites = [Browser.site, Browser.bare_site]
         Browser.site, Browser.bare_site = Browser.site.url, Browser.bare_site.url
         program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)

@@ -88,6 +88,7 @@ class WebDevice final : public Device {
   bool break_arrived_ = false;  // not yet handed to the queue
   bool break_seen_ = false;     // ever: delays end at once from then on
 
+  uint64_t keys_delivered_ = 0;
   uint64_t polls_ = 0;
   uint64_t pace_first_poll_ = 0;
   double pace_start_ms_ = 0;
@@ -156,10 +157,12 @@ void WebDevice::ShowIfChanged() {
   shown_version_ = version;
   const uint8_t* pixels = surface_ != nullptr ? surface_->pixels() : nullptr;
   const uint8_t* palette = surface_ != nullptr ? &surface_->palette().front().r : nullptr;
-  kotir_web_show_picture(pixels, palette, graphics ? 1 : 0, static_cast<double>(polls_));
+  kotir_web_show_picture(pixels, palette, graphics ? 1 : 0, static_cast<double>(polls_),
+                         static_cast<double>(keys_delivered_));
 }
 
 void WebDevice::Deliver(KeyQueue& keys) {
+  keys_delivered_ += arrived_keys_.size();
   for (const KeyEvent& key : arrived_keys_) keys.Push(key);
   arrived_keys_.clear();
   if (break_arrived_) keys.RequestBreak();
@@ -197,7 +200,6 @@ void WebDevice::Delay(uint32_t delay_ms) {
   speaker_.StartDelay(delay_ms);
   // Keys pressed meanwhile wait for the next key poll, as on the PC.
   while (!break_seen_ && !speaker_.DelayOver()) {
-    speaker_.Pump();
     ShowIfChanged();
     kotir_web_wait(speaker_.SleepMs());
   }

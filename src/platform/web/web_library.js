@@ -31,7 +31,7 @@ mergeInto(LibraryManager.library, {
         out.fill(0xff000000);
       }
       ctx.putImageData(image, 0, 0);
-      page.painted(p.polls, p.graphics);
+      page.painted(p.polls, p.keys, p.graphics);
     },
   },
 
@@ -68,8 +68,9 @@ mergeInto(LibraryManager.library, {
   },
 
   kotir_web_show_picture__deps: ['$kotirWeb'],
-  kotir_web_show_picture: function(pixels, palette, graphics, polls) {
-    kotirWeb.picture = {pixels: pixels, palette: palette, graphics: graphics, polls: polls};
+  kotir_web_show_picture: function(pixels, palette, graphics, polls, keys) {
+    kotirWeb.picture =
+        {pixels: pixels, palette: palette, graphics: graphics, polls: polls, keys: keys};
     if (!kotirWeb.framePending) {
       kotirWeb.framePending = true;
       requestAnimationFrame(kotirWeb.paint);

@@ -53,7 +53,9 @@ uint64_t WebSpeaker::Position() {
   return rendered_;
 }
 
-void WebSpeaker::Pump() {
+void WebSpeaker::Pump() { Render(true); }
+
+void WebSpeaker::Render(bool past_the_clock) {
   if (!audible_) return;
   const double played = kotir_web_audio_played();
   const double now_ms = emscripten_get_now();
@@ -65,10 +67,10 @@ void WebSpeaker::Pump() {
     return;
   }
   uint64_t target = static_cast<uint64_t>(played) + kAheadFrames;
-  // A change can come at any frame from the clock's on, so rendering stops there while a
-  // delay runs; beyond it only a tone left on is rendered on, and the next change falls at
-  // the end of what was rendered.
-  if (clock_.frame() > rendered_) {
+  // The next change can come at any frame from the clock's on, so rendering stops there;
+  // only while the program waits for a key is a tone left on rendered on past it, and the
+  // next change falls at the end of what was rendered.
+  if (clock_.frame() > rendered_ || !past_the_clock) {
     target = std::min(target, clock_.frame());
   } else if (!Busy()) {
     return;
@@ -85,7 +87,7 @@ void WebSpeaker::Pump() {
 bool WebSpeaker::Busy() const { return audible_ && (sounding_ || rendered_ < quiet_from_); }
 
 void WebSpeaker::Set(uint16_t freq_hz) {
-  Pump();
+  Render(false);
   const uint64_t frame = clock_.Stamp(Position());
   if (!audible_) return;
   synth_->Push({frame, freq_hz});
@@ -94,12 +96,12 @@ void WebSpeaker::Set(uint16_t freq_hz) {
 }
 
 void WebSpeaker::StartDelay(uint32_t delay_ms) {
-  Pump();
+  Render(false);
   clock_.Advance(Position(), delay_ms);
 }
 
 bool WebSpeaker::DelayOver() {
-  Pump();
+  Render(false);
   return clock_.FramesToWait(Position()) == 0;
 }
 

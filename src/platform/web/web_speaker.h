@@ -24,7 +24,7 @@ class WebSpeaker {
   // How long the running delay may sleep before it must look again.
   uint32_t SleepMs();
 
-  // Renders what the audio may take now; called at every look of the device.
+  // Renders what the audio may take now; called at every look of a key wait.
   void Pump();
   // Something is still to be heard (a tone, or the fade after it), so waits must keep pumping.
   bool Busy() const;
@@ -35,6 +35,8 @@ class WebSpeaker {
   // Frames rendered and handed to the page, or frames of the real clock while silent.
   uint64_t Position();
   void GoSilent(uint64_t frames);
+  // Renders up to what the audio may take, and never past the clock unless told.
+  void Render(bool past_the_clock);
 
   std::unique_ptr<SpeakerSynth> synth_;
   // Everything runs on one thread and is rendered only when stamped, so no lead is needed.

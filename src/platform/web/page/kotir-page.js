@@ -23,7 +23,7 @@
   const bench = params.get('bench') === '1';
 
   // What the benchmark and the tests read.
-  const stats = { keys: [], paints: [], pollMarks: [], ready: 0, started: 0, title: 0 };
+  const stats = { keys: [], paints: [], pollMarks: [], audio: [], ready: 0, started: 0, title: 0 };
   window.kotirStats = stats;
   function setState(state) { root.dataset.state = state; }
   setState('loading');
@@ -129,6 +129,35 @@
         audio.kind = 'script-processor';
       });
     }
+    if (bench) {
+      // A copy of what is played, for the benchmark's measure of the tones.
+      ready = ready.then(() => {
+        const push = audio.push;
+        audio.push = (block) => {
+          stats.audio.push(Array.from(block));
+          push(block);
+        };
+      });
+    }
+    // A running audio graph costs CPU even when silent: it is suspended after a quiet spell
+    // and resumed by the next samples, which play once it runs (their lengths are kept, since
+    // the program counts what was played, not the time).
+    let lastPush = 0;
+    ready = ready.then(() => {
+      const push = audio.push;
+      audio.push = (block) => {
+        lastPush = performance.now();
+        if (ctx.state === 'suspended') ctx.resume();
+        push(block);
+      };
+      setInterval(() => {
+        if (ctx.state === 'running' && audio.reported >= audio.pushed &&
+            performance.now() - lastPush > 2000) {
+          audio.reportedAt = -1;
+          ctx.suspend();
+        }
+      }, 1000);
+    });
     // Sound is allowed only after a gesture: this runs inside one.
     const resumed = ctx.resume();
     const settled = Promise.all([ready, resumed]).then(() => ctx.state === 'running');
@@ -150,12 +179,13 @@
     writeText: writeText,
     clearText() { panel.textContent = ''; panel.hidden = true; fit(); },
     toggleFullscreen: toggleFullscreen,
-    painted(polls, graphics) {
+    painted(polls, keys, graphics) {
       root.dataset.polls = String(polls);
+      root.dataset.keys = String(keys);
       root.dataset.graphics = String(graphics);
       const now = performance.now();
       if (graphics && !stats.title) stats.title = now;
-      if (bench) stats.paints.push(now);
+      if (bench) stats.paints.push([now, keys]);
     },
     pollMark(polls) { if (bench) stats.pollMarks.push([polls, performance.now()]); },
     finished(code) {
