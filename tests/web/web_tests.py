@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+import wave
 import zlib
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -114,6 +115,21 @@ def harness_shot(keys, with_picture=True):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def harness_wav(keys):
+    """The harness's recording of the speaker up to the end of `keys`, as 16-bit samples."""
+    work = tempfile.mkdtemp(prefix='kotir-web-harness-')
+    try:
+        shutil.copy(os.path.join(ARGS.site, 'Kotir.PCX'), work)
+        path = os.path.join(work, 'speaker.wav')
+        subprocess.run([ARGS.replay, '--time', '12:00:00.00', '--keys', keys, '--wav', path],
+                       cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        with wave.open(path) as w:
+            frames = w.getnframes()
+            return list(struct.unpack('<%dh' % frames, w.readframes(frames)))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 class Browser:
     driver = None
     site = None
@@ -194,6 +210,21 @@ class WebGame(unittest.TestCase):
         day1 = harness_shot('Enter poll:%d shot:s' % (polls - 1))
         self.assertTrue(rgb == day1, 'day 1 after %d polls: %s' % (
             polls, first_difference(rgb, day1)))
+
+    def test_the_titles_falling_tone_is_the_harness_s_sample_for_sample(self):
+        # ?bench=1 keeps a copy of every sample handed to the audio output.
+        self.open('?time=12:00:00.00&bench=1')
+        self.start()
+        if self.dataset('audio') == 'none':
+            self.skipTest('this browser gave the page no audio output')
+        expected = harness_wav('')
+        wait_for(lambda: self.driver.execute_script(
+            'return kotirStats.audio.reduce((n, b) => n + b.length, 0) >= arguments[0]',
+            len(expected)), 'the falling tone')
+        played = [round(x * 32768) for block in self.driver.execute_script(
+            'return kotirStats.audio') for x in block]
+        self.assertEqual(len(expected), 9600)  # 200 steps of 1 ms
+        self.assertEqual(played[:len(expected)], expected)
 
     def test_typed_digits_appear_in_the_order_cell(self):
         self.open()
