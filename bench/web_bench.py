@@ -3,7 +3,8 @@
 from loading the page to the title on the canvas, the CPU of the page's renderer process while
 the game waits at the trading screen, the pace of the key polls, and key to changed canvas.
 
-Usage: bench/web_bench.py [SITE_DIR]   (default build-web/site; needs the web set of packages)"""
+Usage: bench/web_bench.py [SITE_DIR]   (default build-web/site; needs the web set of packages)
+       bench/web_bench.py --shot PNG [SITE_DIR]   only a screenshot of the page, day 1 at noon"""
 
 import gzip
 import os
@@ -223,10 +224,36 @@ def tones(title, samples, rate=48000):
             statistics.mean(hz for _, hz in kind), len(kind), min(lengths), max(lengths)))
 
 
+def screenshot(site_url, path):
+    profile = tempfile.mkdtemp(prefix='kotir-bench-profile-')
+    driver, why = web_browser.start_browser(profile, window='1320,1200')
+    if driver is None:
+        sys.exit('cannot start chromium: ' + why)
+    try:
+        open_page(driver, site_url + '?time=12:00:00.00&mute=1')
+        start(driver)
+        ActionChains(driver).send_keys(Keys.ENTER, Keys.ESCAPE, '20', Keys.ENTER).perform()
+        time.sleep(1.5)
+        driver.save_screenshot(path)
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def main():
-    site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build-web/site')
-    sizes(site)
+    args = sys.argv[1:]
+    shot = None
+    if args[:1] == ['--shot']:
+        shot, args = args[1], args[2:]
+    site = os.path.abspath(args[0] if args else 'build-web/site')
     server = web_browser.Site(site)
+    if shot:
+        try:
+            screenshot(server.url, shot)
+        finally:
+            server.close()
+        return
+    sizes(site)
     try:
         loads(server.url)
         trading(server.url)
