@@ -24,6 +24,17 @@ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DKOTIR_TESTS=ON -DKO
   -DKOTIR_HOST_TOOLS_DIR="$PWD/build" >/dev/null
 cmake --build build-web -j"$jobs"
 ctest --test-dir build-web --output-on-failure
+# The browser device's own sources, for the target they are built for; the shared headers are
+# checked with the native build below.
+sysroot="$(em-config CACHE)/sysroot"
+clang-tidy -p build-web --quiet --header-filter='/src/platform/web/' \
+  --extra-arg-before=--target=wasm32-unknown-emscripten --extra-arg=--sysroot="$sysroot" \
+  --extra-arg=-D__EMSCRIPTEN__ --extra-arg=-Xclang --extra-arg=-iwithsysroot/include/compat \
+  src/platform/web/*.cpp src/web_main.cpp >build-web/clang-tidy.log 2>&1 || {
+  grep -E 'warning:|error:' build-web/clang-tidy.log | head -n 40
+  exit 1
+}
+echo "clang-tidy of the browser device: clean"
 
 echo "== clang-tidy"
 # The generated font table is left out: it is data.

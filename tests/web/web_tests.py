@@ -269,12 +269,29 @@ class WebGame(unittest.TestCase):
         self.assertTrue(self.driver.find_element('id', 'again').is_displayed())
 
     def test_ctrl_break_ends_the_program_with_255(self):
-        self.open()
+        self.open('?time=12:00:00.00&mute=1')
         self.to_trading_screen()
+        self.assertEqual(self.dataset('audio'), 'none')
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.PAUSE).key_up(
             Keys.CONTROL).perform()
         wait_for(lambda: self.dataset('exit') is not None, 'the end of the program')
         self.assertEqual(self.dataset('exit'), '255')
+
+    def test_the_page_installs_as_an_app_and_plays_offline_once_loaded(self):
+        site = web_browser.Site(ARGS.site)
+        try:
+            self.open(site=site.url)
+            self.driver.set_script_timeout(WAIT_S)
+            self.assertTrue(self.driver.execute_async_script(
+                'navigator.serviceWorker.ready.then(() => arguments[0](true))'))
+            errors = self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})
+            self.assertEqual(errors.get('installabilityErrors'), [])
+        finally:
+            site.close()
+        # The server is gone: everything comes from what the service worker kept.
+        self.open(site=site.url)
+        self.to_trading_screen()
+        self.assert_canvas_becomes(harness_shot('Enter shot:s'), 'day 1 offline')
 
     def test_without_the_picture_the_kit_reports_and_the_game_goes_on(self):
         self.open(site=Browser.bare_site)

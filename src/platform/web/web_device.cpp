@@ -7,6 +7,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -183,7 +184,7 @@ void WebDevice::PollKeys(KeyQueue& keys) {
     pace_first_poll_ = polls_;
   }
   // Always a turn, however short: the browser paints and takes keys only then.
-  Look(static_cast<uint32_t>(std::max(due_ms - now_ms, 0.0) + 0.5));
+  Look(static_cast<uint32_t>(std::lround(std::max(due_ms - now_ms, 0.0))));
   Deliver(keys);
 }
 
