@@ -9,8 +9,12 @@ play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-de
 # folder, and the browser that the tests drive and the benchmark measures.
 web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev console-setup-linux
               emscripten python3 brotli chromium chromium-driver python3-selenium)
+# Beyond the build: the sanitizers' runtime, the house rules' tools, the virtual display, the
+# installation's checks (the desktop's validators, manual pages, Debian package tools) and
+# the page's.
 test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-dev clang
-               libclang-rt-14-dev clang-tidy clang-format xvfb xauth xdotool)
+               libclang-rt-14-dev clang-tidy clang-format xvfb xauth xdotool
+               desktop-file-utils appstream man-db dpkg-dev fakeroot file lintian)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
