@@ -63,3 +63,6 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOTIR_SANITIZE=ON -DKOTI
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== build with LLVM's libc++ and play the same game with it"
+tools/check_libcxx.sh build/kotir-replay

@@ -13,8 +13,9 @@ web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev console-set
 # installation's checks (the desktop's validators, manual pages, Debian package tools) and
 # the page's.
 test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-dev clang
-               libclang-rt-14-dev clang-tidy clang-format xvfb xauth xdotool
-               desktop-file-utils appstream man-db dpkg-dev fakeroot file lintian)
+               libclang-rt-14-dev libc++-14-dev libc++abi-14-dev clang-tidy clang-format xvfb
+               xauth xdotool valgrind desktop-file-utils appstream man-db dpkg-dev fakeroot file
+               lintian)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace kotir {
 
@@ -101,8 +102,11 @@ class Surface {
   void Plot(int64_t sx, int64_t sy, int color, const Rect& clip);
   // What the fill style paints at a screen pixel; the patterns are tied to the screen, not
   // to the viewport.
-  int FillColorAt(int64_t sx, int64_t sy) const;
   void FillSpan(int64_t sx1, int64_t sx2, int64_t sy, const Rect& clip);
+  // The whole of `area`, inside the screen, in the fill style.
+  void FillRect(const Rect& area);
+  // True if a pixel inside `area` has the colour.
+  bool HasColorIn(const Rect& area, int color) const;
 
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_{};
   std::array<Rgb, 16> palette_{};
@@ -113,6 +117,16 @@ class Surface {
   int fill_color_ = 15;
   int thickness_ = NormWidth;
   int magnification_ = 1;
+  // The fill style's colours, by screen row modulo 8: eight pixels a row, in memory order.
+  std::array<uint64_t, 8> fill_tile_{};
+  // The filled ellipse's row ends and the flood fill's marks and seeds, kept from one call to
+  // the next so that drawing allocates nothing.
+  std::vector<int64_t> ellipse_inner_x_;
+  std::vector<uint8_t> flood_done_;
+  struct Seed {
+    int x, y;
+  };
+  std::vector<Seed> flood_seeds_;
 };
 
 }  // namespace kotir
