@@ -212,19 +212,43 @@ class WebGame(unittest.TestCase):
             polls, first_difference(rgb, day1)))
 
     def test_the_titles_falling_tone_is_the_harness_s_sample_for_sample(self):
-        # ?bench=1 keeps a copy of every sample handed to the audio output.
-        self.open('?time=12:00:00.00&bench=1')
-        self.start()
-        if self.dataset('audio') == 'none':
-            self.skipTest('this browser gave the page no audio output')
         expected = harness_wav('')
-        wait_for(lambda: self.driver.execute_script(
-            'return kotirStats.audio.reduce((n, b) => n + b.length, 0) >= arguments[0]',
-            len(expected)), 'the falling tone')
-        played = [round(x * 32768) for block in self.driver.execute_script(
-            'return kotirStats.audio') for x in block]
         self.assertEqual(len(expected), 9600)  # 200 steps of 1 ms
-        self.assertEqual(played[:len(expected)], expected)
+        for kind in ['worklet', 'script-processor']:
+            with self.subTest(kind):
+                # ?bench=1 keeps a copy of every sample handed to the audio output.
+                self.open('?time=12:00:00.00&bench=1&audio=' + kind)
+                self.start()
+                if self.dataset('audio') == 'none':
+                    self.skipTest('this browser gave the page no audio output')
+                self.assertEqual(self.dataset('audio'), kind)
+                wait_for(lambda: self.driver.execute_script(
+                    'return kotirStats.audio.reduce((n, b) => n + b.length, 0) >= arguments[0]',
+                    len(expected)), 'the falling tone')
+                played = [round(x * 32768) for block in self.driver.execute_script(
+                    'return kotirStats.audio') for x in block]
+                self.assertEqual(played[:len(expected)], expected)
+
+    def test_the_picture_scales_by_whole_numbers_and_goes_fullscreen(self):
+        self.open()
+        self.to_trading_screen()
+        css = '''const r = document.getElementById('screen').getBoundingClientRect();
+                 return [r.width * devicePixelRatio, r.height * devicePixelRatio];'''
+        for width, height, scale in [(1000, 800, 1), (1500, 1250, 2)]:
+            self.driver.set_window_size(width, height)
+            wait_for(lambda: self.driver.execute_script(css) == [640 * scale, 480 * scale],
+                     'the picture at %d times its size' % scale)
+        keys = self.dataset('keys')
+        is_fullscreen = 'return document.fullscreenElement !== null'
+        for toggle in [lambda: self.keys(Keys.F11),
+                       lambda: ActionChains(self.driver).key_down(Keys.ALT).send_keys(
+                           Keys.ENTER).key_up(Keys.ALT).perform()]:
+            toggle()
+            wait_for(lambda: self.driver.execute_script(is_fullscreen), 'fullscreen')
+            toggle()
+            wait_for(lambda: not self.driver.execute_script(is_fullscreen), 'the window again')
+        # The page's own keys are not the game's.
+        self.assertEqual(self.dataset('keys'), keys)
 
     def test_typed_digits_appear_in_the_order_cell(self):
         self.open()

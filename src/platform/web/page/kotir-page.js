@@ -21,6 +21,8 @@
   const timeOfDay = parseTime(params.get('time'));
   const muted = params.get('mute') === '1';
   const bench = params.get('bench') === '1';
+  // ?audio=script-processor: the fallback for browsers without AudioWorklet, on any browser.
+  const worklets = params.get('audio') !== 'script-processor';
 
   // What the benchmark and the tests read.
   const stats = { keys: [], paints: [], pollMarks: [], audio: [], ready: 0, started: 0, title: 0 };
@@ -90,7 +92,7 @@
       return Math.min(audio.reported + Math.min(since, 1024), audio.pushed);
     };
     let ready;
-    if (ctx.audioWorklet && window.AudioWorkletNode) {
+    if (worklets && ctx.audioWorklet && window.AudioWorkletNode) {
       ready = ctx.audioWorklet.addModule('speaker-worklet.js').then(() => {
         const node = new AudioWorkletNode(ctx, 'kotir-speaker',
             { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
