@@ -17,6 +17,9 @@ namespace {
 // with the picture.
 constexpr uint64_t kAheadFrames = 2048;
 constexpr size_t kChunkFrames = 256;
+// Silent, the clock runs as far ahead of the time as it runs ahead of the sound when audible,
+// so that a wait that wakes late (by a timer's clamping, say) does not lengthen the next.
+constexpr uint64_t kSilentLeadFrames = kAheadFrames;
 // No progress for this long with samples waiting means the audio is gone for good.
 constexpr double kStallTimeout_ms = 500;
 
@@ -27,9 +30,10 @@ uint32_t CeilMs(uint64_t frames) {
 }
 }  // namespace
 
-WebSpeaker::WebSpeaker() : synth_(std::make_unique<SpeakerSynth>()) {
-  silent_since_ms_ = emscripten_get_now();
-}
+WebSpeaker::WebSpeaker()
+    : synth_(std::make_unique<SpeakerSynth>()),
+      clock_(kSilentLeadFrames),
+      silent_since_ms_(emscripten_get_now()) {}
 
 void WebSpeaker::Open() {
   const int rate_hz = kotir_web_audio_rate();
@@ -38,6 +42,7 @@ void WebSpeaker::Open() {
     return;
   }
   audible_ = true;
+  clock_ = SpeakerClock(0);
   last_progress_ms_ = emscripten_get_now();
 }
 
@@ -46,6 +51,7 @@ void WebSpeaker::GoSilent(uint64_t frames) {
   audible_ = false;
   silent_base_ = frames;
   silent_since_ms_ = emscripten_get_now();
+  clock_ = SpeakerClock(kSilentLeadFrames);
 }
 
 uint64_t WebSpeaker::Position() {

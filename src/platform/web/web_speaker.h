@@ -39,8 +39,9 @@ class WebSpeaker {
   void Render(bool past_the_clock);
 
   std::unique_ptr<SpeakerSynth> synth_;
-  // Everything runs on one thread and is rendered only when stamped, so no lead is needed.
-  SpeakerClock clock_{0};
+  // Audible, everything runs on one thread and is rendered only once stamped, so the clock
+  // needs no lead; silent, it has one.
+  SpeakerClock clock_;
   bool audible_ = false;
   uint64_t rendered_ = 0;
   bool sounding_ = false;
