@@ -84,6 +84,33 @@ def loads(site_url):
             label, statistics.median(values), values[0], values[-1]))
 
 
+def sweep(site_url):
+    """The title's falling tone is 200 steps of 1 ms; the game reads the key sent with the
+    gesture's next key only after it, so the trading screen follows it."""
+    print('== the title\'s falling tone in real time (title on the canvas to the trading screen)')
+    profile = tempfile.mkdtemp(prefix='kotir-bench-profile-')
+    driver, why = web_browser.start_browser(profile)
+    if driver is None:
+        sys.exit('cannot start chromium: ' + why)
+    try:
+        for label, query in (('with sound', ''), ('muted', '&mute=1')):
+            spans = []
+            for _ in range(LOADS):
+                open_page(driver, site_url + '?bench=1' + query)
+                start(driver)
+                ActionChains(driver).send_keys(Keys.ENTER).perform()
+                web_browser.wait_for(lambda: int(driver.execute_script(
+                    'return document.documentElement.dataset.polls || 0')) > 0, 'trading', 20)
+                s = driver.execute_script('return kotirStats')
+                spans.append([t for t, keys in s['paints'] if keys >= 1][0] - s['title'])
+            spans.sort()
+            print('%-12s median %6.1f ms  min %6.1f  max %6.1f' % (
+                label, statistics.median(spans), spans[0], spans[-1]))
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def descendants(pid):
     children = {}
     for entry in os.listdir('/proc'):
@@ -256,6 +283,7 @@ def main():
     sizes(site)
     try:
         loads(server.url)
+        sweep(server.url)
         trading(server.url)
     finally:
         server.close()
