@@ -145,7 +145,8 @@ bool WebDevice::KeyDown(const EmscriptenKeyboardEvent& event) {
 void WebDevice::Look(uint32_t wait_ms) {
   speaker_.Pump();
   ShowIfChanged();
-  if (wait_ms > 0 && arrived_keys_.empty() && !break_arrived_) kotir_web_wait(wait_ms);
+  // Keys already here are the program's to take first; otherwise a turn, however short.
+  if (arrived_keys_.empty() && !break_arrived_) kotir_web_wait(wait_ms);
   speaker_.Pump();
 }
 
@@ -183,7 +184,7 @@ void WebDevice::PollKeys(KeyQueue& keys) {
     pace_start_ms_ = now_ms;
     pace_first_poll_ = polls_;
   }
-  // Always a turn, however short: the browser paints and takes keys only then.
+  // The browser paints and takes keys only in its turns.
   Look(static_cast<uint32_t>(std::lround(std::max(due_ms - now_ms, 0.0))));
   Deliver(keys);
 }

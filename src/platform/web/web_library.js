@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
     // timers nest; a message is not.
     channel: null,
     paint: function() {
+      if (!kotirWeb.framePending) return;
       kotirWeb.framePending = false;
       var p = kotirWeb.picture;
       var page = Module.kotirPage;
@@ -87,7 +88,12 @@ mergeInto(LibraryManager.library, {
 
   kotir_web_toggle_fullscreen: function() { Module.kotirPage.toggleFullscreen(); },
 
-  kotir_web_finish: function(exit_code) { Module.kotirPage.finished(exit_code); },
+  kotir_web_finish__deps: ['$kotirWeb'],
+  kotir_web_finish: function(exit_code) {
+    // The picture's memory goes with the program: the last one is shown now.
+    kotirWeb.paint();
+    Module.kotirPage.finished(exit_code);
+  },
 
   kotir_web_time_of_day: function(fields) {
     var t = Module.kotirPage.timeOfDay;
