@@ -9,11 +9,11 @@ play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-de
 # folder, and the browser that the tests drive and the benchmark measures.
 web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev console-setup-linux
               emscripten python3 brotli chromium chromium-driver python3-selenium)
-# Beyond the build: the sanitizers' runtime, the house rules' tools, the virtual display, the
-# installation's checks (the desktop's validators, manual pages, Debian package tools) and
-# the page's.
+# Beyond the build: the page's, the sanitizers' runtime, the house rules' tools, LLVM's libc++
+# for the portability check, the virtual display, valgrind for the instruction benchmark, and
+# the installation's checks (the desktop's validators, manual pages, Debian package tools).
 test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-dev clang
-               libclang-rt-14-dev libc++-14-dev libc++abi-14-dev clang-tidy clang-format xvfb
+               libclang-rt-14-dev clang-tidy clang-format libc++-14-dev libc++abi-14-dev xvfb
                xauth xdotool valgrind desktop-file-utils appstream man-db dpkg-dev fakeroot file
                lintian)
 

@@ -20,7 +20,10 @@ namespace {
 std::string Scientific(const DecimalDigits& d) {
   std::string text = d.negative ? "-" : "";
   text += d.digits[0];
-  if (d.count > 1) text += "." + std::string(d.text().substr(1));
+  if (d.count > 1) {
+    text += '.';
+    text += d.text().substr(1);
+  }
   const std::string magnitude = std::to_string(std::abs(d.exponent));
   return text + (d.exponent < 0 ? "e-" : "e+") + (magnitude.size() < 2 ? "0" : "") + magnitude;
 }
@@ -140,7 +143,10 @@ TEST(Decimal, ReadingRoundsAsStrtodDoes) {
       if (k == point) text += '.';
       text += static_cast<char>('0' + random() % 10);
     }
-    if (random() % 3 != 0) text += "e" + std::to_string(static_cast<int>(random() % 700) - 350);
+    if (random() % 3 != 0) {
+      text += 'e';
+      text += std::to_string(static_cast<int>(random() % 700) - 350);
+    }
     errno = 0;
     const double expected = std::strtod(text.c_str(), nullptr);
     const std::optional<double> read = ReadDecimal(text);

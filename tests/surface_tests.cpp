@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <numbers>
-#include <queue>
 #include <random>
 #include <string>
 #include <string_view>
@@ -126,26 +125,23 @@ class Model {
   // the picture was before the fill, painted in the fill pattern.
   void Flood(int x, int y, int border) {
     const Surface::ViewPort& vp = s_.viewport();
-    auto inside = [&](int sx, int sy) {
-      return sx >= vp.x1 && sx <= vp.x2 && sy >= vp.y1 && sy <= vp.y2;
-    };
     const std::vector<uint8_t> before = pixels_;
-    std::vector<bool> reached(before.size(), false);
-    std::queue<std::pair<int, int>> todo;
+    std::vector<uint8_t> reached(before.size(), 0);
+    std::vector<int> todo;  // pixel numbers, y * width + x
     auto reach = [&](int sx, int sy) {
-      if (!inside(sx, sy)) return;
-      const size_t at = static_cast<size_t>(sy) * kScreenWidth + sx;
-      if (reached[at] || before[at] == border) return;
-      reached[at] = true;
-      todo.emplace(sx, sy);
+      if (sx < vp.x1 || sx > vp.x2 || sy < vp.y1 || sy > vp.y2) return;
+      const int at = sy * kScreenWidth + sx;
+      if (reached[at] != 0 || before[at] == border) return;
+      reached[at] = 1;
+      todo.push_back(at);
     };
     reach(vp.x1 + x, vp.y1 + y);
     while (!todo.empty()) {
-      const auto [sx, sy] = todo.front();
-      todo.pop();
+      const int at = todo.back();
+      todo.pop_back();
+      const int sx = at % kScreenWidth, sy = at / kScreenWidth;
       const uint8_t row = PatternRow(s_.fill_pattern(), sy);
-      pixels_[static_cast<size_t>(sy) * kScreenWidth + sx] =
-          (row & (0x80 >> (sx % 8))) != 0 ? s_.fill_color() : 0;
+      pixels_[at] = (row & (0x80 >> (sx % 8))) != 0 ? s_.fill_color() : 0;
       reach(sx - 1, sy);
       reach(sx + 1, sy);
       reach(sx, sy - 1);
@@ -183,9 +179,11 @@ void ExpectLikeModel(Surface& s, const std::function<void(Surface&)>& draw,
   model_draw(model);
   draw(s);
   const std::vector<uint8_t> after = Copy(s);
-  size_t differences = 0;
-  for (size_t i = 0; i < after.size(); ++i) differences += after[i] != model.pixels()[i];
-  EXPECT_EQ(differences, 0u) << what;
+  if (after != model.pixels()) {
+    size_t differences = 0;
+    for (size_t i = 0; i < after.size(); ++i) differences += after[i] != model.pixels()[i];
+    ADD_FAILURE() << what << ": " << differences << " pixels differ from the model";
+  }
   EXPECT_EQ(s.version() > before_version, after != before) << what;
 }
 
@@ -809,9 +807,9 @@ TEST_F(SurfaceTest, FloodFillIsTheModelsInViewportsWithObstacles) {
         }
       }
       // Viewports off the eight-pixel grid, from a single pixel to the whole screen.
-      const int x1 = scene % 4 == 0 ? 0 : below(600), y1 = scene % 4 == 0 ? 0 : below(440);
-      const int x2 = scene % 4 == 0 ? 639 : std::min(639, x1 + below(160));
-      const int y2 = scene % 4 == 0 ? 479 : std::min(479, y1 + below(100));
+      const int x1 = scene % 10 == 0 ? 0 : below(600), y1 = scene % 10 == 0 ? 0 : below(440);
+      const int x2 = scene % 10 == 0 ? 639 : std::min(639, x1 + below(160));
+      const int y2 = scene % 10 == 0 ? 479 : std::min(479, y1 + below(100));
       s->SetViewPort(x1, y1, x2, y2, scene % 3 != 0);
       s->SetFillStyle(f.pattern, f.color);
       const int seed_x = below(x2 - x1 + 1), seed_y = below(y2 - y1 + 1);

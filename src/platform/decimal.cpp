@@ -30,11 +30,11 @@ class BigNumber {
 
   bool IsZero() const { return size_ == 0; }
   int BitLength() const {
-    return size_ == 0 ? 0 : 32 * (size_ - 1) + std::bit_width(words_[size_ - 1]);
+    return size_ == 0 ? 0 : 32 * (size_ - 1) + static_cast<int>(std::bit_width(words_[size_ - 1]));
   }
 
-  void MultiplyAdd(uint32_t factor, uint32_t addend) {
-    uint64_t carry = addend;
+  void Multiply(uint32_t factor) {
+    uint64_t carry = 0;
     for (int i = 0; i < size_; ++i) {
       const uint64_t product = uint64_t{words_[i]} * factor + carry;
       words_[i] = static_cast<uint32_t>(product);
@@ -42,9 +42,18 @@ class BigNumber {
     }
     if (carry != 0) Push(static_cast<uint32_t>(carry));
   }
+  void Add(uint32_t addend) {
+    uint64_t carry = addend;
+    for (int i = 0; i < size_ && carry != 0; ++i) {
+      carry += words_[i];
+      words_[i] = static_cast<uint32_t>(carry);
+      carry >>= 32;
+    }
+    if (carry != 0) Push(static_cast<uint32_t>(carry));
+  }
   void MultiplyPow10(int64_t n) {
-    for (; n >= 9; n -= 9) MultiplyAdd(kPow10[9], 0);
-    if (n > 0) MultiplyAdd(kPow10[n], 0);
+    for (; n >= 9; n -= 9) Multiply(kPow10[9]);
+    if (n > 0) Multiply(kPow10[n]);
   }
 
   void ShiftLeft(int bits) {
@@ -189,7 +198,7 @@ void GenerateShortest(const Binary& b, DecimalDigits& out) {
 
   // k, the power of ten just above the value's upper bound, from the binary exponent and then
   // exact; 78913 / 2^18 is just below log10(2).
-  const int log2_floor = b.exponent + std::bit_width(b.mantissa) - 1;
+  const int log2_floor = b.exponent + static_cast<int>(std::bit_width(b.mantissa)) - 1;
   int k = static_cast<int>((int64_t{log2_floor} * 78913) >> 18) + 1;
   if (k >= 0) {
     s.MultiplyPow10(k);
@@ -206,24 +215,24 @@ void GenerateShortest(const Binary& b, DecimalDigits& out) {
   for (;;) {
     high.AssignSum(r, m_plus);
     if (!high_reaches(s)) break;
-    s.MultiplyAdd(10, 0);
+    s.Multiply(10);
     ++k;
   }
   for (;;) {
     high.AssignSum(r, m_plus);
-    high.MultiplyAdd(10, 0);
+    high.Multiply(10);
     if (high_reaches(s)) break;
-    r.MultiplyAdd(10, 0);
-    m_plus.MultiplyAdd(10, 0);
-    m_minus.MultiplyAdd(10, 0);
+    r.Multiply(10);
+    m_plus.Multiply(10);
+    m_minus.Multiply(10);
     --k;
   }
   out.exponent = k - 1;
 
   for (;;) {
-    r.MultiplyAdd(10, 0);
-    m_plus.MultiplyAdd(10, 0);
-    m_minus.MultiplyAdd(10, 0);
+    r.Multiply(10);
+    m_plus.Multiply(10);
+    m_minus.Multiply(10);
     int digit = 0;
     while (Compare(r, s) >= 0) {
       r.Subtract(s);
@@ -302,7 +311,8 @@ std::optional<double> RoundQuotient(std::string_view digits, int64_t scale) {
     uint32_t part = 0;
     for (size_t i = 0; i < length; ++i)
       part = part * 10 + static_cast<uint32_t>(digits[at + i] - '0');
-    n.MultiplyAdd(kPow10[length], part);
+    n.Multiply(kPow10[length]);
+    n.Add(part);
   }
   if (scale >= 0) {
     n.MultiplyPow10(scale);
@@ -328,7 +338,7 @@ std::optional<double> RoundQuotient(std::string_view digits, int64_t scale) {
   const bool sticky = !n.IsZero();
 
   // Keep 53 bits, or fewer where the result is below the smallest normal double.
-  const int quotient_bits = std::bit_width(quotient);
+  const auto quotient_bits = static_cast<int>(std::bit_width(quotient));
   const int lead_exponent = quotient_bits - 1 - shift;
   if (lead_exponent > 1023) return std::nullopt;
   int dropped = quotient_bits - 53;

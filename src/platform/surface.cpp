@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "platform/font8x8.h"
@@ -97,13 +98,14 @@ constexpr std::array<uint64_t, 256> kRowMasks = [] {
 // Pixels x1..x2 of a screen row as the words of eight that hold them, the words at the ends
 // only in part. Rows start on a word, so the fill patterns' tiles line up with the words.
 struct SpanWords {
-  int first, last;
+  size_t first, last;              // the words' byte offsets in the row, divided by 8
   uint64_t first_mask, last_mask;  // 0xFF in the bytes of the span's pixels
 };
 static_assert(kScreenWidth % 8 == 0, "every row starts on a word");
 
 SpanWords WordsOf(int x1, int x2) {
-  SpanWords words{x1 / 8, x2 / 8, kRowMasks[0xFF >> (x1 % 8)],
+  SpanWords words{static_cast<size_t>(x1 / 8), static_cast<size_t>(x2 / 8),
+                  kRowMasks[0xFF >> (x1 % 8)],
                   kRowMasks[static_cast<uint8_t>(0xFF << (7 - x2 % 8))]};
   if (words.first == words.last) words.first_mask &= words.last_mask;
   return words;
@@ -128,7 +130,7 @@ uint64_t PaintTiled(uint8_t* row, int rows, SpanWords words, const std::array<ui
     changed |= PaintWord(row + 8 * words.first, words.first_mask, tile);
     if (words.last == words.first) continue;
     // Whole words two at a time: half the loop's own instructions.
-    int word = words.first + 1;
+    size_t word = words.first + 1;
     for (; word + 1 < words.last; word += 2) {
       uint8_t* at = row + 8 * word;
       changed |= (Load8(at) ^ tile) | (Load8(at + 8) ^ tile);
@@ -146,11 +148,11 @@ uint64_t PaintTiled(uint8_t* row, int rows, SpanWords words, const std::array<ui
 
 // Paints `colors` over the `count` pixels whose mask byte is 0xFF; returns the bits that
 // changed.
-uint64_t PaintMasked(uint8_t* pixels, const uint8_t* mask, int count, uint64_t colors) {
+uint64_t PaintMasked(uint8_t* pixels, std::span<const uint8_t> mask, uint64_t colors) {
   uint64_t changed = 0;
-  int i = 0;
-  for (; i + 8 <= count; i += 8) changed |= PaintWord(pixels + i, Load8(mask + i), colors);
-  for (; i < count; ++i) {
+  size_t i = 0;
+  for (; i + 8 <= mask.size(); i += 8) changed |= PaintWord(pixels + i, Load8(&mask[i]), colors);
+  for (; i < mask.size(); ++i) {
     const auto diff = static_cast<uint8_t>((pixels[i] ^ colors) & mask[i]);
     pixels[i] ^= diff;
     changed |= diff;
@@ -267,8 +269,8 @@ void Surface::FillSpan(int64_t sx1, int64_t sx2, int64_t sy, const Rect& clip) {
 }
 
 void Surface::FillRect(const Rect& area) {
-  if (PaintTiled(&pixels_[area.y1 * kScreenWidth], area.y2 - area.y1 + 1, WordsOf(area.x1, area.x2),
-                 fill_tile_, area.y1 % 8) != 0) {
+  if (PaintTiled(&pixels_[static_cast<size_t>(area.y1) * kScreenWidth], area.y2 - area.y1 + 1,
+                 WordsOf(area.x1, area.x2), fill_tile_, area.y1 % 8) != 0) {
     ++version_;
   }
 }
@@ -276,8 +278,8 @@ void Surface::FillRect(const Rect& area) {
 bool Surface::HasColorIn(const Rect& area, int color) const {
   if (color < 0 || color > 0xFF) return false;
   for (int sy = area.y1; sy <= area.y2; ++sy) {
-    if (std::memchr(&pixels_[sy * kScreenWidth + area.x1], color, area.x2 - area.x1 + 1) !=
-        nullptr) {
+    if (std::memchr(&pixels_[static_cast<size_t>(sy) * kScreenWidth + area.x1], color,
+                    area.x2 - area.x1 + 1) != nullptr) {
       return true;
     }
   }
@@ -517,7 +519,7 @@ void Surface::OutTextXY(int x, int y, std::string_view text) {
   }
 
   // One glyph row magnified: 0xFF under every pixel the row sets.
-  std::array<uint8_t, 8 * kMaxMagnification> mask{};
+  std::array<uint8_t, size_t{8} * kMaxMagnification> mask{};
   for (char ch : text) {
     if (cell_x > clip.x2) break;  // this cell and all after it lie right of the clip
     const int64_t x_first = std::max<int64_t>(cell_x, clip.x1);
@@ -525,7 +527,7 @@ void Surface::OutTextXY(int x, int y, std::string_view text) {
     if (x_first <= x_last) {
       const auto& glyph = kFont8x8[static_cast<uint8_t>(ch)];
       const auto skipped = static_cast<size_t>(x_first - cell_x);
-      const auto count = static_cast<int>(x_last - x_first + 1);
+      const auto count = static_cast<size_t>(x_last - x_first + 1);
       int64_t mask_row = -1;
       for (int64_t sy = y_first; sy <= y_last; ++sy) {
         const int64_t row = (sy - top) / n;
@@ -537,8 +539,8 @@ void Surface::OutTextXY(int x, int y, std::string_view text) {
           }
           mask_row = row;
         }
-        changed |= PaintMasked(&pixels_[sy * kScreenWidth + x_first], mask.data() + skipped, count,
-                               color_word);
+        changed |= PaintMasked(&pixels_[sy * kScreenWidth + x_first],
+                               std::span(mask).subspan(skipped, count), color_word);
       }
     }
     cell_x += cell;

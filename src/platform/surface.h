@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -108,7 +109,7 @@ class Surface {
   // True if a pixel inside `area` has the colour.
   bool HasColorIn(const Rect& area, int color) const;
 
-  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_{};
+  std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> pixels_{};
   std::array<Rgb, 16> palette_{};
   uint64_t version_ = 0;
   ViewPort viewport_{0, 0, kScreenWidth - 1, kScreenHeight - 1, true};

@@ -33,16 +33,14 @@ class Buffer {
     std::copy_n(text.begin(), n, chars_.begin() + static_cast<ptrdiff_t>(size_));
     size_ += n;
   }
-  void Append(size_t count, char c) {
-    const size_t n = std::min(count, kMax - size_);
-    std::fill_n(chars_.begin() + static_cast<ptrdiff_t>(size_), n, c);
-    size_ += n;
-  }
+  void Append(char c) { Append(std::string_view(&c, 1)); }
+  void AppendBlanks(size_t count) { Repeat<' '>(count); }
+  void AppendZeros(size_t count) { Repeat<'0'>(count); }
   // As BoundedText::Insert: before position `pos` from 1, or at the end when it is shorter.
   void Insert(size_t pos, char c) {
     if (pos < 1) pos = 1;
     if (pos > size_) {
-      Append(1, c);
+      Append(c);
       return;
     }
     const size_t kept_size = std::min(size_ + 1, kMax);
@@ -60,6 +58,13 @@ class Buffer {
   }
 
  private:
+  template <char kChar>
+  void Repeat(size_t count) {
+    const size_t n = std::min(count, kMax - size_);
+    std::fill_n(chars_.begin() + static_cast<ptrdiff_t>(size_), n, kChar);
+    size_ += n;
+  }
+
   std::array<char, kMax> chars_{};
   size_t size_ = 0;
 };
@@ -67,7 +72,7 @@ class Buffer {
 // `text` padded on the left with blanks to `width`, then cut.
 Buffer PadLeft(std::string_view text, int width) {
   Buffer padded;
-  if (static_cast<int>(text.size()) < width) padded.Append(width - text.size(), ' ');
+  if (static_cast<int>(text.size()) < width) padded.AppendBlanks(width - text.size());
   padded.Append(text);
   return padded;
 }
@@ -109,7 +114,12 @@ std::string FixedDigits(double a, int decimals) {
   return text;
 }
 
-Buffer Real(double v, int width, int decimals) {
+struct Layout {
+  int width = 0, decimals = 0;
+};
+
+Buffer Real(double v, Layout layout) {
+  const int width = layout.width, decimals = layout.decimals;
   if (!std::isfinite(v)) return PadLeft(std::isnan(v) ? "NAN" : (v < 0 ? "-INF" : "INF"), width);
   const double a = std::fabs(v);
   if (a < 1e15 && a == std::floor(a) && decimals >= 0) {
@@ -125,12 +135,12 @@ Buffer Real(double v, int width, int decimals) {
     const int64_t length =
         (v < 0 ? 1 : 0) + static_cast<int64_t>(count) + (decimals > 0 ? int64_t{1} + decimals : 0);
     Buffer text;
-    if (length < width) text.Append(static_cast<size_t>(width - length), ' ');
-    if (v < 0) text.Append(1, '-');
-    while (count > 0) text.Append(1, reversed[--count]);
+    if (length < width) text.AppendBlanks(static_cast<size_t>(width - length));
+    if (v < 0) text.Append('-');
+    while (count > 0) text.Append(reversed[--count]);
     if (decimals > 0) {
-      text.Append(1, '.');
-      text.Append(static_cast<size_t>(decimals), '0');
+      text.Append('.');
+      text.AppendZeros(static_cast<size_t>(decimals));
     }
     return text;
   }
@@ -151,7 +161,9 @@ Buffer ZeroFilled(Buffer text) {
 
 }  // namespace
 
-NumberText FormatReal(double v, int width, int decimals) { return Real(v, width, decimals).Text(); }
+NumberText FormatReal(double v, int width, int decimals) {
+  return Real(v, {.width = width, .decimals = decimals}).Text();
+}
 
 NumberText FormatInt(long v, int width) { return PadLeft(std::to_string(v), width).Text(); }
 
@@ -161,20 +173,26 @@ NumberText DotGroup(const NumberText& text, int p) { return Grouped(Buffer(text)
 
 NumberText DayText(long day) { return ZeroFill(FormatInt(day, 3)); }
 
-NumberText PriceText(double price) { return Grouped(ZeroFilled(Real(price, 6, 0)), 4).Text(); }
+NumberText PriceText(double price) {
+  return Grouped(ZeroFilled(Real(price, {.width = 6, .decimals = 0})), 4).Text();
+}
 
 NumberText PercentText(double percent) {
-  Buffer text = Real(percent, 3, 0);
+  Buffer text = Real(percent, {.width = 3, .decimals = 0});
   text.Append("%");
   return text.Text();
 }
 
-NumberText QuantityText(double quantity) { return ZeroFilled(Real(quantity, 7, 1)).Text(); }
+NumberText QuantityText(double quantity) {
+  return ZeroFilled(Real(quantity, {.width = 7, .decimals = 1})).Text();
+}
 
-NumberText SumText(double sum) { return Grouped(ZeroFilled(Real(sum, 6, 0)), 4).Text(); }
+NumberText SumText(double sum) {
+  return Grouped(ZeroFilled(Real(sum, {.width = 6, .decimals = 0})), 4).Text();
+}
 
 NumberText MoneyText(double money) {
-  return Grouped(Grouped(ZeroFilled(Real(money, 9, 0)), 4), 8).Text();
+  return Grouped(Grouped(ZeroFilled(Real(money, {.width = 9, .decimals = 0})), 4), 8).Text();
 }
 
 }  // namespace kotir
