@@ -57,12 +57,12 @@ Extent ExtentOfDrawn(const Surface& s) {
 }
 
 std::vector<uint8_t> Copy(const Surface& s) {
-  return std::vector<uint8_t>(s.pixels(), s.pixels() + kScreenWidth * kScreenHeight);
+  return std::vector<uint8_t>(s.pixels(), s.pixels() + size_t{kScreenWidth} * kScreenHeight);
 }
 
 // Number of 8-connected groups among the pixels of `color`.
 int Components(const Surface& s, int color) {
-  std::vector<uint8_t> seen(kScreenWidth * kScreenHeight, 0);
+  std::vector<uint8_t> seen(size_t{kScreenWidth} * kScreenHeight, 0);
   int groups = 0;
   for (int start = 0; start < kScreenWidth * kScreenHeight; ++start) {
     if (seen[start] || s.pixels()[start] != color) continue;
@@ -644,7 +644,7 @@ TEST_F(SurfaceTest, FullBlocksFillTheirCellsAtEachSize) {
 
 TEST_F(SurfaceTest, BackgroundColourChangesWhatZeroShowsAlsoForDrawnPixels) {
   s->PutPixel(1, 0, 4);
-  std::vector<uint8_t> rgb(kScreenWidth * kScreenHeight * 3);
+  std::vector<uint8_t> rgb(size_t{kScreenWidth} * kScreenHeight * 3);
   s->ToRgb(rgb.data());
   EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 6),
             (std::vector<uint8_t>{0x00, 0x00, 0x00, 0xAA, 0x00, 0x00}));

@@ -18,7 +18,7 @@ if grep -rnE '^[^/]*to_chars' "$root/src" --include='*.cpp' --include='*.h'; the
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKOTIR_SDL=OFF -DKOTIR_TESTS=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKOTIR_SDL=OFF -DKOTIR_TESTS=OFF -DKOTIR_WERROR=ON >/dev/null
 if ! cmake --build "$build" -j8 --target kotir-replay title_picture >"$build/build.log" 2>&1; then
   grep -E 'error|Error' "$build/build.log" | head -n 40 >&2
   echo "check_libcxx: the sources do not build with libc++" >&2

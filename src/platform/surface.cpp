@@ -290,11 +290,6 @@ void Surface::PutPixel(int x, int y, int color) {
   Plot(viewport_.x1 + Far(x), viewport_.y1 + Far(y), color & 15, ClipRect());
 }
 
-void Surface::set_pixel(int x, int y, uint8_t color) {
-  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-  Plot(x, y, color & 15, {0, 0, kScreenWidth - 1, kScreenHeight - 1});
-}
-
 void Surface::Clear() {
   if (std::any_of(pixels_.begin(), pixels_.end(), [](uint8_t p) { return p != 0; })) {
     pixels_.fill(0);
@@ -390,29 +385,9 @@ void Surface::Ellipse(int x, int y, int a1, int a2, int rx, int ry) {
     const bool after_start = t >= start - kSlack_deg, before_end = t <= end + kSlack_deg;
     return start <= end ? (after_start && before_end) : (after_start || before_end);
   };
-  if (whole && cx - rx_px >= clip.x1 && cx + rx_px <= clip.x2 && cy - ry_px >= clip.y1 &&
-      cy + ry_px <= clip.y2) {
-    // Wholly inside: no pixel needs the clip's test.
-    const auto color = static_cast<uint8_t>(color_);
-    uint8_t changed = 0;
-    uint8_t* center = &pixels_[cy * kScreenWidth + cx];
-    QuadrantPoints(rx_px, ry_px, [&](int64_t qx, int64_t qy) {
-      for (uint8_t* p : {center - qy * kScreenWidth + qx, center + qy * kScreenWidth + qx,
-                         center - qy * kScreenWidth - qx, center + qy * kScreenWidth - qx}) {
-        changed |= *p ^ color;
-        *p = color;
-      }
-    });
-    if (changed != 0) ++version_;
-    return;
-  }
   if (whole) {
-    QuadrantPoints(rx_px, ry_px, [&](int64_t qx, int64_t qy) {
-      Plot(cx + qx, cy - qy, color_, clip);
-      Plot(cx + qx, cy + qy, color_, clip);
-      Plot(cx - qx, cy - qy, color_, clip);
-      Plot(cx - qx, cy + qy, color_, clip);
-    });
+    CollectQuadrant(rx_px, ry_px);
+    PlotWholeOutline(cx, cy, rx_px, ry_px, clip);
     return;
   }
   QuadrantPoints(rx_px, ry_px, [&](int64_t qx, int64_t qy) {
@@ -424,25 +399,72 @@ void Surface::Ellipse(int x, int y, int a1, int a2, int rx, int ry) {
   });
 }
 
+void Surface::CollectQuadrant(int64_t rx, int64_t ry) {
+  quadrant_.clear();
+  QuadrantPoints(rx, ry, [&](int64_t qx, int64_t qy) { quadrant_.push_back({qx, qy}); });
+}
+
+void Surface::PlotWholeOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, const Rect& clip) {
+  if (cx - rx >= clip.x1 && cx + rx <= clip.x2 && cy - ry >= clip.y1 && cy + ry <= clip.y2) {
+    // Wholly inside: no pixel needs the clip's test.
+    const auto color = static_cast<uint8_t>(color_);
+    uint8_t changed = 0;
+    uint8_t* center = &pixels_[cy * kScreenWidth + cx];
+    auto paint = [&](uint8_t* p) {
+      changed |= *p ^ color;
+      *p = color;
+    };
+    for (const QuadrantPoint& q : quadrant_) {
+      uint8_t* above = center - q.y * kScreenWidth;
+      uint8_t* below = center + q.y * kScreenWidth;
+      paint(above + q.x);
+      paint(below + q.x);
+      paint(above - q.x);
+      paint(below - q.x);
+    }
+    if (changed != 0) ++version_;
+    return;
+  }
+  for (const QuadrantPoint& q : quadrant_) {
+    Plot(cx + q.x, cy - q.y, color_, clip);
+    Plot(cx + q.x, cy + q.y, color_, clip);
+    Plot(cx - q.x, cy - q.y, color_, clip);
+    Plot(cx - q.x, cy + q.y, color_, clip);
+  }
+}
+
 void Surface::FillEllipse(int x, int y, int rx, int ry) {
   const Rect clip = ClipRect();
   const int64_t cx = viewport_.x1 + Far(x), cy = viewport_.y1 + Far(y);
   const int64_t rx_px = std::min<int64_t>(std::abs(int64_t{rx}), kMaxRadius);
   const int64_t ry_px = std::min<int64_t>(std::abs(int64_t{ry}), kMaxRadius);
+  CollectQuadrant(rx_px, ry_px);
   // The innermost outline pixel of every row bounds that row's interior.
   std::vector<int64_t>& inner_x = ellipse_inner_x_;
   inner_x.assign(static_cast<size_t>(ry_px) + 1, rx_px);
-  QuadrantPoints(rx_px, ry_px, [&](int64_t qx, int64_t qy) {
-    int64_t& inner = inner_x[static_cast<size_t>(qy)];
-    inner = std::min(inner, qx);
-  });
+  for (const QuadrantPoint& q : quadrant_) {
+    int64_t& inner = inner_x[static_cast<size_t>(q.y)];
+    inner = std::min(inner, q.x);
+  }
+  uint64_t changed = 0;
+  auto span = [&](int64_t sy, int64_t half) {
+    if (sy < clip.y1 || sy > clip.y2) return;
+    const int64_t x1 = std::max<int64_t>(cx - half, clip.x1);
+    const int64_t x2 = std::min<int64_t>(cx + half, clip.x2);
+    if (x1 > x2) return;
+    changed |= PaintTiled(&pixels_[sy * kScreenWidth], 1,
+                          WordsOf(static_cast<int>(x1), static_cast<int>(x2)), fill_tile_,
+                          static_cast<int>(sy % 8));
+  };
   for (int64_t qy = 0; qy <= ry_px; ++qy) {
     const int64_t half = inner_x[static_cast<size_t>(qy)] - 1;
     if (half < 0) continue;
-    FillSpan(cx - half, cx + half, cy - qy, clip);
-    if (qy != 0) FillSpan(cx - half, cx + half, cy + qy, clip);
+    span(cy - qy, half);
+    if (qy != 0) span(cy + qy, half);
   }
-  Ellipse(x, y, 0, 360, rx, ry);
+  if (changed != 0) ++version_;
+  // The outline, as Ellipse(x, y, 0, 360, rx, ry) draws it, from the same points.
+  PlotWholeOutline(cx, cy, rx_px, ry_px, clip);
 }
 
 void Surface::FloodFill(int x, int y, int border) {
