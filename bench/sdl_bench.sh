@@ -21,8 +21,8 @@ start_count=${BENCH_STARTS:-10}
 key_count=${BENCH_KEYS:-10}
 title="КОТИРОВАЛЬЩИК"
 
-tools=(Xvfb xdotool xprop)
-[ -n "$big_screen" ] && tools+=(openbox)
+tools=(Xvfb xdotool)
+[ -n "$big_screen" ] && tools+=(openbox xprop)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "sdl_bench: $tool is missing" >&2; exit 1; }
 done
@@ -97,13 +97,9 @@ wait_marks() {  # until at least $1 poll marks are in the log
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 memory_kb() { sed -n "s/^$1:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$kotir_pid/status"; }
 
-# Program start to the first present, which is the title picture's. A client stays
-# connected meanwhile, as a desktop's always are: an X server whose last client leaves resets
-# itself, and the next start would wait for it to compile its keymap again.
+# Program start to the first present, which is the title picture's.
 measure_starts() {
-  local starts=() i first holder
-  xprop -root -spy >/dev/null 2>&1 &
-  holder=$!
+  local starts=() i first
   for i in $(seq "$start_count"); do
     start_kotir
     first=""
@@ -117,8 +113,6 @@ measure_starts() {
       'BEGIN { printf "%.1f\n", (p / 1000 - s) / 1000 }')")
     stop_kotir
   done
-  kill "$holder" 2>/dev/null || true
-  wait "$holder" 2>/dev/null || true
   start_times=$(printf '%s\n' "${starts[@]}" | sort -n)
 }
 
@@ -211,7 +205,10 @@ report_loop() {
   echo "exit code:            $status"
 }
 
-start_xvfb "$screen" "$work/xvfb.log" || { echo "sdl_bench: Xvfb did not start" >&2; exit 1; }
+# -noreset, as on a desktop, whose X server always has clients: one whose last client leaves
+# resets, and the next start would wait for it to compile its keymap again.
+start_xvfb "$screen" "$work/xvfb.log" -noreset ||
+  { echo "sdl_bench: Xvfb did not start" >&2; exit 1; }
 measure_starts
 measure_loop
 stop_xvfb
@@ -220,7 +217,7 @@ echo "start to the title:   median $(median <<<"$start_times") ms over $start_co
 report_loop "$screen"
 
 if [ -n "$big_screen" ]; then
-  start_xvfb "$big_screen" "$work/xvfb.log" ||
+  start_xvfb "$big_screen" "$work/xvfb.log" -noreset ||
     { echo "sdl_bench: Xvfb $big_screen did not start" >&2; exit 1; }
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!

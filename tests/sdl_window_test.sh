@@ -32,11 +32,9 @@ work=$(mktemp -d)
 xvfb_pid=""
 kotir_pid=""
 wm_pid=""
-holder_pid=""
 cleanup() {
   [ -n "$kotir_pid" ] && kill "$kotir_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -67,11 +65,10 @@ if [ "$mode" = "--no-display" ]; then
 fi
 
 . "$here/xvfb.sh"
-start_xvfb 1280x1024x24 "$work/xvfb.txt" || fail "Xvfb did not start"
-# A client that stays, as a desktop's do: when its last client leaves, an X server resets and
-# refuses connections for a moment, and a program started then finds no display.
-xprop -root -spy >/dev/null 2>&1 &
-holder_pid=$!
+# -noreset, as on a desktop, whose X server always has clients: one whose last client leaves
+# (start_xvfb's own probe too) resets and refuses connections for a moment, and a program
+# started then finds no display.
+start_xvfb 1280x1024x24 "$work/xvfb.txt" -noreset || fail "Xvfb did not start"
 
 log="$work/events.log"
 audio=dummy

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdl/speaker_clock.h"
 #include "platform/speaker.h"
+#include "platform/speaker_clock.h"
 
 namespace kotir {
 
