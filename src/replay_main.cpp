@@ -13,6 +13,7 @@
 #include "game/state_log.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
+#include "platform/process_start.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int BadCommandLine(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kotir::PrepareProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
   kotir::ReplayOptions options;
   std::string error;

@@ -1,19 +1,24 @@
 // Standard input and output with POSIX calls: stdin is read a byte at a time after poll(), so
-// no stdio buffer holds input that poll() cannot see.
+// no stdio buffer holds input that poll() cannot see, and stdout is written unbuffered.
 #include "platform/terminal.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 
 namespace kotir {
 
 void WriteStdout(std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
+  // Straight to the descriptor, unbuffered: a write that fails (a reader gone away, a full
+  // disk) only loses the text, and nothing is left waiting to fail again at exit.
+  while (!utf8.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, utf8.data(), utf8.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    utf8.remove_prefix(static_cast<size_t>(written));
+  }
 }
 
 void ClearTerminal() {
