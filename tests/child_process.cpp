@@ -75,6 +75,7 @@ std::string ChildResult::Describe() const {
 ChildResult RunChild(const Child& child) {
   std::vector<std::string> args = child.args;
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   // The test's environment, with the child's own settings in place of any of the same name.
@@ -86,6 +87,7 @@ ChildResult RunChild(const Child& child) {
     if (!replaced) env.emplace_back(*entry);
   }
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
   const pid_t pid = fork();

@@ -1,0 +1,180 @@
+// The picture kit's file reading: what it refuses to open, and how much of a file it reads.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/pcx_format.h"
+#include "platform/pcx_kit.h"
+#include "platform/platform.h"
+#include "support/test_device.h"
+
+namespace kotir {
+namespace {
+
+namespace fs = std::filesystem;
+
+PcxPicture SmallPicture() {
+  PcxPicture picture;
+  picture.width = 8;
+  picture.height = 2;
+  picture.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
+  for (size_t i = 0; i < picture.palette.size(); ++i) {
+    picture.palette[i] = Rgb{static_cast<uint8_t>(4 * i), 8, 12};
+  }
+  return picture;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// What the kit's two file calls answered, with the screen checked untouched on a failure.
+struct KitAnswers {
+  int palette = 99, display = 99;
+  bool screen_blank = false;
+  bool operator==(const KitAnswers&) const = default;
+};
+
+void PrintTo(const KitAnswers& a, std::ostream* os) {
+  *os << "palette " << a.palette << ", display " << a.display
+      << (a.screen_blank ? ", screen blank" : ", screen drawn");
+}
+
+KitAnswers AskKit(const std::string& file) {
+  KitAnswers answers;
+  testing::TestDevice device;
+  RunProgram(device, [&] {
+    static uint8_t buffer[20000];
+    static uint8_t palette[48];
+    pcxSetBuffer(buffer, sizeof buffer);
+    pcxSetDisplay(pcxVGA_12);
+    pcxSetMode(pcxGraphics);
+    answers.palette = pcxGetFilePalette(pcxVGA_12, file, palette);
+    answers.display = pcxFileDisplay(file, 0, 0, 0);
+    answers.screen_blank =
+        std::all_of(Gfx().pixels(), Gfx().pixels() + size_t{kScreenWidth} * kScreenHeight,
+                    [](uint8_t p) { return p == 0; });
+  });
+  return answers;
+}
+
+// Runs `ask` in a child that a hang cannot keep: after `timeout_s` SIGALRM ends it.
+// Returns the answers encoded by `ask`, or -1 when the child did not end by itself.
+int WithinSeconds(int timeout_s, const std::function<int()>& ask) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(static_cast<unsigned>(timeout_s));
+    _exit(ask());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class PcxKitFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("kotir-pcx-kit-" + std::to_string(getpid()) + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+TEST_F(PcxKitFiles, WhatIsNoRegularFileFailsToOpenAtOnce) {
+  const fs::path picture = dir_ / "picture.pcx";
+  WriteBytes(picture, EncodePcx(SmallPicture()));
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder");
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    KitAnswers answers;
+  } kCases[] = {
+      {"a FIFO nobody writes to",
+       [](const fs::path& p) { mkfifo(p.c_str(), 0600); },
+       {pcxErrOpen, pcxErrOpen, true}},
+      {"a link to a FIFO",
+       [&](const fs::path& p) { fs::create_symlink(dir_ / "fifo", p); },
+       {pcxErrOpen, pcxErrOpen, true}},
+      {"a link to an endless device",
+       [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       {pcxErrOpen, pcxErrOpen, true}},
+      {"a directory",
+       [&](const fs::path& p) { fs::create_directory_symlink(dir_ / "folder", p); },
+       {pcxErrOpen, pcxErrOpen, true}},
+      {"a link to a picture",
+       [&](const fs::path& p) { fs::create_symlink(picture, p); },
+       {pcxSuccess, pcxSuccess, false}},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    const fs::path file = dir_ / ("Kotir" + std::to_string(++n) + ".PCX");
+    c.make(file);
+    // Each answer as one byte of the exit code: 0 for success, 1 for the file error.
+    const int code = WithinSeconds(5, [&] {
+      const KitAnswers got = AskKit(file.string());
+      if (got == c.answers) return 0;
+      return 1 + (got.palette != c.answers.palette) + 2 * (got.display != c.answers.display);
+    });
+    EXPECT_EQ(code, 0) << c.what << (code < 0 ? ": hung" : ": wrong answers or screen");
+  }
+}
+
+// Bytes this process has read through read() and its kin so far.
+uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return 0;
+}
+
+TEST_F(PcxKitFiles, ReadsTheHeaderFirstAndThenNoMoreThanItsSizesAllow) {
+  if (!fs::exists("/proc/self/io")) GTEST_SKIP() << "no /proc/self/io to count reads";
+  constexpr uintmax_t kHugeFile = 16 << 20;
+  std::vector<uint8_t> refused = EncodePcx(SmallPicture());
+  refused[0] = 'G';
+  const struct {
+    const char* what;
+    std::vector<uint8_t> start;
+    KitAnswers answers;
+  } kCases[] = {
+      {"a small picture", EncodePcx(SmallPicture()), {pcxSuccess, pcxSuccess, false}},
+      {"a refused header", refused, {pcxErrFormat, pcxErrFormat, true}},
+  };
+  for (const auto& c : kCases) {
+    // The picture, then megabytes that no decoder would need.
+    const fs::path file = dir_ / "Kotir.PCX";
+    WriteBytes(file, c.start);
+    fs::resize_file(file, kHugeFile);
+    const uint64_t before = BytesRead();
+    const KitAnswers answers = AskKit(file.string());
+    const uint64_t read = BytesRead() - before;
+    EXPECT_EQ(answers, c.answers) << c.what;
+    EXPECT_LT(read, 4096u) << c.what << ": read " << read << " bytes of a " << kHugeFile
+                           << "-byte file";
+  }
+}
+
+}  // namespace
+}  // namespace kotir
