@@ -251,7 +251,7 @@ TEST_F(HeadlessDeviceTest, TheRecordingLastsAsLongAsTheDelays) {
   ASSERT_EQ(RunProgram(device, ClickThenPause), 0);
   const std::vector<int16_t> wav = ReadWav(Path("click.wav"));
   ASSERT_EQ(wav.size(), 5232u);  // 109 ms
-  EXPECT_EQ(device.recording(), wav);
+  EXPECT_EQ(device.recorded_frames(), wav.size());
   // 9 ms of 1200 Hz are 10.8 periods; the fade-out after the off frame is the tone's last part.
   EXPECT_NEAR(SignChanges(wav, 0, 432 + SpeakerSynth::kFadeFrames), 21, 1);
   EXPECT_FALSE(Silent(wav, 420, 432));
@@ -289,7 +289,7 @@ TEST_F(HeadlessDeviceTest, WithoutAWavFileNothingIsRecorded) {
   HeadlessDevice device(HeadlessOptions{});
   ASSERT_EQ(RunProgram(device, ClickThenPause), 0);
   EXPECT_EQ(device.clock_frames(), 5232u);
-  EXPECT_TRUE(device.recording().empty());
+  EXPECT_EQ(device.recorded_frames(), 0u);
 }
 
 struct Png {
@@ -375,16 +375,22 @@ TEST_F(HeadlessDeviceTest, ShotsShowThePictureThroughItsPaletteWhenTheProgramAsk
   EXPECT_EQ(ReadPng(Path("end.png")).rgb, after.rgb);
 }
 
-TEST_F(HeadlessDeviceTest, AShotThatCannotBeWrittenIsReported) {
+TEST_F(HeadlessDeviceTest, AShotThatCannotBeWrittenEndsTheRun) {
   std::ostringstream errors;
   HeadlessOptions options;
   options.script = Script("shot:lost");
   options.shots_dir = Path("missing");
   options.errors = &errors;
   HeadlessDevice device(std::move(options));
-  EXPECT_THROW(RunProgram(device, ReadForever), ReplayStop);
+  int exit_code = 0;
+  try {
+    RunProgram(device, ReadForever);
+  } catch (const ReplayStop& stop) {
+    exit_code = stop.exit_code;
+  }
+  EXPECT_EQ(exit_code, kReplayOutputFailedExitCode);
   EXPECT_NE(errors.str().find(Path("missing/lost.png")), std::string::npos) << errors.str();
-  EXPECT_NE(errors.str().find(Path("missing/end.png")), std::string::npos) << errors.str();
+  EXPECT_EQ(errors.str().find(Path("missing/end.png")), std::string::npos) << errors.str();
 }
 
 }  // namespace
