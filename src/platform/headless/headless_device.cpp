@@ -204,9 +204,7 @@ void HeadlessDevice::WriteText(std::string_view utf8) {
 }
 
 bool HeadlessDevice::ReadLine(std::string& utf8) {
-  if (options_.input == nullptr || !std::getline(*options_.input, utf8)) return false;
-  if (!utf8.empty() && utf8.back() == '\r') utf8.pop_back();
-  return true;
+  return options_.input != nullptr && ReadConsoleLine(*options_.input, utf8);
 }
 
 void HeadlessDevice::ClearText() {
