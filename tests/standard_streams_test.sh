@@ -30,6 +30,9 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
+  for f in text xvfb; do
+    [ -s "$work/$f.txt" ] && { echo "--- $f:" >&2; cat "$work/$f.txt" >&2; }
+  done
   exit 1
 }
 
@@ -55,24 +58,40 @@ fi
 . "$here/xvfb.sh"
 start_xvfb 1280x1024x24 "$work/xvfb.txt" || fail "Xvfb did not start"
 
-# run_to_title CLOSED WHAT AUDIO-DRIVER: starts the program in $work with descriptor CLOSED (1 or
-# 2) closed, waits for its window, sends SIGTERM and expects code 255 within 10 s.
-run_to_title() {
-  local closed=$1 what=$2 audio=$3
+# start CLOSED AUDIO-DRIVER: starts the program in $work with descriptor CLOSED (1 or 2) closed;
+# the other one's text goes to $work/text.txt.
+start() {
+  local closed=$1 audio=$2
+  rm -f "$work/text.txt"
   if [ "$closed" -eq 1 ]; then
     (cd "$work" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$audio" "$kotir" \
-      </dev/null >&- 2>/dev/null) &
+      </dev/null >&- 2>"$work/text.txt") &
   else
     (cd "$work" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$audio" "$kotir" \
-      </dev/null >/dev/null 2>&-) &
+      </dev/null >"$work/text.txt" 2>&-) &
   fi
   kotir_pid=$!
-  local window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --class kotir 2>/dev/null | head -n 1)
+}
+
+# run_to_title CLOSED WHAT AUDIO-DRIVER: starts the program, waits for its window, sends
+# SIGTERM and expects code 255 within 10 s.
+run_to_title() {
+  local closed=$1 what=$2 audio=$3 window="" attempt
+  # Under a heavily loaded machine a connection to a fresh Xvfb now and then fails at once;
+  # that is the test's surroundings, not the program, so it is tried again.
+  for attempt in 1 2 3; do
+    start "$closed" "$audio"
+    for _ in $(seq 300); do
+      window=$(xdotool search --onlyvisible --class kotir 2>/dev/null | head -n 1)
+      [ -n "$window" ] && break
+      kill -0 "$kotir_pid" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -n "$window" ] && break
-    kill -0 "$kotir_pid" 2>/dev/null || fail "$what: the program ended before its window appeared"
-    sleep 0.1
+    wait "$kotir_pid" 2>/dev/null
+    kotir_pid=""
+    grep -qE "no display|Graphics error" "$work/text.txt" 2>/dev/null ||
+      fail "$what: the program ended before its window appeared"
   done
   [ -n "$window" ] || fail "$what: no window"
   sleep 0.5
