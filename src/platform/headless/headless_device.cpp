@@ -46,7 +46,14 @@ void HeadlessDevice::Feed(KeyQueue& keys, bool blocking) {
   // One key at a time: the next one comes only after the program has taken the last.
   if (keys.HasByte() || keys.break_requested()) return;
   for (;;) {
-    if (next_step_ >= options_.script.size()) Stop();
+    if (next_step_ >= options_.script.size()) {
+      std::optional<ScriptStep> more;
+      if (options_.next_step) more = options_.next_step();
+      if (!more) Stop();
+      // The steps played are not kept, so that an endless driver needs no growing memory.
+      options_.script.assign(1, *std::move(more));
+      next_step_ = 0;
+    }
     const ScriptStep& step = options_.script[next_step_];
     switch (step.kind) {
       case ScriptStep::Kind::Shot:

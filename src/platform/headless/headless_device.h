@@ -55,6 +55,9 @@ struct HeadlessOptions {
   std::ostream* errors = nullptr;  // the harness's own complaints (files it cannot write)
   // The program's state as JSON object members ("Name":value,...), for every log line.
   std::function<std::string()> state_fields;
+  // Asked for one more step whenever the script has run out, so that a driver in the same
+  // process can choose each key by what the program shows; none: the script's end.
+  std::function<std::optional<ScriptStep>()> next_step;
 };
 
 class HeadlessDevice : public Device {
