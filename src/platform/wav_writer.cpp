@@ -77,13 +77,11 @@ bool WavWriter::Open(const std::string& path, uint64_t max_frames) {
 bool WavWriter::Append(std::span<const int16_t> samples) {
   if (file_ == nullptr || failed_ || samples.size() > frames_left()) return false;
   constexpr size_t kPieceSamples = 8192;
-  std::vector<uint8_t> piece;
-  piece.reserve(kPieceSamples * kBlockAlign);
   for (size_t first = 0; first < samples.size() && !failed_; first += kPieceSamples) {
-    piece.clear();
+    piece_.clear();
     const size_t last = std::min(samples.size(), first + kPieceSamples);
-    for (size_t i = first; i < last; ++i) Put16(piece, static_cast<uint16_t>(samples[i]));
-    failed_ = !WriteAll(file_, piece);
+    for (size_t i = first; i < last; ++i) Put16(piece_, static_cast<uint16_t>(samples[i]));
+    failed_ = !WriteAll(file_, piece_);
   }
   frames_ += samples.size();
   return !failed_;

@@ -38,6 +38,7 @@ class WavWriter {
   uint64_t frames_ = 0;
   uint64_t max_frames_ = 0;
   bool failed_ = false;
+  std::vector<uint8_t> piece_;  // the bytes of the samples being written, reused
 };
 
 // A whole recording at once.
