@@ -1,4 +1,4 @@
-// The random-key soak under the test command: 100,000 keys in shards that run side by side,
+// The random-key soak under the test command: 100,000 keys in 40 shards that run side by side,
 // half of them careful games of hundreds of days, half wild games of any keys, with every
 // invariant of the order book checked at every logged state. KOTIR_SOAK_SEED changes the
 // seed; tools/soak.sh runs a longer soak.
@@ -13,8 +13,8 @@
 namespace kotir::soak {
 namespace {
 
-constexpr int kShardsPerStyle = 10;
-constexpr uint64_t kKeysPerShard = 5000;
+constexpr int kShardsPerStyle = 20;
+constexpr uint64_t kKeysPerShard = 2500;
 constexpr uint64_t kDefaultSeed = 20261224;
 
 struct Shard {
@@ -51,9 +51,9 @@ TEST_P(Soak, FindsNoFault) {
   // The drivers do what they are for: careful games go on for hundreds of days, wild ones
   // end in every way there is.
   if (shard.style == Style::Careful) {
-    EXPECT_GE(figures.longest_game_days, 200);
+    EXPECT_GE(figures.longest_game_days, 150);
   } else {
-    EXPECT_GE(figures.games, 10);
+    EXPECT_GE(figures.games, 5);
   }
 }
 

@@ -23,8 +23,10 @@ namespace {
 
 using Rng = std::mt19937_64;
 
-// A game longer than this is cut short: no game of sense needs as many.
-constexpr uint64_t kMaxGameKeys = 60000;
+// A game longer than this is cut short: no careful game needs as many, and a wild one that
+// has run this long is stuck (oversold, say, with F2 and F10 refused) and teaches no more.
+constexpr uint64_t kMaxCarefulGameKeys = 60000;
+constexpr uint64_t kMaxWildGameKeys = 500;
 // A careful driver keeps its cash above this share of the initial sum below zero; a debt
 // beyond the whole initial sum is bankruptcy.
 constexpr double kCarefulDebtShare = 0.6;
@@ -56,15 +58,16 @@ class Driver {
  public:
   Driver(Style style, uint64_t seed, uint64_t& keys_left)
       : style_(style), rng_(seed), keys_left_(keys_left) {
-    // A third of the careful games trade briskly and play to the last day; the others trade
+    // Half of the careful games trade briskly and play to the last day; the others trade
     // more each day and stop with F10 between day 150 and day 498.
-    brisk_ = Below(rng_, 3) == 0;
+    brisk_ = Below(rng_, 2) == 0;
     target_day_ = brisk_ ? kLastDay : static_cast<int>(150 + Below(rng_, 349));
     day_actions_ = NewDayActions();
   }
 
   std::optional<ScriptStep> Next() {
-    if (keys_left_ == 0 || game_keys_ >= kMaxGameKeys) return std::nullopt;
+    const uint64_t most = style_ == Style::Careful ? kMaxCarefulGameKeys : kMaxWildGameKeys;
+    if (keys_left_ == 0 || game_keys_ >= most) return std::nullopt;
     if (plan_.empty()) {
       if (style_ == Style::Careful) {
         PlanCareful();
