@@ -17,6 +17,7 @@
 #include "platform/pcx_format.h"
 #include "platform/pcx_kit.h"
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 #include "support/test_device.h"
 
 namespace kotir {
@@ -86,16 +87,8 @@ int WithinSeconds(int timeout_s, const std::function<int()>& ask) {
 
 class PcxKitFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kotir-pcx-kit-" + std::to_string(getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
+  const testing::TempDir temp_{"kotir-pcx-kit"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(PcxKitFiles, WhatIsNoRegularFileFailsToOpenAtOnce) {

@@ -13,18 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "arranged_child.h"
 #include "platform/process_start.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Child;
-using testing::ChildResult;
+using testing::ArrangedChild;
+using testing::ArrangedRun;
 using testing::ChildStream;
 using testing::ReadFileText;
-using testing::RunChild;
+using testing::RunArranged;
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
@@ -80,22 +81,13 @@ TEST(PrepareProcess, PutsDevNullOnEveryClosedStandardStreamAndLeavesTheOthers) {
 
 class ReplayStreamsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kotir-streams-" + std::to_string(getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  Child Replay(std::vector<std::string> args) const {
-    Child child;
+  ArrangedChild Replay(std::vector<std::string> args) const {
+    ArrangedChild child;
     args.insert(args.begin(), KOTIR_REPLAY);
     child.args = std::move(args);
-    child.dir = dir_.string();  // no title picture here: its error line is console text
+    child.dir = dir_.path().string();  // no title picture here: its error line is console text
     return child;
   }
 
@@ -110,18 +102,18 @@ class ReplayStreamsTest : public ::testing::Test {
     EXPECT_GT(lines, 0) << what;
   }
 
-  fs::path dir_;
+  testing::TempDir dir_{"kotir-streams"};
 };
 
 TEST_F(ReplayStreamsTest, AClosedStdoutOrStderrNeverLendsItsNumberToTheLog) {
   // Console text (the missing title picture's error line) for a closed stdout; the harness's
   // complaint about a shot that cannot be written for a closed stderr.
-  fs::create_directories(dir_ / "shots" / "lost.png");
+  fs::create_directories(dir_.path() / "shots" / "lost.png");
   for (int fd : {1, 2}) {
-    Child child = Replay({"--time", "10:20:30.40", "--keys", "Enter shot:lost F10 Enter", "--shots",
-                          Path("shots"), "--log", Path("log.jsonl")});
+    ArrangedChild child = Replay({"--time", "10:20:30.40", "--keys", "Enter shot:lost F10 Enter",
+                                  "--shots", Path("shots"), "--log", Path("log.jsonl")});
     child.streams[static_cast<size_t>(fd)].kind = ChildStream::Kind::Closed;
-    const ChildResult run = RunChild(child);
+    const ArrangedRun run = RunArranged(child);
     EXPECT_FALSE(run.timed_out) << "closed " << fd;
     ExpectOnlyLogLines("closed " + std::to_string(fd));
   }
@@ -130,9 +122,9 @@ TEST_F(ReplayStreamsTest, AClosedStdoutOrStderrNeverLendsItsNumberToTheLog) {
 TEST_F(ReplayStreamsTest, AReaderGoneAwayCostsOnlyTheConsoleText) {
   // No display: the title's and graphics start's error lines go to the broken pipe, and the
   // program ends as it would have anyway.
-  Child child = Replay({"--graphics", "absent", "--keys", "Enter"});
+  ArrangedChild child = Replay({"--graphics", "absent", "--keys", "Enter"});
   child.streams[1].kind = ChildStream::Kind::BrokenPipe;
-  const ChildResult run = RunChild(child);
+  const ArrangedRun run = RunArranged(child);
   EXPECT_EQ(run.exit_code(), 1) << run.Describe();
 }
 

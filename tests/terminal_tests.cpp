@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "arranged_child.h"
 #include "platform/headless/headless_device.h"
 #include "platform/terminal.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
@@ -66,7 +67,8 @@ TEST_P(ConsoleLines, ThroughTheHeadlessDevice) {
 }
 
 TEST_P(ConsoleLines, FromADescriptorWithoutBlocking) {
-  const fs::path file = fs::temp_directory_path() / ("kotir-lines-" + std::to_string(getpid()));
+  const testing::TempDir dir("kotir-lines");
+  const fs::path file = dir.path() / "input";
   std::ofstream(file, std::ios::binary) << GetParam().input;
   const int fd = open(file.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
@@ -80,7 +82,6 @@ TEST_P(ConsoleLines, FromADescriptorWithoutBlocking) {
     if (status == StdinLines::Status::kLine) lines.push_back(line);
   }
   close(fd);
-  fs::remove(file);
   EXPECT_EQ(lines, GetParam().lines);
 }
 
@@ -95,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsoleLines, ::testing::ValuesIn(kLineCases),
                          });
 
 TEST(ConsoleLineMemory, AHugeDriverPathLineTakesNoMoreMemoryThanAShortOne) {
-  const fs::path dir = fs::temp_directory_path() / ("kotir-long-line-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const testing::TempDir temp("kotir-long-line");
+  const fs::path& dir = temp.path();
   // The driver-path prompt reads one line; then graphics starts and the game ends at F10.
   auto run = [&](size_t line_bytes) {
     {
@@ -107,16 +108,15 @@ TEST(ConsoleLineMemory, AHugeDriverPathLineTakesNoMoreMemoryThanAShortOne) {
       }
       input << "\n";
     }
-    testing::Child child;
+    testing::ArrangedChild child;
     child.args = {KOTIR_REPLAY,       "--time", "10:20:30.40",    "--graphics",
                   "missing-driver:1", "--keys", "Enter F10 Enter"};
     child.dir = dir.string();
     child.streams[0] = {testing::ChildStream::Kind::File, (dir / "input").string()};
-    return testing::RunChild(child);
+    return testing::RunArranged(child);
   };
-  const testing::ChildResult short_line = run(10);
-  const testing::ChildResult long_line = run(size_t{32} << 20);
-  fs::remove_all(dir);
+  const testing::ArrangedRun short_line = run(10);
+  const testing::ArrangedRun long_line = run(size_t{32} << 20);
   ASSERT_EQ(short_line.exit_code(), 0) << short_line.Describe();
   ASSERT_EQ(long_line.exit_code(), 0) << long_line.Describe();
   EXPECT_LT(long_line.max_rss_kb - short_line.max_rss_kb, 4 << 10)

@@ -1,5 +1,7 @@
 // Runs a program as a child with its standard streams arranged as a test needs (closed, a
-// file, a pipe nobody reads), within a time limit, and tells how it ended.
+// file, a pipe nobody reads) and its environment added to, within a time limit, and tells
+// how it ended and how much memory it took at most. (support/child_process.h runs a child
+// the ordinary way.)
 #pragma once
 
 #include <array>
@@ -19,7 +21,7 @@ struct ChildStream {
   std::string path;
 };
 
-struct Child {
+struct ArrangedChild {
   std::vector<std::string> args;  // args[0] is the program's path
   std::string dir = ".";          // working directory
   std::array<ChildStream, 3> streams;
@@ -27,7 +29,7 @@ struct Child {
   int timeout_s = 30;            // then the child is killed
 };
 
-struct ChildResult {
+struct ArrangedRun {
   int status = 0;  // as from waitpid
   bool timed_out = false;
   long max_rss_kb = 0;  // the child's peak resident memory
@@ -38,9 +40,6 @@ struct ChildResult {
   std::string Describe() const;
 };
 
-ChildResult RunChild(const Child& child);
-
-// The whole file, or an empty text when it cannot be read.
-std::string ReadFileText(const std::string& path);
+ArrangedRun RunArranged(const ArrangedChild& child);
 
 }  // namespace kotir::testing

@@ -1,5 +1,6 @@
-// Child processes for the tests of the programs' standard streams and outputs.
-#include "child_process.h"
+// Children with their standard streams arranged, for the tests of the programs' streams and
+// outputs.
+#include "arranged_child.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -10,8 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -20,7 +19,7 @@ namespace kotir::testing {
 namespace {
 
 // Only async-signal-safe calls between fork and exec; any failure ends the child with 127.
-[[noreturn]] void StartChild(const Child& child, std::vector<char*>& argv,
+[[noreturn]] void StartChild(const ArrangedChild& child, std::vector<char*>& argv,
                              std::vector<char*>& envp) {
   for (int fd = 0; fd < 3; ++fd) {
     const ChildStream& stream = child.streams[static_cast<size_t>(fd)];
@@ -59,20 +58,20 @@ namespace {
 
 }  // namespace
 
-bool ChildResult::exited() const { return !timed_out && WIFEXITED(status); }
+bool ArrangedRun::exited() const { return !timed_out && WIFEXITED(status); }
 
-int ChildResult::exit_code() const { return exited() ? WEXITSTATUS(status) : -1; }
+int ArrangedRun::exit_code() const { return exited() ? WEXITSTATUS(status) : -1; }
 
-int ChildResult::signal() const { return !timed_out && WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+int ArrangedRun::signal() const { return !timed_out && WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
 
-std::string ChildResult::Describe() const {
+std::string ArrangedRun::Describe() const {
   if (timed_out) return "killed after its time limit";
   if (exited()) return "exit code " + std::to_string(exit_code());
   if (signal() != 0) return "killed by signal " + std::to_string(signal());
   return "status " + std::to_string(status);
 }
 
-ChildResult RunChild(const Child& child) {
+ArrangedRun RunArranged(const ArrangedChild& child) {
   std::vector<std::string> args = child.args;
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
@@ -92,7 +91,7 @@ ChildResult RunChild(const Child& child) {
   envp.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) StartChild(child, argv, envp);
-  ChildResult result;
+  ArrangedRun result;
   if (pid < 0) {
     result.status = -1;
     return result;
@@ -116,13 +115,6 @@ ChildResult RunChild(const Child& child) {
   }
   result.max_rss_kb = usage.ru_maxrss;
   return result;
-}
-
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace kotir::testing
