@@ -46,3 +46,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 # The soak's seeds and figures, from the tests' own output.
 grep -h '^\[soak\]' build-sanitize/Testing/Temporary/LastTest.log || true
+
+echo "== build with LLVM's libc++ and play the same game with it"
+tools/check_libcxx.sh build/kotir-replay

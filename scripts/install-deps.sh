@@ -5,10 +5,11 @@ set -euo pipefail
 
 play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
                console-setup-linux)
-# Beyond the build: the sanitizers' runtime, the house rules' tools, the virtual display, and
-# the installation's checks (the desktop's validators, manual pages, Debian package tools).
+# Beyond the build: the sanitizers' runtime, the house rules' tools, LLVM's libc++ for the
+# portability check, the virtual display, valgrind for the instruction benchmark, and the
+# installation's checks (the desktop's validators, manual pages, Debian package tools).
 test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev clang-tidy
-               clang-format xvfb xauth xdotool
+               clang-format libc++-14-dev libc++abi-14-dev xvfb xauth xdotool valgrind
                desktop-file-utils appstream man-db dpkg-dev fakeroot file lintian)
 
 case "${1:-}" in
