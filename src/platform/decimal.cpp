@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace kotir {
@@ -150,7 +151,10 @@ struct Binary {
 };
 
 Binary Decompose(double value) {
-  const auto bits = std::bit_cast<uint64_t>(value);
+  // Copied rather than std::bit_cast, which emscripten 3.1.6's C++ library lacks.
+  uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
   const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   if (biased == 0) return {fraction, -1074, false};
