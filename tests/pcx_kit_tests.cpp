@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_device.h"
 #include "platform/pcx_format.h"
 #include "platform/pcx_kit.h"
 #include "platform/platform.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"
 
@@ -129,6 +131,18 @@ TEST_F(PcxKitFiles, WhatIsNoRegularFileFailsToOpenAtOnce) {
     });
     EXPECT_EQ(code, 0) << c.what << (code < 0 ? ": hung" : ": wrong answers or screen");
   }
+}
+
+TEST_F(PcxKitFiles, AFifoNamedLikeTheTitleHoldsUpNoProgram) {
+  // The harness in a folder whose Kotir.PCX is a FIFO: the title reports the file error and
+  // the game goes on to the end of its script.
+  ASSERT_EQ(mkfifo((dir_ / "Kotir.PCX").c_str(), 0600), 0);
+  const testing::ChildRun run =
+      testing::RunChild({KOTIR_REPLAY, "--time", "10:20:30.40", "--keys", "Enter"}, dir_, "", 10);
+  EXPECT_EQ(run.exit_code, kReplayStopExitCode) << "signal " << run.signal << ": " << run.err;
+  EXPECT_NE(run.out.find("pcxGetFilePalette error: -1\npcxFileDisplay error: -1\n"),
+            std::string::npos)
+      << run.out;
 }
 
 // Bytes this process has read through read() and its kin so far.
