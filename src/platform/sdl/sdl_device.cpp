@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/png_writer.h"
 #include "platform/sdl/bench_log.h"
-#include "platform/sdl/screenshot_name.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/xdg_dirs.h"
 #include "platform/surface.h"
 #include "platform/terminal.h"
 
@@ -89,7 +89,7 @@ class SdlDevice final : public Device {
   bool NeedsPresent() const;
   uint32_t MsUntilPresentDue() const;
   void PresentIfDue();
-  void Screenshot();
+  void TakeScreenshot();
 
   bool sdl_up_ = false;
   bool video_up_ = false;
@@ -218,7 +218,7 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
           Invalidate();
           break;
         case KeyCommand::kScreenshot:
-          Screenshot();
+          TakeScreenshot();
           break;
         case KeyCommand::kNone:
           break;
@@ -281,17 +281,17 @@ void SdlDevice::PresentIfDue() {
   bench_.Present(shown_version_);
 }
 
-void SdlDevice::Screenshot() {
+void SdlDevice::TakeScreenshot() {
   // Only the picture on screen; in text mode the window is black.
   if (mode_ != VideoMode::Graphics || surface_ == nullptr) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::filesystem::path path = FreeScreenshotPath(".", local);
-  if (WritePng(path.string(), *surface_)) {
-    std::fprintf(stderr, "kotir: screenshot %s\n", path.filename().c_str());
+  const Screenshot shot = SaveScreenshot(PicturesFolder(ProcessEnv), local, *surface_);
+  if (shot.saved) {
+    std::fprintf(stderr, "kotir: screenshot %s\n", shot.path.c_str());
   } else {
-    std::fprintf(stderr, "kotir: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "kotir: no screenshot: %s\n", shot.error.c_str());
   }
 }
 
