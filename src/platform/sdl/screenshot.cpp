@@ -48,7 +48,7 @@ Screenshot SaveScreenshot(const fs::path& pictures, const std::tm& when, const S
   const int fd = CreateFirstFreeFile(
       folder_fd, [&when](int n) { return ScreenshotName(when, n); }, name);
   if (fd < 0) {
-    const Screenshot failed = Failed("cannot make a new file in " + folder.string(), errno);
+    Screenshot failed = Failed("cannot make a new file in " + folder.string(), errno);
     close(folder_fd);
     return failed;
   }

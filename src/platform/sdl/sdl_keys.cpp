@@ -170,7 +170,6 @@ uint8_t XtScanCode(SDL_Scancode scancode) {
     case SDL_SCANCODE_GRAVE:
       return 41;
     case SDL_SCANCODE_BACKSLASH:
-      return 43;
     case SDL_SCANCODE_NONUSHASH:
       return 43;
     case SDL_SCANCODE_COMMA:

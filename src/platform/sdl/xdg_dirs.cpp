@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kMaxUserDirsBytes = 64 * 1024;
+constexpr size_t kMaxUserDirsBytes = size_t{64} * 1024;
 
 fs::path AbsoluteOrEmpty(const char* value) {
   if (value == nullptr || value[0] != '/') return {};
