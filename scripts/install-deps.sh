@@ -6,7 +6,7 @@ set -euo pipefail
 play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
                console-setup-linux)
 test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev clang-tidy clang-format
-               xvfb xauth xdotool)
+               xvfb xauth xdotool openbox x11-utils)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
