@@ -4,7 +4,8 @@
 #                   line on standard error and 2;
 #   --quiet         with no display and no sound device it prints the game's lines and the port's
 #                   own "kotir:" lines, nothing else (no ALSA, libwayland, ... chatter), with
-#                   and without --mute;
+#                   and without --mute; under Xvfb, a whole game without a sound device prints
+#                   only the port's lines;
 #   --settings      under Xvfb and openbox (fullscreen wants a window manager): F11 switches
 #                   fullscreen and the next run starts so; a hand-made scale holds, the command
 #                   line wins for its run without being saved, and a damaged file means the
@@ -115,8 +116,11 @@ if [ "$mode" = "--quiet" ]; then
     fail "--mute: standard output is not the game's two lines"
   # Muted, no sound device is even looked for.
   [ "$(cat "$work/stderr.txt")" = "kotir: no display" ] || fail "--mute: more than 'no display'"
-  echo "PASS: without display and sound only the game's lines and the port's own"
-  exit 0
+  if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "PASS: without display and sound only the game's lines and the port's own" \
+      "(no Xvfb or xdotool for the game with a display)"
+    exit 0
+  fi
 fi
 
 # shellcheck source=tests/xvfb.sh
@@ -124,7 +128,7 @@ fi
 # Room for a window twice the picture's size with a window manager's frame around it.
 screen_geometry=1920x1200
 start_xvfb "${screen_geometry}x24" "$work/xvfb.txt" || fail "Xvfb did not start"
-export SDL_AUDIODRIVER=dummy
+[ "$mode" = "--quiet" ] || export SDL_AUDIODRIVER=dummy
 log="$work/events.log"
 
 start_kotir() {
@@ -197,6 +201,19 @@ finish_game() {
   [ "$status" -eq 0 ] || fail "$1: exit code $status, not 0"
   only_own_lines "$1"
 }
+
+if [ "$mode" = "--quiet" ]; then
+  start_kotir
+  find_window
+  xdotool key Return
+  wait_trading_loop
+  finish_game "a game without a sound device"
+  [ -s "$work/stdout.txt" ] && fail "a whole game wrote to standard output"
+  grep -q '^kotir: no sound' "$work/stderr.txt" || fail "no 'kotir: no sound' line"
+  echo "PASS: without display and sound, and in a game without sound, only the game's lines" \
+    "and the port's own"
+  exit 0
+fi
 
 if [ "$mode" = "--settings" ]; then
   openbox --sm-disable >"$work/openbox.txt" 2>&1 &

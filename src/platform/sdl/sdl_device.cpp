@@ -367,6 +367,7 @@ void SdlDevice::ToggleFullscreen() {
 
 // DESKTOP-HOOK: until the window shows titles and takes scale modes itself.
 void SdlDevice::FlashTitle(const std::string& text) {
+  if (!window_.is_open()) return;
   SDL_SetWindowTitle(window_.sdl_window(), text.c_str());
   title_back_at_ = Clock::now() + kTitleFlash;
 }
