@@ -1,27 +1,16 @@
-# The program's version for `--version`: the project's own, and the git revision when the
-# source is a git checkout, in kotir_version.h for whoever links kotir_version.
+# The program's version: the project's own, followed by the git revision when the source is a
+# git checkout. The header is rewritten at every build, but only when its text changes, so that
+# a new commit shows without a fresh configure and an unchanged one recompiles nothing.
 set(KOTIR_GENERATED_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated/include)
-set(kotir_version_text "${PROJECT_VERSION}")
-find_package(Git QUIET)
-if(GIT_FOUND)
-  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} describe --always --dirty
-                          --abbrev=7
-    OUTPUT_VARIABLE kotir_revision RESULT_VARIABLE kotir_git_status
-    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(kotir_git_status EQUAL 0 AND NOT kotir_revision STREQUAL "")
-    string(REGEX REPLACE "[^0-9A-Za-z.+~-]" "" kotir_revision "${kotir_revision}")
-    set(kotir_version_text "${PROJECT_VERSION}-g${kotir_revision}")
-  endif()
-endif()
-file(CONFIGURE OUTPUT ${KOTIR_GENERATED_INCLUDE_DIR}/kotir_version.h CONTENT
-"// The program's version, written by CMake from the project's version and git revision.
-#pragma once
-
-namespace kotir {
-
-inline constexpr const char* kVersion = \"@kotir_version_text@\";
-
-}  // namespace kotir
-" @ONLY)
+set(KOTIR_VERSION_HEADER ${KOTIR_GENERATED_INCLUDE_DIR}/kotir_version.h)
+find_program(KOTIR_GIT git)
+add_custom_target(kotir_version_header
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+          -DGIT=${KOTIR_GIT} -DOUTPUT=${KOTIR_VERSION_HEADER}
+          -P ${CMAKE_CURRENT_LIST_DIR}/write_version.cmake
+  BYPRODUCTS ${KOTIR_VERSION_HEADER}
+  VERBATIM)
+# `#include "kotir_version.h"` for whoever links this.
 add_library(kotir_version INTERFACE)
 target_include_directories(kotir_version INTERFACE ${KOTIR_GENERATED_INCLUDE_DIR})
+add_dependencies(kotir_version kotir_version_header)

@@ -5,8 +5,12 @@ set -euo pipefail
 
 play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
                console-setup-linux)
-test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev clang-tidy clang-format
-               xvfb xauth xdotool openbox x11-utils)
+# Beyond the build: the sanitizers' runtime, the house rules' tools, the virtual display with
+# a window manager and xprop for the window tests, and the installation's checks (the
+# desktop's validators, manual pages, Debian package tools).
+test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev clang-tidy
+               clang-format xvfb xauth xdotool openbox x11-utils
+               desktop-file-utils appstream man-db dpkg-dev fakeroot file lintian)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

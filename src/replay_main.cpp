@@ -11,6 +11,7 @@
 
 #include "game/game_run.h"
 #include "game/state_log.h"
+#include "kotir_version.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
 
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
   if (!kotir::ParseReplayOptions(args, options, error)) return BadCommandLine(error);
   if (options.help) {
     std::cout << kotir::kReplayUsage;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "kotir-replay " << kotir::kVersion << '\n';
     return 0;
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kotir_version.h"
 #include "platform/headless/replay_options.h"
 #include "platform/surface.h"
 
@@ -175,6 +176,24 @@ class ReplayBinaryTest : public ::testing::Test {
 
 // A fixed time of day, so that every run draws the same prices.
 const std::string kTime = "10:20:30.40";
+
+TEST_F(ReplayBinaryTest, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
+  const RunResult version = Replay({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, std::string("kotir-replay ") + kVersion + "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(std::string(kVersion).starts_with("1.")) << kVersion;
+
+  const RunResult help = Replay({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out, kReplayUsage);
+  EXPECT_EQ(help.err, "");
+
+  const RunResult bad = Replay({"--verison"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(bad.err.starts_with("kotir-replay: unknown option '--verison'\n")) << bad.err;
+}
 
 TEST_F(ReplayBinaryTest, F10OnDayOneEndsTheGameWithItsResults) {
   const RunResult run =

@@ -1,15 +1,16 @@
-# Sourced: start_xvfb SCREEN LOG starts a virtual display of its own, sets DISPLAY and
-# xvfb_pid, and returns 1 if none could be started.
+# Sourced: start_xvfb SCREEN LOG [XVFB OPTION...] starts a virtual display of its own, sets
+# DISPLAY and xvfb_pid, and returns 1 if none could be started.
 #
 # Each server gets a display number picked at random and claims it through the lock file that
 # Xvfb takes for an explicit number. (Letting Xvfb choose with -displayfd lets two servers
 # started at once end up answering on the same number.)
 start_xvfb() {
   local screen=$1 log=$2 number
+  shift 2
   for _ in $(seq 40); do
     number=$((200 + RANDOM % 5000))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 "$screen" -nolisten tcp >"$log" 2>&1 &
+    Xvfb ":$number" -screen 0 "$screen" -nolisten tcp "$@" >"$log" 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$number"
     for _ in $(seq 100); do

@@ -12,48 +12,10 @@
 #include "platform/cp866.h"
 #include "platform/pcx_format.h"
 #include "platform/surface.h"
+#include "title_art.h"
 
 namespace kotir {
 namespace {
-
-// The picture's own colours; they travel in the file's header.
-enum Colour : int {
-  kNight = 0,
-  kPanel = 1,
-  kGrid = 2,
-  kSteel = 3,
-  kDarkRed = 4,
-  kRed = 5,
-  kDarkGreen = 6,
-  kGreen = 7,
-  kBronze = 8,
-  kGold = 9,
-  kPaleGold = 10,
-  kGrey = 11,
-  kSilver = 12,
-  kWhite = 13,
-  kCyan = 14,
-  kDeepTeal = 15,
-};
-
-constexpr std::array<Rgb, 16> kTitlePalette = {{
-    {4, 8, 24},
-    {16, 28, 64},
-    {36, 56, 104},
-    {72, 112, 172},
-    {124, 28, 40},
-    {232, 76, 72},
-    {20, 100, 60},
-    {76, 212, 124},
-    {112, 72, 16},
-    {232, 168, 36},
-    {252, 224, 132},
-    {140, 152, 176},
-    {204, 212, 228},
-    {252, 252, 252},
-    {96, 200, 236},
-    {20, 52, 80},
-}};
 
 // A colour that appears nowhere while a box is filled, so the flood covers the whole viewport.
 constexpr int kNoBorder = kDarkRed;
@@ -271,7 +233,7 @@ PcxPicture DrawTitle() {
   picture.width = kScreenWidth;
   picture.height = kScreenHeight;
   picture.palette = kTitlePalette;
-  picture.pixels.assign(s.pixels(), s.pixels() + kScreenWidth * kScreenHeight);
+  picture.pixels.assign(s.pixels(), s.pixels() + size_t{kScreenWidth} * kScreenHeight);
   return picture;
 }
 

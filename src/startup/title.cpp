@@ -1,9 +1,11 @@
-// The title picture through the picture kit, with its falling tone and one key.
+// The title picture through the picture kit, with its falling tone and one key; the picture is
+// looked for beside the player first, then with the installed program.
 #include "startup/title.h"
 
 #include <string>
 
 #include "game/game_state.h"
+#include "platform/data_files.h"
 #include "platform/pcx_kit.h"
 #include "platform/platform.h"
 
@@ -30,14 +32,15 @@ void ShowTitle() {
     return;
   }
   // From here on every step runs: a broken picture still gets its tone, key and text mode.
-  G.PcxResult = static_cast<int16_t>(pcxGetFilePalette(pcxVGA_12, kTitleFile, G.PcxPalette.data()));
+  const std::string title_file = FindDataFile(kTitleFile);
+  G.PcxResult = static_cast<int16_t>(pcxGetFilePalette(pcxVGA_12, title_file, G.PcxPalette.data()));
   if (G.PcxResult != 0) {
     ReportKitError("pcxGetFilePalette error: ");
   } else {
     G.PcxResult = static_cast<int16_t>(pcxSetDisplayPalette(G.PcxPalette.data()));
     if (G.PcxResult != 0) ReportKitError("pcxSetDisplayPalette error: ");
   }
-  G.PcxResult = static_cast<int16_t>(pcxFileDisplay(kTitleFile, 0, 0, 0));
+  G.PcxResult = static_cast<int16_t>(pcxFileDisplay(title_file, 0, 0, 0));
   if (G.PcxResult != 0) ReportKitError("pcxFileDisplay error: ");
   for (int i = 200; i >= 1; --i) {
     Con().Sound(static_cast<uint16_t>(25 * i));

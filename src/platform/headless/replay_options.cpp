@@ -14,6 +14,8 @@ const char* const kReplayUsage =
     "  --wav FILE            the speaker as a 48 kHz mono 16-bit WAV file\n"
     "  --log FILE            a JSON line of the game's state at every key and line read\n"
     "  --graphics ok|absent|missing-driver:N|error:CODE   what graphics start meets\n"
+    "  --help                this text\n"
+    "  --version             the program's version\n"
     "Console line input comes from standard input, console text goes to standard output.\n";
 
 namespace {
@@ -64,6 +66,10 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
     std::optional<std::string> value;
     if (name == "--help" || name == "-h") {
       options.help = true;
+      continue;
+    }
+    if (name == "--version") {
+      options.version = true;
       continue;
     }
     if (!name.starts_with("--")) {

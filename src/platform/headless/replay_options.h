@@ -21,6 +21,7 @@ struct ReplayOptions {
   std::string log_path;                  // --log
   GraphicsScenario graphics;             // --graphics
   bool help = false;                     // --help
+  bool version = false;                  // --version
 };
 
 // The usage text, one option a line.

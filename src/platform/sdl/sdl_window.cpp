@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/window_icon.h"
+
 namespace kotir {
 
 namespace {
@@ -81,6 +83,13 @@ bool SdlWindow::Open(const char* title_utf8) {
                              kScreenWidth * scale, kScreenHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (window_ == nullptr) return false;
+  // SDL copies the pixels, so the surface can go at once.
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(kWindowIcon.rgba), kWindowIcon.width_px, kWindowIcon.height_px, 32,
+          kWindowIcon.width_px * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
   // The usable area still holds the window's frame, whose size is known only once the window
   // is shown.
   int top = 0, left = 0, bottom = 0, right = 0;

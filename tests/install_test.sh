@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# The installation, as a player's system meets it. Each mode installs the build afresh into a
+# staging folder with DESTDIR (prefix /usr) and checks:
+#   files         every file in its place, the desktop entry, AppStream metadata and manual
+#                 pages clean under their validators, the icons of their sizes;
+#   command-line  the installed programs' --help, --version and a bad option: 0, 0 and 2;
+#   window        the installed kotir, started under Xvfb from another folder, shows the title
+#                 picture (compared pixel by pixel) and ends with 0 after a key, F10 and a key;
+#                 without the installed picture it shows none and says so as the original did;
+#   package       cpack makes the .deb, its files are the expected ones, lintian finds no error.
+# A missing tool skips the mode with code 77.
+# Usage: install_test.sh MODE BUILD_DIR RELEASE [SCREEN_SHOWS_PICTURE]
+# RELEASE is the project's version, x.y.z; the programs add the git revision to it.
+set -uo pipefail
+
+mode=$1
+build=$2
+release=$3
+screen_check=${4:-}
+app_id=io.github.kotir.Kotir
+icon_sizes="16 22 24 32 48 64 128 256"
+
+work=$(mktemp -d)
+xvfb_pid=""
+kotir_pid=""
+cleanup() {
+  [ -n "$kotir_pid" ] && kill "$kotir_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.txt; do
+    [ -s "$f" ] && { echo "--- $(basename "$f"):" >&2; head -c 4000 "$f" >&2; }
+  done
+  exit 1
+}
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+}
+
+# A sanitizer build: full stacks, and the system libraries' own leaks known as such.
+here=$(cd "$(dirname "$0")" && pwd)
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:malloc_context_size=40"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/sdl/lsan_system_libs.supp"
+
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.txt" 2>&1 </dev/null ||
+  fail "cmake --install into the staging folder failed"
+usr=$stage/usr
+
+# runs PROGRAM ARGS..., at most 20 s, with no display; sets status, out and err.
+run() {
+  (cd "$work/elsewhere" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
+    timeout 20 "$@" </dev/null >"$work/out" 2>"$work/err")
+  status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+mkdir -p "$work/elsewhere"
+
+expect_file() {
+  [ -f "$1" ] || fail "not installed: ${1#"$stage"}"
+}
+
+check_files() {
+  need desktop-file-validate appstreamcli man file
+  for program in kotir kotir-replay; do
+    [ -x "$usr/bin/$program" ] || fail "not installed: /usr/bin/$program"
+  done
+  expect_file "$usr/share/kotir/Kotir.PCX"
+  cmp -s "$build/Kotir.PCX" "$usr/share/kotir/Kotir.PCX" || fail "the installed title picture differs"
+
+  local desktop=$usr/share/applications/$app_id.desktop
+  expect_file "$desktop"
+  desktop-file-validate "$desktop" >"$work/validate.txt" 2>&1 || fail "desktop-file-validate"
+  [ -s "$work/validate.txt" ] && fail "desktop-file-validate has remarks"
+  grep -qx "Exec=kotir" "$desktop" || fail "the desktop entry does not start kotir"
+  grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry names another icon"
+
+  local size described
+  for size in $icon_sizes; do
+    local icon=$usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    expect_file "$icon"
+    described=$(file -b "$icon")
+    [[ $described == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] ||
+      fail "icon ${size}x${size} is $described"
+  done
+
+  local metainfo=$usr/share/metainfo/$app_id.metainfo.xml
+  expect_file "$metainfo"
+  appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
+    fail "appstreamcli validate"
+  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "the metadata launches another desktop entry"
+  grep -q "<release version=\"$release\"" "$metainfo" ||
+    fail "the metadata's release is not $release"
+  [ "$(grep -c '<screenshot[ >]' "$metainfo")" -eq 3 ] || fail "the metadata lacks the screenshots"
+
+  local page
+  for page in kotir kotir-replay; do
+    local man_file=$usr/share/man/man6/$page.6.gz
+    expect_file "$man_file"
+    # As lintian reads manual pages: every warning of groff's counts.
+    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_file" \
+      >/dev/null 2>"$work/man.txt" || fail "man cannot format $page.6"
+    [ -s "$work/man.txt" ] && fail "man warns about $page.6"
+    zcat "$man_file" | grep -q "^\.TH .* \"kotir $release\"" ||
+      fail "$page.6 names another version"
+  done
+  expect_file "$usr/share/doc/kotir/copyright"
+  echo "PASS: installed files in place, validators clean"
+}
+
+check_command_line() {
+  local program
+  run "$usr/bin/kotir-replay" --version
+  [ "$status" -eq 0 ] || fail "kotir-replay --version: exit code $status"
+  [[ $out == "kotir-replay $release" || $out == "kotir-replay $release-"* ]] &&
+    [ "$(wc -l <"$work/out")" -eq 1 ] || fail "kotir-replay --version says '$out'"
+  [ -z "$err" ] || fail "kotir-replay --version writes to standard error"
+  run "$usr/bin/kotir-replay" --help
+  [ "$status" -eq 0 ] && [[ $out == *--version* ]] && [ -z "$err" ] ||
+    fail "kotir-replay --help: exit code $status"
+  run "$usr/bin/kotir-replay" --no-such-option
+  [ "$status" -eq 2 ] && [ -z "$out" ] && [ -n "$err" ] ||
+    fail "kotir-replay with a bad option: exit code $status"
+
+  run "$usr/bin/kotir" --version
+  if [ "$status" -eq 1 ] && grep -q "^Graphics error" "$work/out"; then
+    # It started the game instead, and found no display.
+    echo "SKIP: kotir takes no command line yet (kotir-replay's passed)"
+    exit 77
+  fi
+  [ "$status" -eq 0 ] || fail "kotir --version: exit code $status"
+  [[ $out == *" $release" || $out == *" $release-"* ]] && [ "$(wc -l <"$work/out")" -eq 1 ] ||
+    fail "kotir --version says '$out'"
+  [ -z "$err" ] || fail "kotir --version writes to standard error"
+  run "$usr/bin/kotir" --help
+  [ "$status" -eq 0 ] || fail "kotir --help: exit code $status"
+  [ -z "$err" ] || fail "kotir --help writes to standard error"
+  local option
+  for option in --fullscreen --scale --mute --time --version; do
+    [[ $out == *"$option"* ]] || fail "kotir --help does not name $option"
+  done
+  for bad in --no-such-option "--scale 0" "--time 25:00:00.00" extra; do
+    # shellcheck disable=SC2086  # the case's words are its arguments
+    run "$usr/bin/kotir" $bad
+    [ "$status" -eq 2 ] || fail "kotir $bad: exit code $status, not 2"
+    [ -z "$out" ] || fail "kotir $bad writes to standard output"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "kotir $bad: not one line on standard error"
+  done
+  echo "PASS: --help, --version and bad options answer 0, 0 and 2"
+}
+
+check_window() {
+  need Xvfb xdotool
+  [ -x "$screen_check" ] || fail "no screen_shows_picture program at '$screen_check'"
+  . "$here/xvfb.sh"
+  mkdir -p "$work/fb"
+  start_xvfb 1280x1024x24 "$work/xvfb.txt" -fbdir "$work/fb" || fail "Xvfb did not start"
+  local title="КОТИРОВАЛЬЩИК" log=$work/events.log
+
+  # Nothing of the game lies in the folder it is started from.
+  start_installed() {  # PREFIX
+    rm -f "$log"
+    (cd "$work/elsewhere" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+      KOTIR_BENCH_LOG="$log" "$1/bin/kotir" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt") &
+    kotir_pid=$!
+    window=""
+    for _ in $(seq 300); do
+      for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && window=$id
+      done
+      [ -n "$window" ] && break
+      kill -0 "$kotir_pid" 2>/dev/null || fail "kotir ended before its window appeared"
+      sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window titled $title"
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+  }
+  shows_title() {  # TRIES: looks every 0.2 s
+    for _ in $(seq "$1"); do
+      "$screen_check" "$work/fb/Xvfb_screen0" "$build/Kotir.PCX" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+        >"$work/screen.txt" 2>&1 && return 0
+      sleep 0.2
+    done
+    return 1
+  }
+  wait_exit() {  # sets status
+    for _ in $(seq 300); do
+      if ! kill -0 "$kotir_pid" 2>/dev/null; then
+        wait "$kotir_pid"
+        status=$?
+        kotir_pid=""
+        return
+      fi
+      sleep 0.1
+    done
+    fail "kotir did not end"
+  }
+
+  start_installed "$usr"
+  shows_title 50 || fail "the installed kotir does not show the title picture"
+  grep -q "^pcx" "$work/stdout.txt" && fail "the kit reported an error"
+  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  sleep 0.3
+  xdotool key Return
+  for _ in $(seq 300); do
+    grep -q '^polls ' "$log" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q '^polls ' "$log" 2>/dev/null || fail "the trading screen's key loop never came"
+  xdotool key F10
+  sleep 1
+  xdotool key Return
+  wait_exit
+  [ "$status" -eq 0 ] || fail "exit code $status after F10 and a key, not 0"
+
+  # The installation moved elsewhere, less its picture: the title stays blank and the kit says
+  # why in the original's words. (This also shows that the check above can fail.)
+  mv "$stage" "$work/moved"
+  rm "$work/moved/usr/share/kotir/Kotir.PCX"
+  start_installed "$work/moved/usr"
+  sleep 1
+  shows_title 1 && fail "the title picture shows although it was removed"
+  kill -TERM "$kotir_pid"
+  wait_exit
+  [ "$(grep -c '^pcx.*error: -1$' "$work/stdout.txt")" -eq 2 ] ||
+    fail "without its picture kotir did not report the kit's two errors"
+  echo "PASS: the installed kotir shows the title from another folder and ends with 0"
+}
+
+check_package() {
+  need cpack dpkg-deb lintian
+  (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.txt" 2>&1) || fail "cpack failed"
+  local deb
+  deb=$(ls "$work/package"/kotir_*.deb 2>/dev/null)
+  [ "$(basename "$deb")" = "kotir_${release}_$(dpkg --print-architecture).deb" ] ||
+    fail "no package kotir_${release}_<arch>.deb, but '$deb'"
+
+  local expected=(
+    ./usr/games/kotir ./usr/games/kotir-replay ./usr/share/kotir/Kotir.PCX
+    "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml"
+    ./usr/share/man/man6/kotir.6.gz ./usr/share/man/man6/kotir-replay.6.gz
+    ./usr/share/doc/kotir/copyright ./usr/share/doc/kotir/changelog.gz)
+  local size
+  for size in $icon_sizes; do
+    expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+  done
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files.txt"
+  printf '%s\n' "${expected[@]}" | sort >"$work/expected.txt"
+  diff -u "$work/expected.txt" "$work/files.txt" >"$work/difference.txt" ||
+    fail "the package's files differ from the expected ones"
+  dpkg-deb -f "$deb" Depends | grep -q "libsdl2-2.0-0" || fail "the package does not depend on SDL"
+  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+
+  lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian finds errors"
+  grep -v "running with root privileges" "$work/lintian.txt"
+  echo "PASS: $(basename "$deb"), its files, lintian without errors"
+}
+
+case "$mode" in
+  files) check_files ;;
+  command-line) check_command_line ;;
+  window) check_window ;;
+  package) check_package ;;
+  *) echo "usage: $0 files|command-line|window|package BUILD_DIR RELEASE [SCREEN_CHECK]" >&2
+     exit 2 ;;
+esac
