@@ -46,6 +46,10 @@ constexpr auto kPaceSlack = std::chrono::milliseconds(40);
 constexpr uint32_t kIdleLookMs = 50;
 constexpr uint32_t kNever = UINT32_MAX;
 
+// Before the window is destroyed, the events on their way to it get this long to arrive.
+constexpr int kLastLooks = 5;
+constexpr uint32_t kLastLookMs = 10;
+
 // How long a text shown in the window's title stays there.
 constexpr auto kTitleFlash = std::chrono::seconds(2);
 
@@ -120,6 +124,7 @@ class SdlDevice final : public Device {
 
   SdlDeviceOptions options_;
   bool fullscreen_ = false;
+  bool fullscreen_pending_ = false;  // to be asked for once the window is shown
   struct sigaction previous_hangup_ {};
   bool hangup_handled_ = false;
   std::optional<Clock::time_point> title_back_at_;
@@ -198,6 +203,16 @@ void SdlDevice::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   speaker_.Close();
+  if (window_.is_open()) {
+    // SDL 2.26 on X11 wakes its own waits by sending the window an event over a second
+    // connection; one sent during the last key wait may reach the server after the window is
+    // destroyed, and that X error ends the program with 1 at SDL_Quit. Such an event gets
+    // ample time to arrive before the window goes.
+    for (int look = 0; look < kLastLooks; ++look) {
+      SDL_PumpEvents();
+      SDL_Delay(kLastLookMs);
+    }
+  }
   window_.Close();
   bench_.Close();
   if (sdl_up_) SDL_Quit();
@@ -218,7 +233,9 @@ void SdlDevice::SetVideoMode(VideoMode mode) {
     return;
   }
   ApplyScale();
-  if (fullscreen_) window_.ToggleFullscreen();
+  // A window manager may drop a fullscreen request for a window it is still taking on; the
+  // request waits for the window's first exposure, when it has surely been taken on.
+  fullscreen_pending_ = fullscreen_;
   SDL_StartTextInput();
   bench_.Note(window_.drawn_by());
   Invalidate();
@@ -249,6 +266,12 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
           Invalidate();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
+          if (fullscreen_pending_) {
+            fullscreen_pending_ = false;
+            window_.ToggleFullscreen();
+          }
+          Invalidate();
+          break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -359,7 +382,11 @@ void SdlDevice::TakeScreenshot() {
 
 void SdlDevice::ToggleFullscreen() {
   if (!window_.is_open()) return;
-  window_.ToggleFullscreen();
+  if (fullscreen_pending_) {
+    fullscreen_pending_ = false;
+  } else {
+    window_.ToggleFullscreen();
+  }
   Invalidate();
   fullscreen_ = !fullscreen_;
   if (options_.fullscreen_switched) options_.fullscreen_switched(fullscreen_);
