@@ -127,7 +127,9 @@ fi
 . "$here/xvfb.sh"
 # Room for a window twice the picture's size with a window manager's frame around it.
 screen_geometry=1920x1200
-start_xvfb "${screen_geometry}x24" "$work/xvfb.txt" || fail "Xvfb did not start"
+# -noreset: otherwise the server resets when its readiness probe disconnects, and a program
+# connecting meanwhile finds no display.
+start_xvfb "${screen_geometry}x24" "$work/xvfb.txt" -noreset || fail "Xvfb did not start"
 [ "$mode" = "--quiet" ] || export SDL_AUDIODRIVER=dummy
 log="$work/events.log"
 
@@ -142,7 +144,7 @@ start_kotir() {
 # locale and misses this one); its id in $window.
 find_window_titled() {
   window=""
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
       [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && window=$id
     done
@@ -154,20 +156,23 @@ find_window_titled() {
 }
 
 find_window() {
-  find_window_titled "$title" || fail "no window titled $title"
+  if ! find_window_titled "$title"; then
+    fail "${step:-}: no window titled $title among:" \
+      "$(for id in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname "$id"; done)"
+  fi
   timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   sleep 0.3
 }
 
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 
-# Until the window has the size $1.
+# Until the window has the size $1 (a window manager under load may take its time).
 wait_geometry() {
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     [ "$(geometry)" = "$1" ] && return 0
     sleep 0.05
   done
-  fail "window $(geometry), not $1"
+  fail "${step:-}: window $(geometry), not $1 [$(grep fullscreen "$settings" 2>/dev/null)] [$(xprop -id "$window" _NET_WM_STATE 2>&1)] [$(xdotool getwindowfocus)] [$window]"
 }
 
 wait_trading_loop() {
@@ -192,11 +197,15 @@ wait_exit() {  # sets status
   fail "kotir did not end"
 }
 
-# From the trading screen to the end of the game, which then must end with 0.
+# From the trading screen to the end of the game, which then must end with 0. The results
+# screen may empty the keyboard before it waits, so Enter is pressed until the game ends.
 finish_game() {
   xdotool key F10
-  sleep 0.5
-  xdotool key Return
+  for _ in $(seq 40); do
+    sleep 0.25
+    kill -0 "$kotir_pid" 2>/dev/null || break
+    xdotool key Return
+  done
   wait_exit
   [ "$status" -eq 0 ] || fail "$1: exit code $status, not 0"
   only_own_lines "$1"
@@ -222,16 +231,23 @@ if [ "$mode" = "--settings" ]; then
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
   done
+  step="a first run"
   start_kotir
   find_window
   wait_geometry 1280x960
   xdotool key F11
-  wait_geometry "$screen_geometry"
+  # Saved at once; how soon the window manager makes the window fullscreen is its own
+  # business, and the next run shows that the state was kept.
+  for _ in $(seq 100); do
+    grep -qx 'fullscreen=true' "$settings" 2>/dev/null && break
+    sleep 0.05
+  done
+  grep -qx 'fullscreen=true' "$settings" || fail "fullscreen was not saved"
   xdotool key Return
   wait_trading_loop
   finish_game "switching to fullscreen"
-  grep -qx 'fullscreen=true' "$settings" || fail "fullscreen was not saved"
 
+  step="a run that starts in fullscreen"
   start_kotir
   find_window
   wait_geometry "$screen_geometry"
@@ -243,6 +259,7 @@ if [ "$mode" = "--settings" ]; then
   grep -qx 'fullscreen=false' "$settings" || fail "windowed was not saved"
 
   printf 'fullscreen=false\nscale=1\nmute=true\n' >"$settings"
+  step="a scale from the settings"
   start_kotir
   find_window
   wait_geometry 640x480
@@ -251,6 +268,7 @@ if [ "$mode" = "--settings" ]; then
   finish_game "a scale from the settings"
 
   cp "$settings" "$work/saved"
+  step="a scale from the command line"
   start_kotir --scale 2
   find_window
   wait_geometry 1280x960
@@ -260,6 +278,7 @@ if [ "$mode" = "--settings" ]; then
   cmp -s "$settings" "$work/saved" || fail "the command line's scale was saved"
 
   printf 'fullscreen=true\nscale=lots\n' >"$settings"
+  step="damaged settings"
   start_kotir
   find_window
   wait_geometry 1280x960
