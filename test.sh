@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the house rules (format,
-# clang-tidy), the normal build, a minute of fuzzing the PCX reader, and a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors in every build.
+# clang-tidy), the normal build, the web build with the game driven in headless Chromium, a
+# minute of fuzzing the PCX reader, and a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Warnings are errors in every build.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -15,6 +16,25 @@ echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOTIR_TESTS=ON -DKOTIR_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== the web build, and the game in headless Chromium"
+# The page's build tools and the harness the browser tests compare with come from the build above.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DKOTIR_TESTS=ON -DKOTIR_WERROR=ON \
+  -DKOTIR_HOST_TOOLS_DIR="$PWD/build" >/dev/null
+cmake --build build-web -j"$jobs"
+ctest --test-dir build-web --output-on-failure
+# The browser device's own sources, for the target they are built for; the shared headers are
+# checked with the native build below.
+sysroot="$(em-config CACHE)/sysroot"
+clang-tidy -p build-web --quiet --header-filter='/src/platform/web/' \
+  --extra-arg-before=--target=wasm32-unknown-emscripten --extra-arg=--sysroot="$sysroot" \
+  --extra-arg=-D__EMSCRIPTEN__ --extra-arg=-Xclang --extra-arg=-iwithsysroot/include/compat \
+  src/platform/web/*.cpp src/web_main.cpp >build-web/clang-tidy.log 2>&1 || {
+  grep -E 'warning:|error:' build-web/clang-tidy.log | head -n 40
+  exit 1
+}
+echo "clang-tidy of the browser device: clean"
 
 echo "== clang-tidy"
 # The generated font table is left out: it is data.
@@ -43,3 +63,6 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOTIR_SANITIZE=ON -DKOTI
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== build with LLVM's libc++ and play the same game with it"
+tools/check_libcxx.sh build/kotir-replay

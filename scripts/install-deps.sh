@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever Debian packages of the given set are missing.
-# Usage: scripts/install-deps.sh play|test
+# Usage: scripts/install-deps.sh play|web|test
 set -euo pipefail
 
 play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
                console-setup-linux)
-# Beyond the build: the sanitizers' runtime, the house rules' tools, the virtual display with
-# a window manager and xprop for the window tests, and the installation's checks (the
+# The page: emscripten and the build tools it runs for the build machine, a server for the
+# folder, and the browser that the tests drive and the benchmark measures.
+web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev console-setup-linux
+              emscripten python3 brotli chromium chromium-driver python3-selenium)
+# Beyond the build: the page's, the sanitizers' runtime, the house rules' tools, LLVM's libc++
+# for the portability check, the virtual display with a window manager and xprop for the
+# window tests, valgrind for the instruction benchmark, and the installation's checks (the
 # desktop's validators, manual pages, Debian package tools).
-test_packages=("${play_packages[@]}" googletest libgtest-dev clang libclang-rt-14-dev clang-tidy
-               clang-format xvfb xauth xdotool openbox x11-utils
-               desktop-file-utils appstream man-db dpkg-dev fakeroot file lintian)
+test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-dev clang
+               libclang-rt-14-dev clang-tidy clang-format libc++-14-dev libc++abi-14-dev xvfb
+               xauth xdotool openbox x11-utils valgrind desktop-file-utils appstream man-db
+               dpkg-dev fakeroot file lintian)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
+  web) wanted=("${web_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+  *) echo "usage: $0 play|web|test" >&2; exit 2 ;;
 esac
 
 missing=()

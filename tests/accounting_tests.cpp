@@ -14,29 +14,22 @@
 namespace kotir {
 namespace {
 
-using testing::TestDevice;
+using testing::RunOnDevice;
 
-std::function<void()> g_body;
-
-void LayOutThenRunBody() {
-  InitLayout();
-  g_body();
-}
-
-// Runs `body` on a fresh device in the state of day 1 of a new game, at the given prices.
+// Runs `body` in a fresh run in the state of day 1 of a new game, at the given prices.
 void OnDayOne(const Array1<double, 4>& bid, const Array1<double, 4>& ask,
-              std::function<void()> body) {
-  G = GameState{};
-  G.InitialSum = 5000;
-  G.DailyFlow[0] = G.InitialSum;
-  G.Day = 1;
-  G.MaxX = 639;  // as graphics start leaves them
-  G.MaxY = 479;
-  G.BidPrice = bid;
-  G.AskPrice = ask;
-  g_body = std::move(body);
-  TestDevice device;
-  RunProgram(device, LayOutThenRunBody);
+              const std::function<void()>& body) {
+  RunOnDevice([&] {
+    G.InitialSum = 5000;
+    G.DailyFlow[0] = G.InitialSum;
+    G.Day = 1;
+    G.MaxX = 639;  // as graphics start leaves them
+    G.MaxY = 479;
+    G.BidPrice = bid;
+    G.AskPrice = ask;
+    InitLayout();
+    body();
+  });
 }
 
 const Array1<double, 4> kBidDay1{40, 80, 100, 30};
@@ -120,26 +113,25 @@ TEST(Recalculate, TwoDayWorkedExampleWithTheOversoldStateOnTheWay) {
 }
 
 TEST(CommitCell, SetsTheQuantityAndItsSumAtTheRowsPriceAndNothingElse) {
-  G = GameState{};
-  G.BidPrice = {40, 80, 100, 30};
-  G.AskPrice = {44, 88, 110, 33};
-  G.OrderQty[BuyRow][TotalColumn] = 7;
-  G.OrderSum[BuyRow][TotalColumn] = 7;
-  CommitCell(BuyRow, 4, 2.5);
-  EXPECT_EQ(G.OrderQty[BuyRow][4], 2.5);
-  EXPECT_EQ(G.OrderSum[BuyRow][4], 82.5);
-  CommitCell(SellRow, 3, 1.5);
-  EXPECT_EQ(G.OrderQty[SellRow][3], 1.5);
-  EXPECT_EQ(G.OrderSum[SellRow][3], 150);
-  // A new quantity replaces the old one.
-  CommitCell(BuyRow, 4, 1);
-  EXPECT_EQ(G.OrderQty[BuyRow][4], 1);
-  EXPECT_EQ(G.OrderSum[BuyRow][4], 33);
-  // The totals are Recalculate's.
-  EXPECT_EQ(G.OrderQty[BuyRow][TotalColumn], 7);
-  EXPECT_EQ(G.OrderSum[BuyRow][TotalColumn], 7);
-  for (int c = 1; c <= 3; ++c) EXPECT_EQ(G.OrderQty[BuyRow][c], 0) << c;
-  EXPECT_EQ(G.OrderQty[SellRow][4], 0);
+  OnDayOne(kBidDay1, kAskDay1, [] {
+    G.OrderQty[BuyRow][TotalColumn] = 7;
+    G.OrderSum[BuyRow][TotalColumn] = 7;
+    CommitCell(BuyRow, 4, 2.5);
+    EXPECT_EQ(G.OrderQty[BuyRow][4], 2.5);
+    EXPECT_EQ(G.OrderSum[BuyRow][4], 82.5);
+    CommitCell(SellRow, 3, 1.5);
+    EXPECT_EQ(G.OrderQty[SellRow][3], 1.5);
+    EXPECT_EQ(G.OrderSum[SellRow][3], 150);
+    // A new quantity replaces the old one.
+    CommitCell(BuyRow, 4, 1);
+    EXPECT_EQ(G.OrderQty[BuyRow][4], 1);
+    EXPECT_EQ(G.OrderSum[BuyRow][4], 33);
+    // The totals are Recalculate's.
+    EXPECT_EQ(G.OrderQty[BuyRow][TotalColumn], 7);
+    EXPECT_EQ(G.OrderSum[BuyRow][TotalColumn], 7);
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(G.OrderQty[BuyRow][c], 0) << c;
+    EXPECT_EQ(G.OrderQty[SellRow][4], 0);
+  });
 }
 
 TEST(Recalculate, FractionalPurchaseCostsItsExactPrice) {

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,8 @@
 
 #include "platform/cp866.h"
 #include "platform/font8x8.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
@@ -185,7 +186,7 @@ std::map<char32_t, Glyph> ByCodePoint(const std::vector<FontGlyph>& glyphs) {
 }
 
 struct ToolRun {
-  int status = 0;
+  int status = -1;  // the exit code; -1 when the tool did not exit by itself
   std::string errors;
   bool wrote = false;
   std::vector<Glyph> table;  // the 256 glyphs of the written file, in order
@@ -193,32 +194,24 @@ struct ToolRun {
 
 class Generator : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("psf2cp866_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = (dir_ / name).string();
+    std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
-  ToolRun Run(const std::string& arguments) {
-    const std::filesystem::path out = dir_ / "font8x8.cpp", errors = dir_ / "errors.txt";
+  // Runs the generator on `arguments` and the output file; its status is its exit code.
+  ToolRun Run(std::vector<std::string> arguments) {
+    const std::filesystem::path out = dir_ / "font8x8.cpp";
     std::filesystem::remove(out);
-    const std::string command = "'" KOTIR_BUILD_DIR "/psf2cp866' " + arguments + " '" +
-                                out.string() + "' 2>'" + errors.string() + "'";
+    arguments.insert(arguments.begin(), KOTIR_BUILD_DIR "/psf2cp866");
+    arguments.push_back(out.string());
+    const testing::ChildRun child = testing::RunChild(arguments, dir_);
     ToolRun run;
-    run.status = std::system(command.c_str());
-    std::ifstream err(errors);
-    run.errors.assign(std::istreambuf_iterator<char>(err), {});
+    run.status = child.exit_code;
+    run.errors = child.err;
     run.wrote = std::filesystem::exists(out);
     std::ifstream source(out);
     std::string line;
@@ -234,9 +227,10 @@ class Generator : public ::testing::Test {
     return run;
   }
 
-  ToolRun RunOn(const std::string& font_path) { return Run("'" + font_path + "'"); }
+  ToolRun RunOn(const std::string& font_path) { return Run({font_path}); }
 
-  std::filesystem::path dir_;
+  const testing::TempDir temp_{"kotir-psf2cp866"};
+  const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(Generator, MapsEveryCodePageByteThroughTheUnicodeTable) {
@@ -291,16 +285,16 @@ TEST_F(Generator, RefusesFontsItCannotUseWithAMessage) {
   };
   for (const Case& c : cases) {
     const ToolRun run = RunOn(Write("font.psf", c.file));
-    EXPECT_NE(run.status, 0) << c.what;
+    EXPECT_GT(run.status, 0) << c.what;  // refused, not crashed
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
     EXPECT_FALSE(run.wrote) << c.what;
   }
 
   const ToolRun absent = RunOn((dir_ / "no-such-font.psf.gz").string());
-  EXPECT_NE(absent.status, 0);
+  EXPECT_GT(absent.status, 0);
   EXPECT_NE(absent.errors.find("cannot open"), std::string::npos) << absent.errors;
-  const ToolRun usage = Run("");
-  EXPECT_NE(usage.status, 0);
+  const ToolRun usage = Run({});
+  EXPECT_GT(usage.status, 0);
   EXPECT_NE(usage.errors.find("usage"), std::string::npos) << usage.errors;
 }
 

@@ -35,6 +35,12 @@ TEST(FormatReal, RoundsOnTheDecimalDigitsWithHalvesAwayFromZero) {
       {-12.5, 7, 1, "  -12.5"},
       {1234567, 3, 0, "1234567"},   // longer than the width keeps every character
       {1e20, 0, 0, "10000000000"},  // cut to 11
+      // Whole numbers are written straight from their digits below 10^15: both sides alike.
+      {999999999999999, 0, 0, "99999999999"},
+      {1e15, 0, 0, "10000000000"},
+      {-0.0, 0, 1, "0.0"},
+      {7, 0, 12, "7.000000000"},
+      {-7, 12, 0, "          -"},  // padded to 12, then cut
   };
   for (const RealCase& c : cases) {
     EXPECT_EQ(FormatReal(c.v, c.width, c.decimals).str(), c.text)

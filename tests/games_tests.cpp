@@ -2,9 +2,6 @@
 // as the log of GameState shows them, the screens as the screenshots show them, and the
 // speaker as its recording sounds.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +17,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/surface.h"
 #include "support/json_lines.h"
+#include "support/replay_run.h"
 #include "support/screen_text.h"
 
 namespace kotir {
@@ -28,97 +26,27 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Json;
 using testing::Picture;
-using testing::ReadJsonLines;
 using testing::ReadText;
+using testing::ReplayRun;
 using testing::ShowsText;
 
 // Every game here runs at this time of day, so that its quotes are fixed; the tests that need
 // particular prices read them from a first run instead of assuming them.
 constexpr const char* kTime = "10:20:30.40";
 
-struct Game {
-  int exit_code = -1;
-  std::vector<Json> log;
-  fs::path dir;
+// One game through the harness; screenshots show colour 0 of the trading screen as green, so
+// there it reads as 2; the texts checked here are in neither.
+ReplayRun Play(const std::string& keys, std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {"--time", kTime, "--keys", keys};
+  args.insert(args.end(), more.begin(), more.end());
+  return testing::RunReplay(args);
+}
 
-  const Json& last() const { return log.back(); }
-  // The state just before the program read its key byte number n + 1.
-  const Json& before_key(int n) const {
-    for (const Json& line : log) {
-      if (line["keys"].number == n && !line.has("exit")) return line;
-    }
-    throw std::out_of_range("no log line before key " + std::to_string(n + 1));
-  }
-  fs::path shot(const std::string& name) const { return dir / (name + ".png"); }
-};
-
-class GamesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/kotir-games-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-
-  // Runs one game in the build directory, where the title picture lies.
-  Game Replay(const std::string& keys, bool wav = false) {
-    Game run;
-    run.dir = dir_ / std::to_string(runs_++);
-    fs::create_directories(run.dir);
-    const fs::path log = run.dir / "log.jsonl";
-    std::string command = "cd '" KOTIR_BUILD_DIR "' && '" KOTIR_REPLAY "' --time " +
-                          std::string(kTime) + " --keys '" + keys + "' --log '" + log.string() +
-                          "' --shots '" + run.dir.string() + "'";
-    if (wav) command += " --wav '" + (run.dir / "speaker.wav").string() + "'";
-    command += " < /dev/null > '" + (run.dir / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-    run.log = ReadJsonLines(log.string());
-    if (run.log.empty()) ADD_FAILURE() << "no log from: " << command;
-    return run;
-  }
-
-  // The state of day 1 as the dialogue begins: its quote included.
-  Json DayOne() {
-    const Game run = Replay("Space");
-    EXPECT_EQ(run.exit_code, kReplayStopExitCode);
-    return run.log.empty() ? Json{} : run.last();
-  }
-
-  fs::path dir_;
-  int runs_ = 0;
-};
-
-// A screenshot as colour numbers. On the trading screen colour 0 shows green and so reads
-// as 2; the texts checked here are in neither.
-Picture ReadShot(const fs::path& path) {
-  Picture picture;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    ADD_FAILURE() << "cannot read " << path << ": " << png.message;
-    picture.pixels.assign(kScreenWidth * kScreenHeight, 0);
-    return picture;
-  }
-  png.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr);
-  EXPECT_EQ(png.width, unsigned(kScreenWidth));
-  EXPECT_EQ(png.height, unsigned(kScreenHeight));
-  picture.pixels.assign(kScreenWidth * kScreenHeight, 0);
-  for (size_t i = 0; i < picture.pixels.size() && 3 * i + 2 < rgb.size(); ++i) {
-    const Rgb pixel{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-    for (int c = 0; c < 16; ++c) {
-      if (kVgaPalette[c] == pixel) {
-        picture.pixels[i] = static_cast<uint8_t>(c);
-        break;
-      }
-    }
-  }
-  return picture;
+// The state of day 1 as the dialogue begins: its quote included.
+Json DayOne() {
+  const ReplayRun run = Play("Space");
+  EXPECT_EQ(run.exit_code, kReplayStopExitCode);
+  return run.log.empty() ? Json{} : run.last();
 }
 
 double Value(const Json& line, const char* field, int index) {
@@ -170,21 +98,21 @@ std::string TabsTo(int company) {
   return keys;
 }
 
-TEST_F(GamesTest, F10OnDayOneShowsOneDayAndTheInitialSum) {
-  const Game run = Replay("Space F10 shot:results Space");
+TEST(Games, F10OnDayOneShowsOneDayAndTheInitialSum) {
+  const ReplayRun run = Play("Space F10 shot:results Space");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.last()["exit"].number, 0);
   EXPECT_EQ(run.last()["DaysPlayed"].number, 1);
   EXPECT_EQ(run.last()["Day"].number, 501);
-  ExpectResults(ReadShot(run.shot("results")), {"  1", "  5000", kCash, "  5000", "     0", 10});
+  ExpectResults(run.shot("results"), {"  1", "  5000", kCash, "  5000", "     0", 10});
 }
 
-TEST_F(GamesTest, FourHundredNinetyNineDaysClosedWithF2) {
-  const Game run = Replay("Space F2*50 shot:day51 F2 shot:day52 F2*448 shot:results Space");
+TEST(Games, FourHundredNinetyNineDaysClosedWithF2) {
+  const ReplayRun run = Play("Space F2*50 shot:day51 F2 shot:day52 F2*448 shot:results Space");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.last()["DaysPlayed"].number, 499);
   EXPECT_EQ(run.last()["Day"].number, 500);
-  ExpectResults(ReadShot(run.shot("results")), {"499", "  5000", kCash, "  5000", "     0", 10});
+  ExpectResults(run.shot("results"), {"499", "  5000", kCash, "  5000", "     0", 10});
 
   // The page turns at the close of days 51, 101, ..., 451: never at day 50.
   int days_seen = 0;
@@ -199,22 +127,22 @@ TEST_F(GamesTest, FourHundredNinetyNineDaysClosedWithF2) {
   EXPECT_EQ(run.last()["ChartPage"].number, 9);
 
   // Day 51 still has the first page's labels; once it is closed, they start from 50.
-  const Picture day51 = ReadShot(run.shot("day51"));
-  const Picture day52 = ReadShot(run.shot("day52"));
+  const Picture day51 = run.shot("day51");
+  const Picture day52 = run.shot("day52");
   EXPECT_TRUE(ShowsText(day51, 129, 458, " 10", 15)) << ReadText(day51, 129, 458, 3, 15);
   EXPECT_TRUE(ShowsText(day52, 129, 458, " 60", 15)) << ReadText(day52, 129, 458, 3, 15);
   EXPECT_TRUE(ShowsText(day52, 529, 458, "100", 15)) << ReadText(day52, 529, 458, 3, 15);
 }
 
-TEST_F(GamesTest, BankruptcyAtTheCloseOfDayThree) {
-  const Game run = Replay("Space F2 F2 Tab Tab Esc 200 F2 shot:results Space");
+TEST(Games, BankruptcyAtTheCloseOfDayThree) {
+  const ReplayRun run = Play("Space F2 F2 Tab Tab Esc 200 F2 shot:results Space");
   EXPECT_EQ(run.exit_code, 0);
   const Json& end = run.last();
   EXPECT_EQ(end["DaysPlayed"].number, 3);
   const double balance = end["Balance"].number;
   EXPECT_LT(balance, -5000);
   EXPECT_DOUBLE_EQ(balance, 5000 - 200 * Value(end, "AskPrice", 3));
-  ExpectResults(ReadShot(run.shot("results")),
+  ExpectResults(run.shot("results"),
                 {"  3", "  5000", kBankrupt, MoneyText(balance), "     0", 12});
 }
 
@@ -240,32 +168,32 @@ std::string PurchaseKeys(const Purchase& buy, long extra_a) {
          " Esc " + std::to_string(buy.b);
 }
 
-TEST_F(GamesTest, ADebtEqualToTheInitialSumContinuesAndOneShareMoreIsBankruptcy) {
+TEST(Games, ADebtEqualToTheInitialSumContinuesAndOneShareMoreIsBankruptcy) {
   const Json day = DayOne();
   const std::optional<Purchase> buy = PurchaseOf(day, 10000);
   ASSERT_TRUE(buy) << "no exact purchase of 10000 at this time's quote; choose another time";
 
-  const Game exact = Replay("Space" + PurchaseKeys(*buy, 0) + " F2 F10 shot:results Space");
+  const ReplayRun exact = Play("Space" + PurchaseKeys(*buy, 0) + " F2 F10 shot:results Space");
   EXPECT_EQ(exact.exit_code, 0);
   EXPECT_EQ(exact.last()["Balance"].number, -5000);
   EXPECT_EQ(exact.last()["DaysPlayed"].number, 2);
-  ExpectResults(ReadShot(exact.shot("results")), {"  2", "  5000", kDebt, " -5000", "     0", 12});
+  ExpectResults(exact.shot("results"), {"  2", "  5000", kDebt, " -5000", "     0", 12});
 
-  const Game over = Replay("Space" + PurchaseKeys(*buy, 1) + " F2 shot:results Space");
+  const ReplayRun over = Play("Space" + PurchaseKeys(*buy, 1) + " F2 shot:results Space");
   EXPECT_EQ(over.exit_code, 0);
   EXPECT_EQ(over.last()["DaysPlayed"].number, 1);
   const double balance = -5000 - Value(day, "AskPrice", buy->i);
   EXPECT_EQ(over.last()["Balance"].number, balance);
-  ExpectResults(ReadShot(over.shot("results")),
+  ExpectResults(over.shot("results"),
                 {"  1", "  5000", kBankrupt, MoneyText(balance), "     0", 12});
 }
 
-TEST_F(GamesTest, EscThenEnterStoresZeroAndEscThenF2KeepsTheCommittedFive) {
-  const Game run = Replay("Space Esc 5 Enter Esc Enter shot:zero Esc 5 Enter Esc F2");
+TEST(Games, EscThenEnterStoresZeroAndEscThenF2KeepsTheCommittedFive) {
+  const ReplayRun run = Play("Space Esc 5 Enter Esc Enter shot:zero Esc 5 Enter Esc F2");
   const Json& zero = run.before_key(6);
   EXPECT_EQ(Cell(zero, "OrderQty", 1, 1), 0);
   EXPECT_EQ(zero["EditText"].text, "00000.0");
-  const Picture shot = ReadShot(run.shot("zero"));
+  const Picture shot = run.shot("zero");
   EXPECT_TRUE(ShowsText(shot, 128, 275, "0", 15)) << ReadText(shot, 128, 275, 7, 15);
   EXPECT_TRUE(ShowsText(shot, 136, 275, "0000.0", 9)) << ReadText(shot, 136, 275, 6, 9);
 
@@ -276,8 +204,8 @@ TEST_F(GamesTest, EscThenEnterStoresZeroAndEscThenF2KeepsTheCommittedFive) {
   EXPECT_EQ(day2["DailyFlow"][1].number, -5 * Value(zero, "AskPrice", 1));
 }
 
-TEST_F(GamesTest, CommitsRepairTheirTexts) {
-  const Game run = Replay(
+TEST(Games, CommitsRepairTheirTexts) {
+  const ReplayRun run = Play(
       "Space Esc 1.2.3 Tab Esc 12 Space 34 Tab Esc 7 Enter Esc . Tab Esc 9 Enter Space*7 "
       "Enter");
   const Json& end = run.last();
@@ -298,16 +226,16 @@ TEST_F(GamesTest, CommitsRepairTheirTexts) {
                    5000 - 1.23 * Value(end, "AskPrice", 1) - 1234 * Value(end, "AskPrice", 2));
 }
 
-TEST_F(GamesTest, TheCursorWrapsFromOneToSeven) {
-  const Game run = Replay("Space Esc Left 5");
+TEST(Games, TheCursorWrapsFromOneToSeven) {
+  const ReplayRun run = Play("Space Esc Left 5");
   EXPECT_EQ(run.before_key(4)["CursorPos"].number, 7);  // Space, Esc, and the two of Left
   EXPECT_EQ(run.last()["EditText"].text, "5");
   EXPECT_EQ(run.last()["CursorPos"].number, 1);
   EXPECT_EQ(run.last()["FieldModified"].number, 1);
 }
 
-TEST_F(GamesTest, UpIsRefusedOnACompanyNotHeldAndAllowedAfterAPurchase) {
-  const Game run = Replay("Space Up Esc 3 Enter Up Esc 1 Enter");
+TEST(Games, UpIsRefusedOnACompanyNotHeldAndAllowedAfterAPurchase) {
+  const ReplayRun run = Play("Space Up Esc 3 Enter Up Esc 1 Enter");
   const Json& end = run.last();
   // The 3 went to the buy row: Up had not moved; after it, Up reached the sell row.
   EXPECT_EQ(Cell(end, "OrderQty", 1, 1), 3);
@@ -315,8 +243,8 @@ TEST_F(GamesTest, UpIsRefusedOnACompanyNotHeldAndAllowedAfterAPurchase) {
   EXPECT_EQ(Value(end, "Holding", 1), 2);
 }
 
-TEST_F(GamesTest, TabFromTheSellRowOfCompanyFourGoesToTheBuyRowOfCompanyOne) {
-  const Game run = Replay("Space Tab Tab Tab Esc 2 Enter Down Tab Esc 1 Enter");
+TEST(Games, TabFromTheSellRowOfCompanyFourGoesToTheBuyRowOfCompanyOne) {
+  const ReplayRun run = Play("Space Tab Tab Tab Esc 2 Enter Down Tab Esc 1 Enter");
   const Json& end = run.last();
   EXPECT_EQ(end["EditCol"].number, 1);
   EXPECT_EQ(Cell(end, "OrderQty", 1, 4), 2);
@@ -325,9 +253,9 @@ TEST_F(GamesTest, TabFromTheSellRowOfCompanyFourGoesToTheBuyRowOfCompanyOne) {
   EXPECT_EQ(Cell(end, "OrderQty", 2, 1), 0);
 }
 
-TEST_F(GamesTest, OversellingIsRefusedAtF2AndAtF10WithTheWarning) {
+TEST(Games, OversellingIsRefusedAtF2AndAtF10WithTheWarning) {
   // Space, 3 for day 1's purchase, 2 for its F2, 2 for Down, Esc, 5, then F2: 11 bytes.
-  const Game run = Replay("Space Esc 2 Enter F2 Down Esc 5 F2 shot:warned F10 Esc 2 F10 Space");
+  const ReplayRun run = Play("Space Esc 2 Enter F2 Down Esc 5 F2 shot:warned F10 Esc 2 F10 Space");
   EXPECT_EQ(run.exit_code, 0);
   const Json& after_f2 = run.before_key(12);
   EXPECT_EQ(after_f2["Day"].number, 2);
@@ -346,13 +274,13 @@ TEST_F(GamesTest, OversellingIsRefusedAtF2AndAtF10WithTheWarning) {
   EXPECT_EQ(run.last()["DaysPlayed"].number, 2);
   EXPECT_EQ(Value(run.last(), "Holding", 1), 0);
 
-  const Picture shot = ReadShot(run.shot("warned"));
+  const Picture shot = run.shot("warned");
   const std::string warning = Cp866("     Hельзя продать больше, чем есть ! Акция N 1.");
   EXPECT_TRUE(ShowsText(shot, 104, 70, warning, 14)) << ReadText(shot, 104, 70, 49, 14);
 }
 
-TEST_F(GamesTest, TheTickerTakesItsFirstStepAtTheTwentyThousandthPoll) {
-  const Game run = Replay("Space poll:19998 shot:before F1 shot:after F1");
+TEST(Games, TheTickerTakesItsFirstStepAtTheTwentyThousandthPoll) {
+  const ReplayRun run = Play("Space poll:19998 shot:before F1 shot:after F1");
   const Json& before = run.before_key(1);
   EXPECT_EQ(before["TickerCounter"].number, 19999);
   EXPECT_EQ(before["TickerTo"].number, 10);
@@ -361,21 +289,21 @@ TEST_F(GamesTest, TheTickerTakesItsFirstStepAtTheTwentyThousandthPoll) {
   EXPECT_EQ(after["TickerTo"].number, 11);
   EXPECT_EQ(after["TickerFrom"].number, 1);
 
-  const Picture plain = ReadShot(run.shot("before"));
+  const Picture plain = run.shot("before");
   for (int y = 66; y <= 81; ++y) {
     for (int x = 103; x <= 534; ++x) ASSERT_EQ(plain.at(x, y), 1) << x << "," << y;
   }
-  const Picture stepped = ReadShot(run.shot("after"));
+  const Picture stepped = run.shot("after");
   const std::string first_ten = Cp866("Клавишами ");
   EXPECT_TRUE(ShowsText(stepped, 104 + 17 * 16, 66, first_ten, 12, 2))
       << ReadText(stepped, 104 + 17 * 16, 66, 10, 12, 2);
 }
 
-TEST_F(GamesTest, LessThanClosesTheDayAndDEndsTheGame) {
-  const Game run = Replay("Space < < D shot:results Space");
+TEST(Games, LessThanClosesTheDayAndDEndsTheGame) {
+  const ReplayRun run = Play("Space < < D shot:results Space");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.last()["DaysPlayed"].number, 3);
-  ExpectResults(ReadShot(run.shot("results")), {"  3", "  5000", kCash, "  5000", "     0", 10});
+  ExpectResults(run.shot("results"), {"  3", "  5000", kCash, "  5000", "     0", 10});
 }
 
 // A quantity of one company whose cost ends in exactly half a dollar.
@@ -395,29 +323,29 @@ std::optional<HalfDollar> HalfDollarOf(const Json& day) {
   return std::nullopt;
 }
 
-TEST_F(GamesTest, TheResultsRoundHalvesAwayFromZeroAndShowALossAsZero) {
+TEST(Games, TheResultsRoundHalvesAwayFromZeroAndShowALossAsZero) {
   const Json day = DayOne();
   const std::optional<HalfDollar> half = HalfDollarOf(day);
   ASSERT_TRUE(half) << "no half-dollar purchase at this time's quote; choose another time";
   const double price = Value(day, "AskPrice", half->company);
 
-  const Game cash =
-      Replay("Space" + TabsTo(half->company) + " Esc " + half->typed + " F10 shot:results Space");
+  const ReplayRun cash =
+      Play("Space" + TabsTo(half->company) + " Esc " + half->typed + " F10 shot:results Space");
   const double balance = 5000 - half->quantity * price;
   EXPECT_EQ(cash.last()["Balance"].number, balance);
-  ExpectResults(ReadShot(cash.shot("results")),
+  ExpectResults(cash.shot("results"),
                 {"  1", "  5000", kCash, MoneyText(balance + 0.5), "     0", 10});
 
   // Enough whole shares besides to fall into a debt below the initial sum.
   const long shares = std::lround(std::ceil(7500 / price));
   const std::string typed = std::to_string(shares) + half->typed;
-  const Game debt =
-      Replay("Space" + TabsTo(half->company) + " Esc " + typed + " F10 shot:results Space");
+  const ReplayRun debt =
+      Play("Space" + TabsTo(half->company) + " Esc " + typed + " F10 shot:results Space");
   const double owed = 5000 - (shares + half->quantity) * price;
   ASSERT_LT(owed, 0);
   ASSERT_GE(owed, -5000);
   EXPECT_EQ(debt.last()["Balance"].number, owed);
-  ExpectResults(ReadShot(debt.shot("results")),
+  ExpectResults(debt.shot("results"),
                 {"  1", "  5000", kDebt, MoneyText(owed - 0.5), "     0", 12});
 }
 
@@ -483,15 +411,17 @@ double FrequencyIn(const std::vector<int16_t>& samples, size_t origin, double fr
   return half_periods / 2 / ((crossings.back() - crossings.front()) / kAudioRate_hz);
 }
 
-TEST_F(GamesTest, TheSpeakerPlaysTheTonesOfTheTitleTheKeysAndTheResults) {
+TEST(Games, TheSpeakerPlaysTheTonesOfTheTitleTheKeysAndTheResults) {
   // Only the warning's pause lets time pass in silence, so it parts the recording: (A) the
   // title's falling tone, day 1's seven clicks, day 2's four clicks and the warning's two
   // refusals; (B) F2's four clicks and two refusals; (C) a refused key, Enter's click and
   // two refusals; (D) two clicks and the results' rising tone.
-  const Game run =
-      Replay("Space Esc 1 Enter F2 Down Esc 5 Enter F2 a Enter Esc 1 F10 Space", /*wav=*/true);
+  const testing::TempDir out("kotir-games");
+  const fs::path wav = out.path() / "speaker.wav";
+  const ReplayRun run = Play("Space Esc 1 Enter F2 Down Esc 5 Enter F2 a Enter Esc 1 F10 Space",
+                             {"--wav", wav.string()});
   EXPECT_EQ(run.exit_code, 0);
-  const std::vector<int16_t> samples = ReadWav(run.dir / "speaker.wav");
+  const std::vector<int16_t> samples = ReadWav(wav);
   const std::vector<Segment> segments = Segments(samples);
   ASSERT_EQ(segments.size(), 4u);
   const double fade_ms = 1;  // fades of half a millisecond at each end

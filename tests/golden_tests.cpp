@@ -1,81 +1,88 @@
-// The trading screen of day 1 under a fixed time of day, through the harness, compared pixel
-// by pixel with the screenshot kept in tests/golden.
+// Screens under a fixed time of day, through the harness, compared pixel by pixel with the
+// screenshots kept in tests/golden: day 1, the edit field in the middle of its work, and the
+// results. Also how a difference is handed back: the actual picture beside the golden one.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_device.h"
+#include "support/golden.h"
+#include "support/replay_run.h"
+#include "support/temp_dir.h"
 
+namespace kotir::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-  unsigned width = 0, height = 0;
-  std::vector<unsigned char> rgb;
+struct GoldenCase {
+  const char* name;
+  const char* keys;
+  int exit_code;
+  std::vector<std::string> shots;  // each compared with tests/golden/NAME.png
 };
 
-bool ReadPng(const fs::path& path, Image& image, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    error = png.message;
-    return false;
-  }
-  png.format = PNG_FORMAT_RGB;
-  image.width = png.width;
-  image.height = png.height;
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
-    error = png.message;
-    return false;
-  }
-  return true;
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+const GoldenCase kGoldenCases[] = {
+    {"DayOne", "Enter shot:day1", 3, {"day1"}},
+    // 25 typed over the emptied field; committed and the field moved to the sell row; then
+    // Tab to the dark grey field of company 2, the cursor still on 3.
+    {"EditField",
+     "Enter Esc 25 shot:edit_typed Enter Down shot:edit_sell_row Tab shot:edit_tab",
+     3,
+     {"edit_typed", "edit_sell_row", "edit_tab"}},
+    // A purchase on day 1, day 2 closed with F10: the results' frame, rows and credit line.
+    {"Results", "Enter Esc 12 Enter F2 F10 shot:results Enter", 0, {"results"}},
+};
+
+class GoldenTest : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenTest, ScreensMatchTheKeptPictures) {
+  const GoldenCase& c = GetParam();
+  const ReplayRun run = RunReplay({"--time", "12:00:00.00", "--keys", c.keys});
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+  for (const std::string& shot : c.shots) EXPECT_TRUE(MatchesGolden(run.shot_path(shot), shot));
 }
 
-TEST(Golden, Day1UnderAFixedTime) {
-  char name[] = "/tmp/kotir-golden-XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const fs::path dir = name;
-  // In the build directory, where the title picture lies.
-  const std::string command = "cd '" KOTIR_BUILD_DIR "' && '" KOTIR_REPLAY
-                              "' --time 12:00:00.00 --keys 'Enter shot:day1' --shots '" +
-                              dir.string() + "' > '" + (dir / "out.txt").string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kotir::kReplayStopExitCode);
+INSTANTIATE_TEST_SUITE_P(Screens, GoldenTest, ::testing::ValuesIn(kGoldenCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
-  Image actual, golden;
-  std::string error;
-  ASSERT_TRUE(ReadPng(dir / "day1.png", actual, error)) << error;
-  ASSERT_TRUE(ReadPng(fs::path(KOTIR_TESTS_DIR) / "golden" / "day1.png", golden, error)) << error;
-  ASSERT_EQ(actual.width, 640u);
-  ASSERT_EQ(actual.height, 480u);
-  ASSERT_EQ(golden.width, actual.width);
-  ASSERT_EQ(golden.height, actual.height);
+TEST(MatchesGolden, KeepsTheActualPictureBesideTheGoldenOneOnlyWhileTheyDiffer) {
+  const TempDir dir("kotir-golden");
+  const fs::path golden = dir.path() / "screen.png", kept = dir.path() / "screen.actual.png";
+  const fs::path day1 = GoldenDir() / "day1.png", typed = GoldenDir() / "edit_typed.png";
+  const std::string day1_bytes = ReadFileText(day1);
+  ASSERT_FALSE(day1_bytes.empty());
 
-  int differing = 0;
-  std::ostringstream first;
-  for (unsigned y = 0; y < actual.height; ++y) {
-    for (unsigned x = 0; x < actual.width; ++x) {
-      const size_t at = (static_cast<size_t>(y) * actual.width + x) * 3;
-      if (actual.rgb[at] == golden.rgb[at] && actual.rgb[at + 1] == golden.rgb[at + 1] &&
-          actual.rgb[at + 2] == golden.rgb[at + 2]) {
-        continue;
-      }
-      if (++differing <= 5) first << " (" << x << "," << y << ")";
-    }
-  }
-  EXPECT_EQ(differing, 0) << "pixels differ from tests/golden/day1.png, first at" << first.str()
-                          << "; the new picture is kept in " << dir;
-  if (differing == 0) fs::remove_all(dir);
+  // No golden picture yet: the actual one is kept, to become it.
+  EXPECT_FALSE(MatchesGolden(day1, "screen", dir.path()));
+  EXPECT_EQ(ReadFileText(kept), day1_bytes);
+
+  // A different one: kept again, in place of a link that must not be written through.
+  fs::copy_file(typed, golden);
+  const fs::path outside = dir.path() / "outside.txt";
+  std::ofstream(outside) << "untouched";
+  fs::remove(kept);
+  fs::create_symlink(outside, kept);
+  const ::testing::AssertionResult differs = MatchesGolden(day1, "screen", dir.path());
+  EXPECT_FALSE(differs);
+  EXPECT_NE(std::string(differs.message()).find("pixels differ"), std::string::npos)
+      << differs.message();
+  EXPECT_FALSE(fs::is_symlink(kept));
+  EXPECT_EQ(ReadFileText(kept), day1_bytes);
+  EXPECT_EQ(ReadFileText(outside), "untouched");
+
+  // The same picture: a match, and the stale copy goes.
+  fs::copy_file(day1, golden, fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(MatchesGolden(day1, "screen", dir.path()));
+  EXPECT_FALSE(fs::exists(kept));
 }
 
 }  // namespace
+}  // namespace kotir::testing

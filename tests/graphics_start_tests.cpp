@@ -18,6 +18,7 @@
 namespace kotir {
 namespace {
 
+using testing::RunOnDevice;
 using testing::TestDevice;
 
 const std::string kPrompt = "Enter full path to BGI driver or type <Ctrl-Break> to quit:\n";
@@ -36,34 +37,29 @@ class MissingDriverDevice : public TestDevice {
   }
 };
 
-// An exit handler installed before graphics start: it must still run at the end.
-int g_earlier_handler_runs = 0;
-bool g_graphics_open_in_earlier_handler = true;
+// An exit handler installed before graphics start, which must still run at the end; it
+// reports on the console, since a handler takes nothing.
 void EarlierHandler() {
-  ++g_earlier_handler_runs;
-  g_graphics_open_in_earlier_handler = GraphicsOpen();
+  Con().WriteLine(GraphicsOpen() ? "earlier handler, graphics open"
+                                 : "earlier handler, graphics closed");
 }
+const std::string kEarlierHandlerRan = "earlier handler, graphics closed\n";
 
-std::function<void()> g_after_start;
-bool g_returned = false;
+struct Start {
+  int exit_code = -1;
+  bool returned = false;  // InitGraphics came back
+};
 
-void StartThenGoOn() {
-  ExitProc = EarlierHandler;
-  InitGraphics();
-  g_returned = true;
-  if (g_after_start) g_after_start();
-}
-
-void RunAfterStart() { g_after_start(); }
-
-// Runs graphics start, and `after` once it has returned.
-int StartGraphics(TestDevice& device, std::function<void()> after = nullptr) {
-  G = GameState{};
-  g_earlier_handler_runs = 0;
-  g_graphics_open_in_earlier_handler = true;
-  g_returned = false;
-  g_after_start = std::move(after);
-  return RunProgram(device, StartThenGoOn);
+// Runs graphics start in a fresh run on `device`, and `after` once it has returned.
+Start StartGraphics(TestDevice& device, const std::function<void()>& after = {}) {
+  Start start;
+  start.exit_code = RunOnDevice(device, [&] {
+    ExitProc = EarlierHandler;
+    InitGraphics();
+    start.returned = true;
+    if (after) after();
+  });
+  return start;
 }
 
 TEST(InitGraphics, EveryErrorButAMissingDriverEndsWithCode1AfterItsMessage) {
@@ -85,14 +81,14 @@ TEST(InitGraphics, EveryErrorButAMissingDriverEndsWithCode1AfterItsMessage) {
     TestDevice device;
     device.open_graphics_result = c.code;
     device.input_lines = {"C:\\KOTIR"};
-    const int exit_code = StartGraphics(device);
-    EXPECT_EQ(exit_code, 1) << c.code;
-    EXPECT_FALSE(g_returned) << c.code;
-    EXPECT_EQ(device.text, "Graphics error: " + c.message + "\n") << c.code;
+    const Start start = StartGraphics(device);
+    EXPECT_EQ(start.exit_code, 1) << c.code;
+    EXPECT_FALSE(start.returned) << c.code;
+    // The hook hands the chain back: the earlier handler runs last.
+    EXPECT_EQ(device.text, "Graphics error: " + c.message + "\n" + kEarlierHandlerRan) << c.code;
     EXPECT_EQ(device.open_graphics_calls, 1) << c.code;
     EXPECT_EQ(device.clears, 1) << c.code;
     EXPECT_EQ(device.input_lines.size(), 1u) << "no prompt for " << c.code;
-    EXPECT_EQ(g_earlier_handler_runs, 1) << "the hook hands the chain back, " << c.code;
     EXPECT_EQ(device.mode, VideoMode::Text) << c.code;
   }
 }
@@ -103,7 +99,7 @@ TEST(InitGraphics, AMissingDriverAsksForItsDirectoryOnAClearedScreenUntilItIsFou
     device.failures = failures;
     device.time_of_day = {7, 8, 9, 10};
     device.input_lines = {"A:", "B:\\", "C:\\GAMES\\KOTIR", "unused"};
-    const int exit_code = StartGraphics(device, [] {
+    const Start start = StartGraphics(device, [] {
       EXPECT_FALSE(Con().ConsoleDirectVideo);
       EXPECT_EQ(G.MaxX, 639);
       EXPECT_EQ(G.MaxY, 479);
@@ -112,8 +108,8 @@ TEST(InitGraphics, AMissingDriverAsksForItsDirectoryOnAClearedScreenUntilItIsFou
       EXPECT_EQ(ExitProc, &GraphExitHook);
       EXPECT_EQ(G.SavedExitProc, &EarlierHandler);
     });
-    EXPECT_EQ(exit_code, 0) << failures;
-    EXPECT_TRUE(g_returned) << failures;
+    EXPECT_EQ(start.exit_code, 0) << failures;
+    EXPECT_TRUE(start.returned) << failures;
 
     const std::vector<std::string> all_paths = {"", "A:", "B:\\", "C:\\GAMES\\KOTIR"};
     const std::vector<std::string> looked_for = {"EGAVGA.BGI", "A:\\EGAVGA.BGI", "B:\\EGAVGA.BGI"};
@@ -122,7 +118,8 @@ TEST(InitGraphics, AMissingDriverAsksForItsDirectoryOnAClearedScreenUntilItIsFou
       expected_text += "Graphics error: Device driver file not found (" + looked_for[k] + ")\n";
       expected_text += kPrompt + "\n";
     }
-    EXPECT_EQ(device.text, expected_text) << failures;
+    // The normal end: the hook closes graphics and hands the chain back.
+    EXPECT_EQ(device.text, expected_text + kEarlierHandlerRan) << failures;
     EXPECT_EQ(device.paths,
               std::vector<std::string>(all_paths.begin(), all_paths.begin() + failures + 1))
         << failures;
@@ -130,9 +127,6 @@ TEST(InitGraphics, AMissingDriverAsksForItsDirectoryOnAClearedScreenUntilItIsFou
     for (int k = 0; k <= failures; ++k) clears_before[k] = k + 1;
     EXPECT_EQ(device.clears_at_attempt, clears_before) << "ClrScr before each attempt";
     EXPECT_EQ(device.input_lines.size(), 4u - failures);
-    // The normal end: the hook closes graphics and hands the chain back.
-    EXPECT_EQ(g_earlier_handler_runs, 1);
-    EXPECT_FALSE(g_graphics_open_in_earlier_handler);
     EXPECT_EQ(device.mode, VideoMode::Text);
   }
 }
@@ -140,11 +134,11 @@ TEST(InitGraphics, AMissingDriverAsksForItsDirectoryOnAClearedScreenUntilItIsFou
 TEST(InitGraphics, CtrlBreakAtThePromptEndsWith255ThroughTheHook) {
   MissingDriverDevice device;
   device.failures = 100;  // input ends at the first prompt, which reads as Ctrl-Break
-  const int exit_code = StartGraphics(device);
-  EXPECT_EQ(exit_code, 255);
-  EXPECT_FALSE(g_returned);
-  EXPECT_EQ(device.text, "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt);
-  EXPECT_EQ(g_earlier_handler_runs, 1);
+  const Start start = StartGraphics(device);
+  EXPECT_EQ(start.exit_code, 255);
+  EXPECT_FALSE(start.returned);
+  EXPECT_EQ(device.text, "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt +
+                             kEarlierHandlerRan);
 }
 
 TEST(InitGraphics, ThePromptDiscardsAScanCodeLeftWaitingByTheTitle) {
@@ -154,44 +148,39 @@ TEST(InitGraphics, ThePromptDiscardsAScanCodeLeftWaitingByTheTitle) {
   device.Extended(scan::F2);
   device.Type("a");
   std::vector<int> bytes;
-  G = GameState{};
-  g_after_start = [&] {
+  RunOnDevice(device, [&bytes] {
     bytes.push_back(Con().ReadKey());  // the title's one-byte read
     InitGraphics();
     bytes.push_back(Con().ReadKey());
-  };
-  RunProgram(device, RunAfterStart);
+  });
   EXPECT_EQ(bytes, (std::vector<int>{0, 'a'}));
 }
 
 TEST(GraphExitHook, CtrlBreakDuringTheGameClosesGraphicsAndRunsTheEarlierHandler) {
   TestDevice device;
   device.Break();
-  const int exit_code = StartGraphics(device, [] {
+  const Start start = StartGraphics(device, [] {
     ASSERT_TRUE(GraphicsOpen());
     Con().ReadKey();
   });
-  EXPECT_EQ(exit_code, 255);
-  EXPECT_EQ(g_earlier_handler_runs, 1);
-  EXPECT_FALSE(g_graphics_open_in_earlier_handler);
+  EXPECT_EQ(start.exit_code, 255);
+  EXPECT_EQ(device.text, kEarlierHandlerRan);
   EXPECT_EQ(device.mode_changes, (std::vector<VideoMode>{VideoMode::Graphics, VideoMode::Text}));
 }
 
 TEST(GraphExitHook, FindsGraphicsAlreadyClosedAfterTheResultsAndDoesNothingMore) {
   TestDevice device;
-  const int exit_code = StartGraphics(device, [] {
+  const Start start = StartGraphics(device, [] {
     CloseGraph();
     Halt(0);
   });
-  EXPECT_EQ(exit_code, 0);
-  EXPECT_EQ(g_earlier_handler_runs, 1);
+  EXPECT_EQ(start.exit_code, 0);
+  EXPECT_EQ(device.text, kEarlierHandlerRan);
   EXPECT_EQ(device.mode_changes, (std::vector<VideoMode>{VideoMode::Graphics, VideoMode::Text}));
 }
 
 TEST(GraphExitHook, PutsBackTheHandlerItReplaced) {
-  TestDevice device;
-  G = GameState{};
-  g_after_start = [] {
+  RunOnDevice([] {
     G.SavedExitProc = &EarlierHandler;
     ExitProc = &GraphExitHook;
     GraphExitHook();
@@ -199,8 +188,7 @@ TEST(GraphExitHook, PutsBackTheHandlerItReplaced) {
     G.SavedExitProc = nullptr;
     GraphExitHook();
     EXPECT_EQ(ExitProc, nullptr);
-  };
-  RunProgram(device, RunAfterStart);
+  });
 }
 
 }  // namespace

@@ -1,26 +1,32 @@
-// The headless device inside RunProgram, driven by small routines of the tests' own: key
+// The headless device in runs of the program, driven by small routines of the tests' own: key
 // delivery, the end of the script, Ctrl-Break, the recording, screenshots and the log.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/game_run.h"
 #include "platform/cp866.h"
 #include "platform/exit_chain.h"
 #include "platform/headless/headless_device.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
+#include "support/png_reader.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::PngImage;
+using testing::ReadPng;
 
 std::vector<ScriptStep> Script(const std::string& text) {
   std::vector<ScriptStep> steps;
@@ -32,94 +38,97 @@ std::vector<ScriptStep> Script(const std::string& text) {
 // A directory of its own for each test, removed afterwards.
 class HeadlessDeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kotir-headless-" + std::to_string(getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  const testing::TempDir temp_{"kotir-headless"};
+  const fs::path& dir_ = temp_.path();
 };
 
-// What the routines saw, for the tests to check.
-std::vector<int> g_seen;
-bool g_exit_handler_ran = false;
-
-void RecordExitHandler() { g_exit_handler_ran = true; }
-
-// Polls until a key is waiting, recording each poll's answer, then reads one byte; forever.
-void PollAndReadForever() {
-  g_seen.clear();
-  for (;;) {
-    bool pressed = false;
-    while (!pressed) {
-      pressed = Con().KeyPressed();
-      g_seen.push_back(pressed ? 1 : 0);
-      // The device hands over one key at a time, only into an empty queue.
-      if (Con().keys().waiting_keys() > 1) g_seen.push_back(-1);
+// Polls until a key is waiting, recording each poll's answer in `seen`, then reads one byte;
+// forever.
+std::function<void()> PollAndReadForever(std::vector<int>& seen) {
+  return [&seen] {
+    for (;;) {
+      bool pressed = false;
+      while (!pressed) {
+        pressed = Con().KeyPressed();
+        seen.push_back(pressed ? 1 : 0);
+        // The device hands over one key at a time, only into an empty queue.
+        if (Con().keys().waiting_keys() > 1) seen.push_back(-1);
+      }
+      seen.push_back(100 + Con().ReadKey());
     }
-    g_seen.push_back(100 + Con().ReadKey());
-  }
+  };
 }
+
+// Blocking reads only, each byte into `seen`.
+std::function<void()> ReadForever(std::vector<int>& seen) {
+  return [&seen] {
+    for (;;) seen.push_back(Con().ReadKey());
+  };
+}
+
+// Reports on the console, as a handler takes nothing.
+void ExitHandler() { Con().WriteLine("exit handler"); }
 
 TEST_F(HeadlessDeviceTest, KeysComeOneAtATimeAndIdlePollsFindNothing) {
   HeadlessOptions options;
   options.script = Script("A poll:3 B poll:1 F2 Alt-x");
   HeadlessDevice device(std::move(options));
-  EXPECT_THROW(RunProgram(device, PollAndReadForever), ReplayStop);
+  std::vector<int> seen;
+  EXPECT_THROW(RunGame(device, PollAndReadForever(seen)), ReplayStop);
   // An extended key reads as 0 and then its scan code, which needs no key of its own. The
   // poll after the last key never returns: the stop is thrown inside it.
   const std::vector<int> expected = {1, 100 + 'A', 0, 0,        0, 1,       100 + 'B', 0,
                                      1, 100 + 0,   1, 100 + 60, 1, 100 + 0, 1,         100 + 45};
-  EXPECT_EQ(g_seen, expected);
-}
-
-// Blocking reads only.
-void ReadForever() {
-  g_seen.clear();
-  for (;;) g_seen.push_back(Con().ReadKey());
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(HeadlessDeviceTest, BlockingReadsDoNotWaitOutIdlePolls) {
   HeadlessOptions options;
   options.script = Script("poll:5 1 poll:2 Down");
   HeadlessDevice device(std::move(options));
-  EXPECT_THROW(RunProgram(device, ReadForever), ReplayStop);
-  EXPECT_EQ(g_seen, (std::vector<int>{'1', 0, scan::Down}));
-}
-
-void ReadWithExitHandler() {
-  g_exit_handler_ran = false;
-  ExitProc = RecordExitHandler;
-  ReadForever();
+  std::vector<int> seen;
+  EXPECT_THROW(RunGame(device, ReadForever(seen)), ReplayStop);
+  EXPECT_EQ(seen, (std::vector<int>{'1', 0, scan::Down}));
 }
 
 TEST_F(HeadlessDeviceTest, CtrlBreakEndsTheProgramWith255ThroughTheExitChain) {
-  std::ostringstream log;
+  std::ostringstream log, output;
   HeadlessOptions options;
   options.script = Script("7 Ctrl-Break 8");
   options.log = &log;
+  options.output = &output;
   HeadlessDevice device(std::move(options));
-  EXPECT_EQ(RunProgram(device, ReadWithExitHandler), 255);
-  EXPECT_TRUE(g_exit_handler_ran);
-  EXPECT_EQ(g_seen, std::vector<int>{'7'});
+  std::vector<int> seen;
+  EXPECT_EQ(RunGame(device,
+                    [&seen] {
+                      ExitProc = ExitHandler;
+                      ReadForever(seen)();
+                    }),
+            255);
+  EXPECT_EQ(output.str(), "exit handler\n");
+  EXPECT_EQ(seen, std::vector<int>{'7'});
   EXPECT_EQ(log.str(), "{\"keys\":0}\n{\"keys\":1}\n{\"keys\":1,\"exit\":255}\n");
 }
 
 TEST_F(HeadlessDeviceTest, TheEndOfTheScriptStopsWithoutTheExitChain) {
-  std::ostringstream log;
+  std::ostringstream log, output;
   HeadlessOptions options;
   options.script = Script("7");
   options.log = &log;
+  options.output = &output;
   options.shots_dir = dir_.string();
   options.state_fields = [] { return std::string("\"Day\":4"); };
   HeadlessDevice device(std::move(options));
-  EXPECT_THROW(RunProgram(device, ReadWithExitHandler), ReplayStop);
-  EXPECT_FALSE(g_exit_handler_ran);
+  std::vector<int> seen;
+  EXPECT_THROW(RunGame(device,
+                       [&seen] {
+                         ExitProc = ExitHandler;
+                         ReadForever(seen)();
+                       }),
+               ReplayStop);
+  EXPECT_EQ(output.str(), "") << "no exit handler ran";
   EXPECT_TRUE(fs::is_regular_file(Path("end.png")));
   EXPECT_EQ(log.str(),
             "{\"keys\":0,\"Day\":4}\n{\"keys\":1,\"Day\":4}\n"
@@ -148,7 +157,7 @@ TEST_F(HeadlessDeviceTest, LogsAtEveryKeyAndLineReadAndAtTheEnd) {
   options.output = &output;
   options.state_fields = [&state_calls] { return "\"Day\":" + std::to_string(++state_calls); };
   HeadlessDevice device(std::move(options));
-  EXPECT_EQ(RunProgram(device, KeysThenLine), 0);
+  EXPECT_EQ(RunGame(device, KeysThenLine), 0);
   EXPECT_EQ(log.str(),
             "{\"keys\":0,\"Day\":1}\n{\"keys\":1,\"Day\":2}\n{\"keys\":2,\"Day\":3}\n"
             "{\"keys\":2,\"exit\":0,\"Day\":4}\n");
@@ -168,11 +177,11 @@ TEST_F(HeadlessDeviceTest, ConsoleInputEndsAsCtrlBreakAndATerminalIsCleared) {
   options.output = &output;
   options.output_is_terminal = true;
   HeadlessDevice device(std::move(options));
-  EXPECT_EQ(RunProgram(device,
-                       [] {
-                         Con().ClrScr();
-                         LineUntilTheEnd();
-                       }),
+  EXPECT_EQ(RunGame(device,
+                    [] {
+                      Con().ClrScr();
+                      LineUntilTheEnd();
+                    }),
             255);
   EXPECT_EQ(output.str(), "\x1b[H\x1b[2Jone\ntwo\n");
 }
@@ -248,7 +257,7 @@ TEST_F(HeadlessDeviceTest, TheRecordingLastsAsLongAsTheDelays) {
   HeadlessOptions options;
   options.wav_path = Path("click.wav");
   HeadlessDevice device(std::move(options));
-  ASSERT_EQ(RunProgram(device, ClickThenPause), 0);
+  ASSERT_EQ(RunGame(device, ClickThenPause), 0);
   const std::vector<int16_t> wav = ReadWav(Path("click.wav"));
   ASSERT_EQ(wav.size(), 5232u);  // 109 ms
   EXPECT_EQ(device.recording(), wav);
@@ -275,7 +284,7 @@ TEST_F(HeadlessDeviceTest, TonesSoundWhereTheDelaysPutThem) {
   HeadlessOptions options;
   options.wav_path = Path("tones.wav");
   HeadlessDevice device(std::move(options));
-  ASSERT_EQ(RunProgram(device, SilenceToneSilence), 0);
+  ASSERT_EQ(RunGame(device, SilenceToneSilence), 0);
   const std::vector<int16_t> wav = ReadWav(Path("tones.wav"));
   ASSERT_EQ(wav.size(), 110u * 48);
   EXPECT_TRUE(Silent(wav, 0, 2400));
@@ -287,43 +296,16 @@ TEST_F(HeadlessDeviceTest, TonesSoundWhereTheDelaysPutThem) {
 
 TEST_F(HeadlessDeviceTest, WithoutAWavFileNothingIsRecorded) {
   HeadlessDevice device(HeadlessOptions{});
-  ASSERT_EQ(RunProgram(device, ClickThenPause), 0);
+  ASSERT_EQ(RunGame(device, ClickThenPause), 0);
   EXPECT_EQ(device.clock_frames(), 5232u);
   EXPECT_TRUE(device.recording().empty());
 }
 
-struct Png {
-  int width = 0, height = 0;
-  int bit_depth = 0, color_type = 0;
-  std::vector<uint8_t> rgb;
-  Rgb at(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-Png ReadPng(const std::string& path) {
-  Png png;
-  // The header as written: bit depth and colour type follow width and height.
-  std::ifstream in(path, std::ios::binary);
-  unsigned char header[26] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  png.bit_depth = header[24];
-  png.color_type = header[25];
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-    ADD_FAILURE() << path << ": " << image.message;
-    return png;
-  }
-  image.format = PNG_FORMAT_RGB;
-  png.width = static_cast<int>(image.width);
-  png.height = static_cast<int>(image.height);
-  png.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) == 0) {
-    ADD_FAILURE() << path << ": " << image.message;
-  }
-  return png;
+// The bit depth and colour type of a PNG file as written, from its header.
+std::pair<int, int> DepthAndColourType(const fs::path& path) {
+  const std::string bytes = testing::ReadFileText(path);
+  if (bytes.size() < 26) return {0, 0};
+  return {static_cast<uint8_t>(bytes[24]), static_cast<uint8_t>(bytes[25])};
 }
 
 uint8_t KnownColor(int x, int y) { return static_cast<uint8_t>((x / 40 + y / 30 * 3) % 16); }
@@ -349,13 +331,13 @@ TEST_F(HeadlessDeviceTest, ShotsShowThePictureThroughItsPaletteWhenTheProgramAsk
   options.script = Script("shot:before Enter shot:after");
   options.shots_dir = dir_.string();
   HeadlessDevice device(std::move(options));
-  EXPECT_THROW(RunProgram(device, DrawAndWait), ReplayStop);
+  EXPECT_THROW(RunGame(device, DrawAndWait), ReplayStop);
 
-  const Png before = ReadPng(Path("before.png"));
+  const PngImage before = ReadPng(Path("before.png"));
+  ASSERT_TRUE(before.ok()) << before.error;
   ASSERT_EQ(before.width, 640);
   ASSERT_EQ(before.height, 480);
-  EXPECT_EQ(before.bit_depth, 8);
-  EXPECT_EQ(before.color_type, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(DepthAndColourType(Path("before.png")), std::make_pair(8, PNG_COLOR_TYPE_RGB));
   int mismatches = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -369,10 +351,10 @@ TEST_F(HeadlessDeviceTest, ShotsShowThePictureThroughItsPaletteWhenTheProgramAsk
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(before.at(639, 479), kVgaPalette[KnownColor(639, 479)]);
 
-  const Png after = ReadPng(Path("after.png"));
-  ASSERT_EQ(after.rgb.size(), before.rgb.size());
+  const PngImage after = ReadPng(Path("after.png"));
+  ASSERT_EQ(after.pixels.size(), before.pixels.size());
   EXPECT_EQ(after.at(639, 479), kVgaPalette[15]);
-  EXPECT_EQ(ReadPng(Path("end.png")).rgb, after.rgb);
+  EXPECT_EQ(ReadPng(Path("end.png")).pixels, after.pixels);
 }
 
 TEST_F(HeadlessDeviceTest, AShotThatCannotBeWrittenIsReported) {
@@ -382,7 +364,8 @@ TEST_F(HeadlessDeviceTest, AShotThatCannotBeWrittenIsReported) {
   options.shots_dir = Path("missing");
   options.errors = &errors;
   HeadlessDevice device(std::move(options));
-  EXPECT_THROW(RunProgram(device, ReadForever), ReplayStop);
+  std::vector<int> seen;
+  EXPECT_THROW(RunGame(device, ReadForever(seen)), ReplayStop);
   EXPECT_NE(errors.str().find(Path("missing/lost.png")), std::string::npos) << errors.str();
   EXPECT_NE(errors.str().find(Path("missing/end.png")), std::string::npos) << errors.str();
 }

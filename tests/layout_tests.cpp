@@ -82,54 +82,55 @@ TEST(DrawPanel, RingsCornersAndInterior) {
 struct Screen {
   Picture picture;
   Picture background;  // the interleave pattern over the whole screen
+  std::string bid[5], ask[5];
 };
-Screen* g_screen = nullptr;
 
 class TradingScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static Screen screen;
-    g_screen = &screen;
-    kotir::testing::TestDevice device;
-    RunProgram(
-        device, +[] {
-          FreshScreen();
-          G.InitialSum = 5000;
-          InitLayout();
-          DrawTradingScreen();
-          g_screen->picture = CapturePicture();
-          // The state DrawTradingScreen leaves, checked here while the program runs.
-          EXPECT_EQ(Gfx().viewport().x1, 0);
-          EXPECT_EQ(Gfx().viewport().y1, 0);
-          EXPECT_EQ(Gfx().viewport().x2, 639);
-          EXPECT_EQ(Gfx().viewport().y2, 479);
-          EXPECT_EQ(Gfx().text_magnification(), 1);
-          EXPECT_EQ(Gfx().line_thickness(), NormWidth);
-          EXPECT_EQ(Gfx().palette()[0], kVgaPalette[2]);
-          for (int i = 1; i <= CompanyCount; ++i) {
-            bid[i] = PriceText(G.BidPrice[i]).str();
-            ask[i] = PriceText(G.AskPrice[i]).str();
-          }
-          EXPECT_EQ(G.ChartOriginX, 40);
-          EXPECT_EQ(G.ChartOriginY, 455);
-          EXPECT_EQ(G.TickerText.str(), kHelpText);
-        });
-    Surface background;
-    background.SetFillStyle(InterleaveFill, 12);
-    background.FloodFill(0, 0, 5);
-    screen.background = PictureOf(background);
+    RunOnDevice([] {
+      FreshScreen();
+      G.InitialSum = 5000;
+      InitLayout();
+      DrawTradingScreen();
+      screen_.picture = CapturePicture();
+      // The state DrawTradingScreen leaves, checked here while the program runs.
+      EXPECT_EQ(Gfx().viewport().x1, 0);
+      EXPECT_EQ(Gfx().viewport().y1, 0);
+      EXPECT_EQ(Gfx().viewport().x2, 639);
+      EXPECT_EQ(Gfx().viewport().y2, 479);
+      EXPECT_EQ(Gfx().text_magnification(), 1);
+      EXPECT_EQ(Gfx().line_thickness(), NormWidth);
+      EXPECT_EQ(Gfx().palette()[0], kVgaPalette[2]);
+      for (int i = 1; i <= CompanyCount; ++i) {
+        screen_.bid[i] = PriceText(G.BidPrice[i]).str();
+        screen_.ask[i] = PriceText(G.AskPrice[i]).str();
+      }
+      EXPECT_EQ(G.ChartOriginX, 40);
+      EXPECT_EQ(G.ChartOriginY, 455);
+      EXPECT_EQ(G.TickerText.str(), kHelpText);
+    });
+    Surface pattern;
+    pattern.SetFillStyle(InterleaveFill, 12);
+    pattern.FloodFill(0, 0, 5);
+    screen_.background = PictureOf(pattern);
   }
-  const Picture& picture() const { return g_screen->picture; }
-  ExpectedPicture OnBackground() const { return ExpectedPicture(g_screen->background); }
+  const Picture& picture() const { return screen_.picture; }
+  const Picture& background() const { return screen_.background; }
+  ExpectedPicture OnBackground() const { return ExpectedPicture(screen_.background); }
+  const std::string& bid(int company) const { return screen_.bid[company]; }
+  const std::string& ask(int company) const { return screen_.ask[company]; }
 
-  static inline std::string bid[5], ask[5];
+ private:
+  // One drawing of the screen for the whole suite.
+  static inline Screen screen_;
 };
 
 TEST_F(TradingScreen, BackgroundMarkAndTitle) {
   int red = 0, clear = 0;
   for (int x = 0; x < 640; ++x) {
-    red += g_screen->background.at(x, 0) == 12 ? 1 : 0;
-    clear += g_screen->background.at(x, 0) == 0 ? 1 : 0;
+    red += background().at(x, 0) == 12 ? 1 : 0;
+    clear += background().at(x, 0) == 0 ? 1 : 0;
   }
   ASSERT_TRUE(red > 0 && clear > 0 && red + clear == 640) << "an interleave of 12 and 0";
   ExpectedPicture expected = OnBackground();
@@ -186,9 +187,9 @@ TEST_F(TradingScreen, CompanyPanels) {
     expected.Text(x + 3, 168, Cp866(" ЦЕНА"), 1, ink);
     expected.Text(x + 3, 175, Cp866(" ────"), 1, ink);
     expected.Text(x, 181, Cp866("закупки"), 1, ink);
-    expected.Text(x, 190, bid[i], 1, ink);
+    expected.Text(x, 190, bid(i), 1, ink);
     expected.Text(x, 200, Cp866("продажи"), 1, ink);
-    expected.Text(x, 209, ask[i], 1, ink);
+    expected.Text(x, 209, ask(i), 1, ink);
     expected.Text(x + 3, 216, Cp866(" ────"), 1, ink);
     expected.Text(x - 5, 223, Cp866("ИХ У ВАС"), 1, ink);
     // The percent change of day 0 is the price model's; only its cell is left out.
@@ -250,8 +251,8 @@ TEST_F(TradingScreen, OvalsAndTheirHighlights) {
   EXPECT_EQ(picture().at(589, 157), 8);
   EXPECT_EQ(picture().at(589, 152), 10);
   // The debt oval is not filled yet: only its arcs stand on the background.
-  EXPECT_EQ(picture().at(589, 225), g_screen->background.at(589, 225));
-  EXPECT_EQ(picture().at(570, 230), g_screen->background.at(570, 230));
+  EXPECT_EQ(picture().at(589, 225), background().at(589, 225));
+  EXPECT_EQ(picture().at(570, 230), background().at(570, 230));
   // Profit oval.
   ExpectedPicture profit(15);
   profit.Text(6, 222, "000.000.000", 1, 13);
@@ -272,7 +273,7 @@ TEST_F(TradingScreen, OvalsAndTheirHighlights) {
     EXPECT_EQ(picture().at(top.x, top.y), top.color) << top.x << "," << top.y;
   }
   // The arcs are upper arcs: under the debt oval's centre there is no arc.
-  EXPECT_EQ(picture().at(588, 236), g_screen->background.at(588, 236));
+  EXPECT_EQ(picture().at(588, 236), background().at(588, 236));
 }
 
 TEST_F(TradingScreen, RowLabelsEachWrittenTwice) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "game/game_run.h"
 #include "game/game_state.h"
 #include "game/main_routine.h"
 #include "game/prices.h"
@@ -19,35 +20,27 @@
 namespace kotir {
 namespace {
 
+using testing::RunOnDevice;
 using testing::TestDevice;
 
-std::function<void()> g_body;
-void RunBody() { g_body(); }
-
-void InProgram(TestDevice& device, std::function<void()> body) {
-  g_body = std::move(body);
-  RunProgram(device, RunBody);
-}
-
 TEST(InitLayout, SetsTheTableCoordinatesTickerWindowAndFirstReferencePrices) {
-  G = GameState{};
-  InitLayout();
-  const std::vector<int> column_x = {128, 238, 348, 458, 555};
-  for (int c = 1; c <= 5; ++c) EXPECT_EQ(G.ColumnX[c], column_x[c - 1]) << "column " << c;
-  EXPECT_EQ(G.BidRowY, 190);
-  EXPECT_EQ(G.AskRowY, 209);
-  EXPECT_EQ(G.HoldingRowY, 233);
-  EXPECT_EQ(G.OrderRowY[1], 275);
-  EXPECT_EQ(G.OrderRowY[2], 315);
-  EXPECT_EQ(G.TickerFrom, 1);
-  EXPECT_EQ(G.TickerTo, 10);
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(G.PrevBid[i], GameState::BasePrice[i]) << i;
+  RunOnDevice([] {
+    InitLayout();
+    const std::vector<int> column_x = {128, 238, 348, 458, 555};
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(G.ColumnX[c], column_x[c - 1]) << "column " << c;
+    EXPECT_EQ(G.BidRowY, 190);
+    EXPECT_EQ(G.AskRowY, 209);
+    EXPECT_EQ(G.HoldingRowY, 233);
+    EXPECT_EQ(G.OrderRowY[1], 275);
+    EXPECT_EQ(G.OrderRowY[2], 315);
+    EXPECT_EQ(G.TickerFrom, 1);
+    EXPECT_EQ(G.TickerTo, 10);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(G.PrevBid[i], GameState::BasePrice[i]) << i;
+  });
 }
 
 TEST(NewDay, OpensWithEmptyOrdersTheFieldOnBuyCellOneAndTheAccountsCarriedOver) {
-  G = GameState{};
-  TestDevice device;
-  InProgram(device, [] {
+  RunOnDevice([] {
     G.MaxX = 639;  // as graphics start leaves them
     G.MaxY = 479;
     InitLayout();
@@ -129,7 +122,7 @@ class SnapshotDevice : public TestDevice {
   void BeforeKeyRead(int keys_read) override {
     TestDevice::BeforeKeyRead(keys_read);
     const uint8_t* p = surface()->pixels();
-    pictures.emplace_back(p, p + kScreenWidth * kScreenHeight);
+    pictures.emplace_back(p, p + std::ptrdiff_t{kScreenWidth} * kScreenHeight);
   }
 };
 
@@ -148,8 +141,7 @@ struct GameRun {
 };
 
 GameRun PlayGame(TestDevice& device) {
-  G = GameState{};
-  const int code = RunProgram(device, KotirMain);
+  const int code = RunGame(device);
   return {code, device.key_reads};
 }
 
@@ -159,16 +151,17 @@ TEST(KotirMain, F10OnDayOneEndsWithOneDayAndResetsEveryStartValue) {
   device.Type("x");
   device.Extended(scan::F10);
   device.Type("x");
-  G = GameState{};
-  G.DailyFlow[300] = 77;
-  G.Holding[2] = 5;
-  G.HeldAtDayStart[3] = 4;
-  G.OrderQty[SellRow][3] = 9;
-  G.OrderSum[BuyRow][5] = 9;
-  G.ChartPage = 3;
-  G.ChartPrevY[2] = 50;
-  G.TickerCounter = 1234;
-  const int code = RunProgram(device, KotirMain);
+  const int code = RunOnDevice(device, [] {
+    G.DailyFlow[300] = 77;
+    G.Holding[2] = 5;
+    G.HeldAtDayStart[3] = 4;
+    G.OrderQty[SellRow][3] = 9;
+    G.OrderSum[BuyRow][5] = 9;
+    G.ChartPage = 3;
+    G.ChartPrevY[2] = 50;
+    G.TickerCounter = 1234;
+    KotirMain();
+  });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(device.finish_code, 0);
   EXPECT_EQ(G.DaysPlayed, 1);
@@ -265,8 +258,10 @@ TEST(KotirMain, DayOnesChangeIsMeasuredAgainstTheDayZeroQuote) {
   for (int i = 1; i <= 4; ++i) {
     const double expected = Percent(day0[i], day1[i]);
     std::vector<uint8_t> cell;
-    TestDevice reference_device;
-    InProgram(reference_device, [&] {
+    RunOnDevice([&] {
+      G.MaxX = 639;  // as graphics start leaves them
+      G.MaxY = 479;
+      InitLayout();
       ShowChange(i, expected);
       cell = PercentCell(Gfx().pixels(), i);
     });

@@ -1,6 +1,5 @@
 // The PCX codec on made and damaged files, and the picture kit driven on the in-memory device.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,12 +16,14 @@
 #include "platform/pcx_format.h"
 #include "platform/pcx_kit.h"
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 #include "support/test_device.h"
 
 namespace kotir {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing::RunOnDevice;
 using testing::TestDevice;
 
 enum class Pattern { Noise, Solid, Stripes };
@@ -120,7 +121,7 @@ TEST(PcxCodec, RoundTripKeepsPixelsAndPaletteAtEveryWidth) {
 TEST(PcxCodec, UniformLinesAreCompressed) {
   const Bytes file = EncodePcx(MakePicture(640, 480, Pattern::Solid, 1));
   // 320 bytes a line uncompressed; runs of at most 63 need 2 bytes each.
-  EXPECT_LT(file.size(), kPcxHeaderBytes + 480 * 16);
+  EXPECT_LT(file.size(), kPcxHeaderBytes + size_t{480} * 16);
 }
 
 TEST(PcxCodec, BytesAfterThePictureAreIgnored) {
@@ -201,8 +202,6 @@ TEST(PcxCodec, DamagedFilesAreRefused) {
       {"half the data missing", [](Bytes& f) { f.resize(kPcxHeaderBytes + (f.size() - 128) / 2); },
        F::Format},
       {"manufacturer not 10", [](Bytes& f) { f[0] = 11; }, F::Format},
-      {"version 1", [](Bytes& f) { f[1] = 1; }, F::Format},
-      {"version 9", [](Bytes& f) { f[1] = 9; }, F::Format},
       {"encoding 2", [](Bytes& f) { f[2] = 2; }, F::Format},
       {"uncompressed", [](Bytes& f) { f[2] = 0; }, F::Unsupported},
       {"8 bits in 1 plane", [](Bytes& f) { f[3] = 8, f[65] = 1; }, F::Unsupported},
@@ -248,6 +247,26 @@ TEST(PcxCodec, DamagedFilesAreRefused) {
   }
 }
 
+// The header's version byte: the versions of 16-colour pictures decode alike, any other is
+// refused as no PCX file.
+TEST(PcxCodec, DecodesEveryKnownVersionAndRefusesTheRest) {
+  const struct {
+    uint8_t version;
+    PcxStatus status;
+  } kCases[] = {{0, PcxStatus::Ok},     {1, PcxStatus::Format}, {2, PcxStatus::Ok},
+                {3, PcxStatus::Ok},     {4, PcxStatus::Ok},     {5, PcxStatus::Ok},
+                {6, PcxStatus::Format}, {9, PcxStatus::Format}, {255, PcxStatus::Format}};
+  const PcxPicture picture = MakePicture(20, 6, Pattern::Noise, 11);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("version " + std::to_string(c.version));
+    Bytes file = EncodePcx(picture);
+    file[1] = c.version;
+    PcxPicture decoded;
+    ASSERT_EQ(DecodePcx(file, decoded), c.status);
+    if (c.status == PcxStatus::Ok) ExpectSamePicture(decoded, picture);
+  }
+}
+
 TEST(PcxCodec, PaletteComesFromTheHeaderAlone) {
   const PcxPicture picture = MakePicture(20, 6, Pattern::Noise, 5);
   Bytes file = EncodePcx(picture);
@@ -265,96 +284,84 @@ TEST(PcxCodec, PaletteComesFromTheHeaderAlone) {
   EXPECT_EQ(palette, before);
 }
 
-// The kit, inside a run of the program on the test device. The routines given to RunProgram
-// take no arguments, so what they use and what they see passes through these variables.
+// The kit, inside runs of the program on the test device: what a run uses and what it saw.
 struct KitScene {
   std::string file;
   PcxPicture picture;
   Bytes bytes;
-  int x = 0, y = 0;
   std::vector<uint8_t> screen;  // the surface's pixels when the routine ended
 };
-KitScene g_scene;
 
 Rgb FromSixBits(uint8_t r, uint8_t g, uint8_t b) {
   auto up = [](uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); };
   return {up(r), up(g), up(b)};
 }
 
-void KeepScreen() { g_scene.screen.assign(Gfx().pixels(), Gfx().pixels() + 640 * 480); }
-
 class PcxKit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetPcxKit();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kotir_pcx_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    g_scene = KitScene{};
-    g_scene.file = (dir_ / "Kotir.PCX").string();
-  }
-  void TearDown() override {
-    ResetPcxKit();
-    std::filesystem::remove_all(dir_);
+  void SetUp() override { scene_.file = (temp_.path() / "Kotir.PCX").string(); }
+
+  // Inside a run: the picture as it stands.
+  void KeepScreen() {
+    scene_.screen.assign(Gfx().pixels(), Gfx().pixels() + std::ptrdiff_t{640} * 480);
   }
 
   void WriteFile(const Bytes& bytes) {
-    std::ofstream out(g_scene.file, std::ios::binary);
+    std::ofstream out(scene_.file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
-    g_scene.bytes = bytes;
+    scene_.bytes = bytes;
   }
   void WritePicture(const PcxPicture& picture) {
-    g_scene.picture = picture;
+    scene_.picture = picture;
     WriteFile(EncodePcx(picture));
   }
 
-  std::filesystem::path dir_;
+  const testing::TempDir temp_{"kotir-pcx"};
+  KitScene scene_;
   TestDevice device_;
 };
 
 TEST_F(PcxKit, TitleSequenceShowsThePictureInItsOwnColours) {
   WritePicture(MakePicture(50, 30, Pattern::Noise, 21));
-  RunProgram(
-      device_, +[] {
-        static uint8_t buffer[20000];
-        static uint8_t palette[800];
-        std::memset(palette, 0xEE, sizeof palette);
-        Gfx().set_pixel(100, 100, 9);
-        Gfx().set_palette_entry(3, {1, 2, 3});
+  RunOnDevice(device_, [this] {
+    static uint8_t buffer[20000];
+    static uint8_t palette[800];
+    std::memset(palette, 0xEE, sizeof palette);
+    Gfx().set_pixel(100, 100, 9);
+    Gfx().set_palette_entry(3, {1, 2, 3});
 
-        EXPECT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
-        EXPECT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
-        EXPECT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
-        // The mode switch blanks the screen and brings back the standard colours.
-        EXPECT_EQ(Gfx().pixel(100, 100), 0);
-        EXPECT_EQ(Gfx().palette(), kVgaPalette);
+    EXPECT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
+    EXPECT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
+    EXPECT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
+    // The mode switch blanks the screen and brings back the standard colours.
+    EXPECT_EQ(Gfx().pixel(100, 100), 0);
+    EXPECT_EQ(Gfx().palette(), kVgaPalette);
 
-        EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, g_scene.file, palette), pcxSuccess);
-        for (int i = 0; i < 16; ++i) {
-          const Rgb want = g_scene.picture.palette[i];
-          EXPECT_EQ(palette[3 * i], want.r / 4) << i;
-          EXPECT_EQ(palette[3 * i + 1], want.g / 4) << i;
-          EXPECT_EQ(palette[3 * i + 2], want.b / 4) << i;
-        }
-        EXPECT_TRUE(std::all_of(palette + 48, palette + 800, [](uint8_t b) { return b == 0xEE; }));
+    EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, scene_.file, palette), pcxSuccess);
+    for (size_t i = 0; i < 16; ++i) {
+      const Rgb want = scene_.picture.palette[i];
+      EXPECT_EQ(palette[3 * i], want.r / 4) << i;
+      EXPECT_EQ(palette[3 * i + 1], want.g / 4) << i;
+      EXPECT_EQ(palette[3 * i + 2], want.b / 4) << i;
+    }
+    EXPECT_TRUE(std::all_of(palette + 48, palette + 800, [](uint8_t b) { return b == 0xEE; }));
 
-        EXPECT_EQ(pcxSetDisplayPalette(palette), pcxSuccess);
-        for (int i = 0; i < 16; ++i) {
-          EXPECT_EQ(Gfx().palette()[i],
-                    FromSixBits(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]))
-              << i;
-        }
+    EXPECT_EQ(pcxSetDisplayPalette(palette), pcxSuccess);
+    for (size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(Gfx().palette()[i],
+                FromSixBits(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]))
+          << i;
+    }
 
-        EXPECT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 0), pcxSuccess);
-        KeepScreen();
-        EXPECT_EQ(pcxSetMode(pcxText), pcxSuccess);
-      });
+    EXPECT_EQ(pcxFileDisplay(scene_.file, 0, 0, 0), pcxSuccess);
+    KeepScreen();
+    EXPECT_EQ(pcxSetMode(pcxText), pcxSuccess);
+  });
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
-      const int want = x < 50 && y < 30 ? g_scene.picture.pixels[y * 50 + x] : 0;
-      ASSERT_EQ(g_scene.screen[y * 640 + x], want) << x << ", " << y;
+      const int want = x < 50 && y < 30 ? scene_.picture.pixels[y * 50 + x] : 0;
+      ASSERT_EQ(scene_.screen[y * 640 + x], want) << x << ", " << y;
     }
   }
   EXPECT_EQ(device_.mode_changes, (std::vector{VideoMode::Graphics, VideoMode::Text}));
@@ -368,27 +375,23 @@ TEST_F(PcxKit, PictureIsClippedToTheScreen) {
   WritePicture(MakePicture(30, 20, Pattern::Noise, 4));
   for (const auto& corner : kCorners) {
     SCOPED_TRACE(std::to_string(corner.x) + ", " + std::to_string(corner.y));
-    ResetPcxKit();
-    g_scene.x = corner.x;
-    g_scene.y = corner.y;
-    RunProgram(
-        device_, +[] {
-          static uint8_t buffer[4096];
-          ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
-          ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
-          ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
-          EXPECT_EQ(pcxFileDisplay(g_scene.file, g_scene.x, g_scene.y, 0), pcxSuccess);
-          KeepScreen();
-        });
-    ASSERT_EQ(g_scene.screen.size(), 640u * 480);
+    RunOnDevice(device_, [this, &corner] {
+      static uint8_t buffer[4096];
+      ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
+      ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
+      ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
+      EXPECT_EQ(pcxFileDisplay(scene_.file, corner.x, corner.y, 0), pcxSuccess);
+      KeepScreen();
+    });
+    ASSERT_EQ(scene_.screen.size(), 640u * 480);
     int drawn = 0;
     for (int y = 0; y < 480; ++y) {
       for (int x = 0; x < 640; ++x) {
         const int64_t px = int64_t{x} - corner.x, py = int64_t{y} - corner.y;
         const bool inside = px >= 0 && px < 30 && py >= 0 && py < 20;
-        const int want = inside ? g_scene.picture.pixels[py * 30 + px] : 0;
+        const int want = inside ? scene_.picture.pixels[py * 30 + px] : 0;
         drawn += inside;
-        ASSERT_EQ(g_scene.screen[y * 640 + x], want) << x << ", " << y;
+        ASSERT_EQ(scene_.screen[y * 640 + x], want) << x << ", " << y;
       }
     }
     if (corner.x == 620) {
@@ -398,26 +401,25 @@ TEST_F(PcxKit, PictureIsClippedToTheScreen) {
 }
 
 TEST_F(PcxKit, MissingFileFailsToOpenAndLeavesTheScreenBlank) {
-  RunProgram(
-      device_, +[] {
-        static uint8_t buffer[20000];
-        static uint8_t palette[800];
-        std::memset(palette, 0xEE, sizeof palette);
-        ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
-        ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
-        ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
-        EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, g_scene.file, palette), pcxErrOpen);
-        EXPECT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 0), pcxErrOpen);
-        // A directory of that name cannot be opened as a picture either.
-        std::filesystem::create_directory(g_scene.file);
-        EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, g_scene.file, palette), pcxErrOpen);
-        EXPECT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 0), pcxErrOpen);
-        EXPECT_TRUE(std::all_of(palette, palette + 800, [](uint8_t b) { return b == 0xEE; }));
-        EXPECT_EQ(Gfx().palette(), kVgaPalette);
-        KeepScreen();
-      });
+  RunOnDevice(device_, [this] {
+    static uint8_t buffer[20000];
+    static uint8_t palette[800];
+    std::memset(palette, 0xEE, sizeof palette);
+    ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
+    ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
+    ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
+    EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, scene_.file, palette), pcxErrOpen);
+    EXPECT_EQ(pcxFileDisplay(scene_.file, 0, 0, 0), pcxErrOpen);
+    // A directory of that name cannot be opened as a picture either.
+    std::filesystem::create_directory(scene_.file);
+    EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, scene_.file, palette), pcxErrOpen);
+    EXPECT_EQ(pcxFileDisplay(scene_.file, 0, 0, 0), pcxErrOpen);
+    EXPECT_TRUE(std::all_of(palette, palette + 800, [](uint8_t b) { return b == 0xEE; }));
+    EXPECT_EQ(Gfx().palette(), kVgaPalette);
+    KeepScreen();
+  });
   EXPECT_TRUE(
-      std::all_of(g_scene.screen.begin(), g_scene.screen.end(), [](uint8_t p) { return p == 0; }));
+      std::all_of(scene_.screen.begin(), scene_.screen.end(), [](uint8_t p) { return p == 0; }));
 }
 
 TEST_F(PcxKit, DamagedFileLeavesTheScreenAsItWas) {
@@ -435,27 +437,25 @@ TEST_F(PcxKit, DamagedFileLeavesTheScreenAsItWas) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ResetPcxKit();
     Bytes file = EncodePcx(MakePicture(40, 40, Pattern::Noise, 8));
     c.damage(file);
     WriteFile(file);
-    static int display_result, palette_result;
-    RunProgram(
-        device_, +[] {
-          static uint8_t buffer[20000];
-          static uint8_t palette[48];
-          ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
-          ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
-          ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
-          for (int x = 0; x < 640; ++x) Gfx().set_pixel(x, x % 480, x % 16);
-          palette_result = pcxGetFilePalette(pcxVGA_12, g_scene.file, palette);
-          display_result = pcxFileDisplay(g_scene.file, 0, 0, 0);
-          for (int x = 0; x < 640; ++x) {
-            for (int y = 0; y < 480; ++y) {
-              ASSERT_EQ(Gfx().pixel(x, y), y == x % 480 ? x % 16 : 0) << x << ", " << y;
-            }
-          }
-        });
+    int display_result = 0, palette_result = 0;
+    RunOnDevice(device_, [&] {
+      static uint8_t buffer[20000];
+      static uint8_t palette[48];
+      ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
+      ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
+      ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
+      for (int x = 0; x < 640; ++x) Gfx().set_pixel(x, x % 480, x % 16);
+      palette_result = pcxGetFilePalette(pcxVGA_12, scene_.file, palette);
+      display_result = pcxFileDisplay(scene_.file, 0, 0, 0);
+      for (int x = 0; x < 640; ++x) {
+        for (int y = 0; y < 480; ++y) {
+          ASSERT_EQ(Gfx().pixel(x, y), y == x % 480 ? x % 16 : 0) << x << ", " << y;
+        }
+      }
+    });
     EXPECT_EQ(display_result, c.display_result);
     EXPECT_EQ(palette_result, c.palette_result);
   }
@@ -473,109 +473,102 @@ TEST_F(PcxKit, WorkBufferMustHoldAtLeast2048Bytes) {
                 {memory, 2048, pcxSuccess},
                 {memory, sizeof memory, pcxSuccess}};
   for (const auto& c : kCases) {
-    ResetPcxKit();
-    EXPECT_EQ(pcxSetBuffer(c.buffer, c.size), c.result) << c.size;
+    RunOnDevice([&c] { EXPECT_EQ(pcxSetBuffer(c.buffer, c.size), c.result) << c.size; });
   }
 
   WritePicture(MakePicture(20, 10, Pattern::Noise, 2));
-  ResetPcxKit();
-  RunProgram(
-      device_, +[] {
-        static uint8_t palette[48];
-        ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
-        ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
-        EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, g_scene.file, palette), pcxErrBuffer);
-        EXPECT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 0), pcxErrBuffer);
-        // A refused buffer does not take the place of a good one.
-        ASSERT_EQ(pcxSetBuffer(memory, 4096), pcxSuccess);
-        EXPECT_EQ(pcxSetBuffer(memory, 100), pcxErrBuffer);
-        EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, g_scene.file, palette), pcxSuccess);
-      });
+  RunOnDevice(device_, [this] {
+    static uint8_t palette[48];
+    ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
+    ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
+    EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, scene_.file, palette), pcxErrBuffer);
+    EXPECT_EQ(pcxFileDisplay(scene_.file, 0, 0, 0), pcxErrBuffer);
+    // A refused buffer does not take the place of a good one.
+    ASSERT_EQ(pcxSetBuffer(memory, 4096), pcxSuccess);
+    EXPECT_EQ(pcxSetBuffer(memory, 100), pcxErrBuffer);
+    EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, scene_.file, palette), pcxSuccess);
+  });
 }
 
 TEST_F(PcxKit, LargeFileIsReadThroughTheSmallestBuffer) {
   WritePicture(MakePicture(300, 200, Pattern::Noise, 9));
-  ASSERT_GT(g_scene.bytes.size(), 10 * kPcxMinBuffer);
-  RunProgram(
-      device_, +[] {
-        // The buffer sits between guard bytes that the kit must not touch.
-        static uint8_t memory[kPcxMinBuffer + 64];
-        std::memset(memory, 0x5A, sizeof memory);
-        uint8_t* buffer = memory + 32;
-        ASSERT_EQ(pcxSetBuffer(buffer, kPcxMinBuffer), pcxSuccess);
-        ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
-        ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
-        EXPECT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 0), pcxSuccess);
-        KeepScreen();
-        EXPECT_TRUE(std::all_of(memory, buffer, [](uint8_t b) { return b == 0x5A; }));
-        EXPECT_TRUE(std::all_of(buffer + kPcxMinBuffer, memory + sizeof memory,
-                                [](uint8_t b) { return b == 0x5A; }));
-        // The last piece of the file read is still in the buffer.
-        const Bytes& file = g_scene.bytes;
-        const size_t last = (file.size() - 1) / kPcxMinBuffer * kPcxMinBuffer;
-        EXPECT_TRUE(std::equal(file.begin() + last, file.end(), buffer));
-      });
+  ASSERT_GT(scene_.bytes.size(), 10 * kPcxMinBuffer);
+  RunOnDevice(device_, [this] {
+    // The buffer sits between guard bytes that the kit must not touch.
+    static uint8_t memory[kPcxMinBuffer + 64];
+    std::memset(memory, 0x5A, sizeof memory);
+    uint8_t* buffer = memory + 32;
+    ASSERT_EQ(pcxSetBuffer(buffer, kPcxMinBuffer), pcxSuccess);
+    ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
+    ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
+    EXPECT_EQ(pcxFileDisplay(scene_.file, 0, 0, 0), pcxSuccess);
+    KeepScreen();
+    EXPECT_TRUE(std::all_of(memory, buffer, [](uint8_t b) { return b == 0x5A; }));
+    EXPECT_TRUE(std::all_of(buffer + kPcxMinBuffer, memory + sizeof memory,
+                            [](uint8_t b) { return b == 0x5A; }));
+    // The last piece of the file read is still in the buffer.
+    const Bytes& file = scene_.bytes;
+    const size_t last = (file.size() - 1) / kPcxMinBuffer * kPcxMinBuffer;
+    EXPECT_TRUE(std::equal(file.begin() + last, file.end(), buffer));
+  });
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 300; ++x) {
-      ASSERT_EQ(g_scene.screen[y * 640 + x], g_scene.picture.pixels[y * 300 + x]);
+      ASSERT_EQ(scene_.screen[y * 640 + x], scene_.picture.pixels[y * 300 + x]);
     }
   }
 }
 
 TEST_F(PcxKit, OnlyDisplayTypeSevenIsKnown) {
   WritePicture(MakePicture(8, 8, Pattern::Noise, 1));
-  RunProgram(
-      device_, +[] {
-        static uint8_t buffer[4096];
-        static uint8_t palette[48];
-        ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
-        for (int type : {0, 1, 3, 6, 8, 12, -7}) EXPECT_EQ(pcxSetDisplay(type), pcxErrDisplay);
-        // Nothing is selected yet, so nothing that needs a display works.
-        EXPECT_EQ(pcxSetMode(pcxGraphics), pcxErrDisplay);
-        EXPECT_EQ(pcxSetDisplayPalette(palette), pcxErrDisplay);
-        EXPECT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 0), pcxErrDisplay);
-        EXPECT_EQ(pcxGetFilePalette(3, g_scene.file, palette), pcxErrDisplay);
-        EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, g_scene.file, palette), pcxSuccess);
-      });
+  RunOnDevice(device_, [this] {
+    static uint8_t buffer[4096];
+    static uint8_t palette[48];
+    ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
+    for (int type : {0, 1, 3, 6, 8, 12, -7}) EXPECT_EQ(pcxSetDisplay(type), pcxErrDisplay);
+    // Nothing is selected yet, so nothing that needs a display works.
+    EXPECT_EQ(pcxSetMode(pcxGraphics), pcxErrDisplay);
+    EXPECT_EQ(pcxSetDisplayPalette(palette), pcxErrDisplay);
+    EXPECT_EQ(pcxFileDisplay(scene_.file, 0, 0, 0), pcxErrDisplay);
+    EXPECT_EQ(pcxGetFilePalette(3, scene_.file, palette), pcxErrDisplay);
+    EXPECT_EQ(pcxGetFilePalette(pcxVGA_12, scene_.file, palette), pcxSuccess);
+  });
   EXPECT_TRUE(device_.mode_changes.empty());
 }
 
 TEST_F(PcxKit, GraphicsModeNeedsADisplay) {
   device_.has_display = false;
-  RunProgram(
-      device_, +[] {
-        ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
-        EXPECT_EQ(pcxSetMode(pcxGraphics), pcxErrMode);
-      });
+  RunOnDevice(device_, [] {
+    ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
+    EXPECT_EQ(pcxSetMode(pcxGraphics), pcxErrMode);
+  });
   EXPECT_TRUE(device_.mode_changes.empty());
 }
 
 TEST_F(PcxKit, ModeRules) {
   WritePicture(MakePicture(8, 8, Pattern::Solid, 1));
-  RunProgram(
-      device_, +[] {
-        static uint8_t buffer[4096];
-        ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
-        ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
-        for (int mode : {2, 3, -1, 0x12}) EXPECT_EQ(pcxSetMode(mode), pcxErrMode) << mode;
-        EXPECT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 0), pcxErrMode);  // still in text mode
+  RunOnDevice(device_, [this] {
+    static uint8_t buffer[4096];
+    ASSERT_EQ(pcxSetBuffer(buffer, sizeof buffer), pcxSuccess);
+    ASSERT_EQ(pcxSetDisplay(pcxVGA_12), pcxSuccess);
+    for (int mode : {2, 3, -1, 0x12}) EXPECT_EQ(pcxSetMode(mode), pcxErrMode) << mode;
+    EXPECT_EQ(pcxFileDisplay(scene_.file, 0, 0, 0), pcxErrMode);  // still in text mode
 
-        ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
-        EXPECT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 1), pcxErrPage);
-        EXPECT_EQ(Gfx().pixel(0, 0), 0);
-        ASSERT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 0), pcxSuccess);
-        Gfx().set_palette_entry(15, {9, 9, 9});
-        // Already in graphics: neither the picture nor the colours change.
-        EXPECT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
-        EXPECT_EQ(Gfx().pixel(0, 0), 15);
-        EXPECT_EQ(Gfx().palette()[15], (Rgb{9, 9, 9}));
+    ASSERT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
+    EXPECT_EQ(pcxFileDisplay(scene_.file, 0, 0, 1), pcxErrPage);
+    EXPECT_EQ(Gfx().pixel(0, 0), 0);
+    ASSERT_EQ(pcxFileDisplay(scene_.file, 0, 0, 0), pcxSuccess);
+    Gfx().set_palette_entry(15, {9, 9, 9});
+    // Already in graphics: neither the picture nor the colours change.
+    EXPECT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
+    EXPECT_EQ(Gfx().pixel(0, 0), 15);
+    EXPECT_EQ(Gfx().palette()[15], (Rgb{9, 9, 9}));
 
-        EXPECT_EQ(pcxSetMode(pcxText), pcxSuccess);
-        EXPECT_EQ(pcxFileDisplay(g_scene.file, 0, 0, 0), pcxErrMode);
-        EXPECT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
-        EXPECT_EQ(Gfx().pixel(0, 0), 0);
-        EXPECT_EQ(Gfx().palette(), kVgaPalette);
-      });
+    EXPECT_EQ(pcxSetMode(pcxText), pcxSuccess);
+    EXPECT_EQ(pcxFileDisplay(scene_.file, 0, 0, 0), pcxErrMode);
+    EXPECT_EQ(pcxSetMode(pcxGraphics), pcxSuccess);
+    EXPECT_EQ(Gfx().pixel(0, 0), 0);
+    EXPECT_EQ(Gfx().palette(), kVgaPalette);
+  });
   EXPECT_EQ(device_.mode_changes,
             (std::vector{VideoMode::Graphics, VideoMode::Text, VideoMode::Graphics}));
 }

@@ -18,6 +18,7 @@
 namespace kotir {
 namespace {
 
+using testing::RunOnDevice;
 using testing::TestDevice;
 
 TEST(RandomGenerator, SeedZeroGivesTheKnownSeedsAndValues) {
@@ -77,13 +78,6 @@ TEST(NormalShock, UnclampedShockIsTheSumLessSixAndBoundsAreHitAboutASixthEach) {
   EXPECT_GT(inside, kDraws / 2);
 }
 
-uint32_t g_seed = 0;
-
-void SeedFromDeviceTime() {
-  Randomize();
-  g_seed = RandomSeed;
-}
-
 TEST(Randomize, SeedIsSecondHundredthsHourMinuteBytes) {
   struct Case {
     TimeOfDay time;
@@ -98,10 +92,14 @@ TEST(Randomize, SeedIsSecondHundredthsHourMinuteBytes) {
   for (const Case& c : cases) {
     TestDevice device;
     device.time_of_day = c.time;
-    RandomSeed = 0xDEADBEEF;
-    RunProgram(device, SeedFromDeviceTime);
-    EXPECT_EQ(g_seed, c.seed) << c.time.hour << ":" << c.time.minute << ":" << c.time.second << "."
-                              << c.time.hundredths;
+    uint32_t seed = 0;
+    RunOnDevice(device, [&seed] {
+      RandomSeed = 0xDEADBEEF;
+      Randomize();
+      seed = RandomSeed;
+    });
+    EXPECT_EQ(seed, c.seed) << c.time.hour << ":" << c.time.minute << ":" << c.time.second << "."
+                            << c.time.hundredths;
   }
 }
 
@@ -123,32 +121,24 @@ struct Quote {
   CellImage company_one_percent;
 };
 
-Quote g_quote;
-uint32_t g_quote_seed = 0;
-Array1<double, 4> g_prev_bid;
-
 void StartOfRun() {
   G.MaxX = 639;  // as graphics start leaves them
   G.MaxY = 479;
   InitLayout();
 }
 
-void RunOneQuote() {
-  StartOfRun();
-  G.Day = 0;
-  G.PrevBid = g_prev_bid;
-  RandomSeed = g_quote_seed;
-  UpdatePrices();
-  g_quote = {G.Shock, G.BidPrice, G.AskPrice, G.PrevBid, PercentCell(Gfx(), 1)};
-}
-
-Quote QuoteFrom(uint32_t seed, Array1<double, 4> prev_bid = GameState::BasePrice) {
-  G = GameState{};
-  g_quote_seed = seed;
-  g_prev_bid = prev_bid;
-  TestDevice device;
-  RunProgram(device, RunOneQuote);
-  return g_quote;
+// Day 0's quote from `seed` in a fresh run.
+Quote QuoteFrom(uint32_t seed, const Array1<double, 4>& prev_bid = GameState::BasePrice) {
+  Quote quote;
+  RunOnDevice([&] {
+    StartOfRun();
+    G.Day = 0;
+    G.PrevBid = prev_bid;
+    RandomSeed = seed;
+    UpdatePrices();
+    quote = {G.Shock, G.BidPrice, G.AskPrice, G.PrevBid, PercentCell(Gfx(), 1)};
+  });
+  return quote;
 }
 
 TEST(UpdatePrices, FromSeedZeroCompanyOneGetsShockMinusOneBid20Ask22) {
@@ -191,7 +181,7 @@ TEST(UpdatePrices, BidsAndAsksStayInTheirRangesAndReachTheBounds) {
       ASSERT_GE(ask, ranges[i].ask_min);
       ASSERT_LE(ask, ranges[i].ask_max);
       // 1.1 times a whole bid, halves up.
-      ASSERT_EQ(ask, static_cast<double>((11 * static_cast<long>(bid) + 5) / 10)) << bid;
+      ASSERT_EQ(ask, std::floor((11 * bid + 5) / 10)) << bid;
       lowest[i] = std::min(lowest[i], bid);
       highest[i] = std::max(highest[i], bid);
     }
@@ -202,23 +192,14 @@ TEST(UpdatePrices, BidsAndAsksStayInTheirRangesAndReachTheBounds) {
   }
 }
 
-int g_company = 1;
-double g_percent = 0;
-CellImage g_cell;
-
-void ShowOneChange() {
-  StartOfRun();
-  ShowChange(g_company, g_percent);
-  g_cell = PercentCell(Gfx(), g_company);
-}
-
 CellImage ShownPercent(int company, double percent) {
-  G = GameState{};
-  g_company = company;
-  g_percent = percent;
-  TestDevice device;
-  RunProgram(device, ShowOneChange);
-  return g_cell;
+  CellImage cell;
+  RunOnDevice([&] {
+    StartOfRun();
+    ShowChange(company, percent);
+    cell = PercentCell(Gfx(), company);
+  });
+  return cell;
 }
 
 // The first seed from `start` on whose first shock gives company 1 the bid `bid`.

@@ -1,24 +1,24 @@
 // kotir-replay: its command line, and whole runs of the game through the binary.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kotir_version.h"
 #include "platform/headless/replay_options.h"
-#include "platform/surface.h"
+#include "support/replay_run.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::Picture;
+using testing::ReadFileText;
+using testing::ReplayRun;
+using testing::RunReplay;
+using testing::TempDir;
 
 bool Parse(const std::vector<std::string>& args, ReplayOptions& options, std::string& error) {
   return ParseReplayOptions(args, options, error);
@@ -108,98 +108,32 @@ TEST(ReplayCommandLine, BadCommandLinesAreRefusedWithAReason) {
   }
 }
 
-// What one run of the binary left.
-struct RunResult {
-  int exit_code = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class ReplayBinaryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kotir-replay-" + std::to_string(getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the binary in the build directory, where the title picture lies.
-  RunResult Replay(std::vector<std::string> args, const std::string& input = "") {
-    const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
-    std::ofstream(in, std::ios::binary) << input;
-    args.insert(args.begin(), KOTIR_REPLAY);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      const int in_fd = open(in.c_str(), O_RDONLY);
-      const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(KOTIR_BUILD_DIR) != 0) _exit(120);
-      dup2(in_fd, 0);
-      dup2(out_fd, 1);
-      dup2(err_fd, 2);
-      execv(argv[0], argv.data());
-      _exit(121);
-    }
-    RunResult run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-      run.exit_code = WEXITSTATUS(status);
-    }
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
-    return run;
-  }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    std::istringstream log(ReadFile(dir_ / "log.jsonl"));
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
-  }
-
-  fs::path dir_;
-};
-
 // A fixed time of day, so that every run draws the same prices.
 const std::string kTime = "10:20:30.40";
 
-TEST_F(ReplayBinaryTest, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
-  const RunResult version = Replay({"--version"});
+TEST(ReplayBinary, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
+  const ReplayRun version = RunReplay({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, std::string("kotir-replay ") + kVersion + "\n");
   EXPECT_EQ(version.err, "");
   EXPECT_TRUE(std::string(kVersion).starts_with("1.")) << kVersion;
+  EXPECT_TRUE(version.log_lines.empty()) << "no log is written";
 
-  const RunResult help = Replay({"--help"});
+  const ReplayRun help = RunReplay({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out, kReplayUsage);
   EXPECT_EQ(help.err, "");
 
-  const RunResult bad = Replay({"--verison"});
+  const ReplayRun bad = RunReplay({"--verison"});
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_TRUE(bad.err.starts_with("kotir-replay: unknown option '--verison'\n")) << bad.err;
 }
 
-TEST_F(ReplayBinaryTest, F10OnDayOneEndsTheGameWithItsResults) {
-  const RunResult run =
-      Replay({"--time", kTime, "--keys", "Enter F10 Enter", "--log", Path("log.jsonl")});
+TEST(ReplayBinary, F10OnDayOneEndsTheGameWithItsResults) {
+  const ReplayRun run = RunReplay({"--time", kTime, "--keys", "Enter F10 Enter"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  const std::vector<std::string> lines = LogLines();
+  const std::vector<std::string>& lines = run.log_lines;
   // The title's key, F10 as two bytes, the results' key, and the end.
   ASSERT_EQ(lines.size(), 5u);
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -213,99 +147,47 @@ TEST_F(ReplayBinaryTest, F10OnDayOneEndsTheGameWithItsResults) {
   EXPECT_EQ(lines.back().back(), '}');
 }
 
-struct PngSize {
-  unsigned width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-PngSize ReadPng(const std::string& path) {
-  PngSize png;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return png;
-  image.format = PNG_FORMAT_RGB;
-  png.width = image.width;
-  png.height = image.height;
-  png.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) == 0) png.rgb.clear();
-  return png;
-}
-
-TEST_F(ReplayBinaryTest, AScriptThatRunsOutStopsWithThreeAndAFinalShot) {
-  const RunResult run = Replay(
-      {"--time", kTime, "--keys", "Enter", "--shots", Path("shots"), "--log", Path("log.jsonl")});
+TEST(ReplayBinary, AScriptThatRunsOutStopsWithThreeAndAFinalShot) {
+  const ReplayRun run = RunReplay({"--time", kTime, "--keys", "Enter"});
   EXPECT_EQ(run.exit_code, 3) << run.err;
-  const PngSize end = ReadPng(Path("shots/end.png"));
-  ASSERT_EQ(end.width, 640u);
-  ASSERT_EQ(end.height, 480u);
-  ASSERT_EQ(end.rgb.size(), 640u * 480 * 3);
   // The trading screen stands, its background of colour 0 shown green.
-  const Rgb green = kVgaPalette[2];
-  size_t green_pixels = 0;
-  for (size_t i = 0; i < end.rgb.size(); i += 3) {
-    if (end.rgb[i] == green.r && end.rgb[i + 1] == green.g && end.rgb[i + 2] == green.b) {
-      ++green_pixels;
-    }
-  }
-  EXPECT_GT(green_pixels, 640u * 480 / 10);
-  const std::vector<std::string> lines = LogLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(lines.back().starts_with("{\"keys\":1,\"exit\":3,\"InitialSum\":5000,\"Day\":1,"))
-      << lines.back().substr(0, 80);
+  const Picture end = run.shot("end");
+  const auto green = std::count(end.pixels.begin(), end.pixels.end(), 2);
+  EXPECT_GT(green, 640 * 480 / 10);
+  ASSERT_FALSE(run.log_lines.empty());
+  EXPECT_TRUE(
+      run.log_lines.back().starts_with("{\"keys\":1,\"exit\":3,\"InitialSum\":5000,\"Day\":1,"))
+      << run.log_lines.back().substr(0, 80);
 }
 
-TEST_F(ReplayBinaryTest, CtrlBreakOnDayOneEndsWith255) {
-  const RunResult run =
-      Replay({"--time", kTime, "--keys", "Enter 5 Ctrl-Break Enter", "--log", Path("log.jsonl")});
+TEST(ReplayBinary, CtrlBreakOnDayOneEndsWith255) {
+  const ReplayRun run = RunReplay({"--time", kTime, "--keys", "Enter 5 Ctrl-Break Enter"});
   EXPECT_EQ(run.exit_code, 255) << run.err;
-  const std::vector<std::string> lines = LogLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(lines.back().starts_with("{\"keys\":2,\"exit\":255,")) << lines.back().substr(0, 80);
-  EXPECT_NE(lines.back().find(",\"DaysPlayed\":0,"), std::string::npos);
+  ASSERT_FALSE(run.log.empty());
+  EXPECT_EQ(run.last()["keys"].number, 2);
+  EXPECT_EQ(run.last()["exit"].number, 255);
+  EXPECT_EQ(run.last()["DaysPlayed"].number, 0);
 }
 
-TEST_F(ReplayBinaryTest, GraphicsStartMeetsWhatTheCommandLineSays) {
-  struct Case {
-    std::string graphics, input;
-    int exit_code;
-    std::string out;
-  };
-  const std::string prompt = "Enter full path to BGI driver or type <Ctrl-Break> to quit:\n";
-  const std::vector<Case> cases = {
-      {"absent", "", 1, "Graphics error: Graphics hardware not detected\n"},
-      {"error:-4", "", 1, "Graphics error: Invalid device driver file (EGAVGA.BGI)\n"},
-      // Standard input answers the driver prompt; its end acts as Ctrl-Break.
-      {"missing-driver:1", "C:\\DRIVERS\n", 0,
-       "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + prompt + "\n"},
-      {"missing-driver:1", "", 255,
-       "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + prompt},
-  };
-  for (const Case& c : cases) {
-    const RunResult run =
-        Replay({"--time", kTime, "--keys", "Enter F10 Enter", "--graphics", c.graphics}, c.input);
-    EXPECT_EQ(run.exit_code, c.exit_code) << c.graphics << ": " << run.err;
-    // Without a display the title cannot show and says so first.
-    EXPECT_TRUE(run.out.ends_with(c.out)) << c.graphics << ":\n" << run.out;
-  }
-}
-
-TEST_F(ReplayBinaryTest, TheRecordingLastsAsLongAsTheRunsDelays) {
-  const RunResult run =
-      Replay({"--time", kTime, "--keys", "Enter 5 Enter F10 Enter", "--wav", Path("game.wav")});
+TEST(ReplayBinary, TheRecordingLastsAsLongAsTheRunsDelays) {
+  const TempDir out("kotir-wav");
+  const std::string wav_path = (out.path() / "game.wav").string();
+  const ReplayRun run =
+      RunReplay({"--time", kTime, "--keys", "Enter 5 Enter F10 Enter", "--wav", wav_path});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  const std::string wav = ReadFile(dir_ / "game.wav");
+  const std::string wav = ReadFileText(wav_path);
   // The title's falling tone, two clicks, the results' rising tone.
-  constexpr size_t kFrames = (200 + 9 + 9 + 200) * 48;
+  constexpr size_t kFrames = size_t{200 + 9 + 9 + 200} * 48;
   ASSERT_EQ(wav.size(), 44 + 2 * kFrames);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
 }
 
-TEST_F(ReplayBinaryTest, ABadCommandLineRunsNothing) {
+TEST(ReplayBinary, ABadCommandLineRunsNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--keys", "Enter poll:x"},
         std::vector<std::string>{"--time", "25:00:00.00", "--keys", "Enter F10 Enter"},
         std::vector<std::string>{"--log", "/nonexistent-dir/log.jsonl"}}) {
-    const RunResult run = Replay(args);
+    const ReplayRun run = RunReplay(args);
     EXPECT_EQ(run.exit_code, 2) << args[1];
     EXPECT_TRUE(run.err.starts_with("kotir-replay: ")) << run.err;
     EXPECT_EQ(run.out, "") << args[1];

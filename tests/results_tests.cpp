@@ -23,42 +23,42 @@ using testing::CapturePicture;
 using testing::KeysExhausted;
 using testing::Picture;
 using testing::ReadText;
+using testing::RunOnDevice;
 using testing::ShowsText;
 using testing::TestDevice;
 
-Picture g_picture;
-Rgb g_colour0_shows;
-VideoMode g_mode_at_key_wait;
+struct Results {
+  int exit_code = -1;
+  Picture picture;  // as the program ends, or at the key wait when no key comes
+  Rgb colour0_shows;
+  VideoMode mode_at_key_wait = VideoMode::Text;
+};
 
-void SetUpResults(int days, double balance, double profit) {
-  G = GameState{};
-  G.MaxX = 639;
-  G.MaxY = 479;
-  G.InitialSum = 5000;
-  G.DaysPlayed = static_cast<int16_t>(days);
-  G.Balance = balance;
-  G.Profit = profit;
-}
-
-// Runs ShowResults over a trading screen's green background; the picture is taken as the
-// program ends, or at the key wait when no key comes.
-int RunResults(TestDevice& device) {
-  return RunProgram(
-      device, +[] {
-        int driver = Detect, mode = 0;
-        InitGraph(driver, mode, "");
-        Gfx().SetBkColor(2);
-        try {
-          ShowResults();
-        } catch (const ProgramEnd&) {
-          g_picture = CapturePicture();
-          g_colour0_shows = Gfx().palette()[0];
-          throw;
-        } catch (const KeysExhausted&) {
-          g_picture = CapturePicture();
-          g_mode_at_key_wait = static_cast<testing::TestDevice&>(ActiveDevice()).mode;
-        }
-      });
+// Runs ShowResults in a fresh run on `device`, over a trading screen's green background.
+Results RunResults(TestDevice& device, int days, double balance, double profit) {
+  Results results;
+  results.exit_code = RunOnDevice(device, [&] {
+    G.MaxX = 639;
+    G.MaxY = 479;
+    G.InitialSum = 5000;
+    G.DaysPlayed = static_cast<int16_t>(days);
+    G.Balance = balance;
+    G.Profit = profit;
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    Gfx().SetBkColor(2);
+    try {
+      ShowResults();
+    } catch (const ProgramEnd&) {
+      results.picture = CapturePicture();
+      results.colour0_shows = Gfx().palette()[0];
+      throw;
+    } catch (const KeysExhausted&) {
+      results.picture = CapturePicture();
+      results.mode_at_key_wait = device.mode;
+    }
+  });
+  return results;
 }
 
 struct Stroke {
@@ -101,59 +101,60 @@ struct Stroke {
 struct RowsCase {
   const char* name;
   int days;
+  int verdict_color;
   double balance;
   double profit;
   const char* days_row;
   const char* money_row;
-  int verdict_color;
   const char* profit_row;
 };
 
 TEST(ShowResults, RowsShowTheVerdictTheRoundingAndALossAsZero) {
   const RowsCase cases[] = {
-      {"F10 on day 1", 1, 5000, 0, "Количество дней      1", "Наличность           5000$", 10,
+      {"F10 on day 1", 1, 10, 5000, 0, "Количество дней      1", "Наличность           5000$",
        "Прибыль                 0$"},
-      {"half a share at 33", 1, 4983.5, -16.5, "Количество дней      1",
-       "Наличность           4984$", 10, "Прибыль                 0$"},
-      {"all of day 499", 499, 6250.4, 1250.4, "Количество дней    499",
-       "Наличность           6250$", 10, "Прибыль              1250$"},
-      {"debt of 1234.5", 12, -1234.5, -6234.5, "Количество дней     12",
-       "ДОЛГ  !!!           -1235$", 12, "Прибыль                 0$"},
-      {"debt of 1234.4", 12, -1234.4, -6234.4, "Количество дней     12",
-       "ДОЛГ  !!!           -1234$", 12, "Прибыль                 0$"},
-      {"debt equal to the initial sum", 3, -5000, -10000, "Количество дней      3",
-       "ДОЛГ  !!!           -5000$", 12, "Прибыль                 0$"},
-      {"debt above the initial sum", 3, -5000.5, -10000.5, "Количество дней      3",
-       "БАНКРОТ !    Долг   -5001$", 12, "Прибыль                 0$"},
-      {"zero cash", 2, 0, -5000, "Количество дней      2", "Наличность              0$", 10,
+      {"half a share at 33", 1, 10, 4983.5, -16.5, "Количество дней      1",
+       "Наличность           4984$", "Прибыль                 0$"},
+      {"all of day 499", 499, 10, 6250.4, 1250.4, "Количество дней    499",
+       "Наличность           6250$", "Прибыль              1250$"},
+      {"debt of 1234.5", 12, 12, -1234.5, -6234.5, "Количество дней     12",
+       "ДОЛГ  !!!           -1235$", "Прибыль                 0$"},
+      {"debt of 1234.4", 12, 12, -1234.4, -6234.4, "Количество дней     12",
+       "ДОЛГ  !!!           -1234$", "Прибыль                 0$"},
+      {"debt equal to the initial sum", 3, 12, -5000, -10000, "Количество дней      3",
+       "ДОЛГ  !!!           -5000$", "Прибыль                 0$"},
+      {"debt above the initial sum", 3, 12, -5000.5, -10000.5, "Количество дней      3",
+       "БАНКРОТ !    Долг   -5001$", "Прибыль                 0$"},
+      {"zero cash", 2, 10, 0, -5000, "Количество дней      2", "Наличность              0$",
        "Прибыль                 0$"},
-      {"a million moves the dollar", 250, 1234567, 1229567, "Количество дней    250",
-       "Наличность         1234567$", 10, "Прибыль            1229567$"},
+      {"a million moves the dollar", 250, 10, 1234567, 1229567, "Количество дней    250",
+       "Наличность         1234567$", "Прибыль            1229567$"},
   };
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUpResults(c.days, c.balance, c.profit);
     TestDevice device;
     device.Type("x");
-    EXPECT_EQ(RunResults(device), 0);
-    EXPECT_TRUE(DrawnAs(g_picture, c.days_row, {{230, 190, 0}, {229, 190, 0}, {231, 191, 15}}));
-    EXPECT_TRUE(DrawnAs(g_picture, "Начальная сумма      5000$",
-                        {{214, 220, 0}, {215, 220, 0}, {216, 221, 11}}));
-    EXPECT_TRUE(DrawnAs(g_picture, c.money_row,
-                        {{214, 250, 0}, {215, 250, 0}, {216, 251, c.verdict_color}}));
-    EXPECT_TRUE(DrawnAs(g_picture, c.profit_row, {{214, 300, 0}, {215, 300, 0}, {216, 301, 13}}));
+    const Results results = RunResults(device, c.days, c.balance, c.profit);
+    EXPECT_EQ(results.exit_code, 0);
+    const Picture& p = results.picture;
+    EXPECT_TRUE(DrawnAs(p, c.days_row, {{230, 190, 0}, {229, 190, 0}, {231, 191, 15}}));
+    EXPECT_TRUE(
+        DrawnAs(p, "Начальная сумма      5000$", {{214, 220, 0}, {215, 220, 0}, {216, 221, 11}}));
+    EXPECT_TRUE(
+        DrawnAs(p, c.money_row, {{214, 250, 0}, {215, 250, 0}, {216, 251, c.verdict_color}}));
+    EXPECT_TRUE(DrawnAs(p, c.profit_row, {{214, 300, 0}, {215, 300, 0}, {216, 301, 13}}));
     EXPECT_GE(G.Profit, 0);
   }
 }
 
 TEST(ShowResults, DrawsTheHatchThePanelTheRoofTheTitleAndTheCredit) {
-  SetUpResults(1, 5000, 0);
   TestDevice device;
   device.Type("x");
-  EXPECT_EQ(RunResults(device), 0);
-  const Picture& p = g_picture;
+  const Results results = RunResults(device, 1, 5000, 0);
+  EXPECT_EQ(results.exit_code, 0);
+  const Picture& p = results.picture;
 
-  EXPECT_EQ(g_colour0_shows, kVgaPalette[0]);
+  EXPECT_EQ(results.colour0_shows, kVgaPalette[0]);
   // The hatch covers everything outside the panel in light grey on black.
   int grey = 0, black = 0;
   for (int y = 380; y < 480; ++y) {
@@ -186,15 +187,14 @@ TEST(ShowResults, DrawsTheHatchThePanelTheRoofTheTitleAndTheCredit) {
 }
 
 TEST(ShowResults, PlaysTheRisingToneThenWaitsForOneKeyAndClosesGraphics) {
-  SetUpResults(1, 5000, 0);
   TestDevice device;
   device.Extended(scan::F10);
-  EXPECT_EQ(RunResults(device), 0);
+  EXPECT_EQ(RunResults(device, 1, 5000, 0).exit_code, 0);
   EXPECT_EQ(device.finish_code, 0);
   ASSERT_EQ(device.speaker.size(), 400u);
   for (int i = 1; i <= 200; ++i) {
-    const SpeakerChange& on = device.speaker[2 * (i - 1)];
-    const SpeakerChange& off = device.speaker[2 * (i - 1) + 1];
+    const SpeakerChange& on = device.speaker[size_t{2} * (i - 1)];
+    const SpeakerChange& off = device.speaker[size_t{2} * (i - 1) + 1];
     ASSERT_EQ(on.freq_hz, 25 * i);
     ASSERT_EQ(on.frame, uint64_t(i - 1) * kFramesPerMs);
     ASSERT_EQ(off.freq_hz, 0);
@@ -205,12 +205,10 @@ TEST(ShowResults, PlaysTheRisingToneThenWaitsForOneKeyAndClosesGraphics) {
   EXPECT_EQ(device.mode_changes, (std::vector<VideoMode>{VideoMode::Graphics, VideoMode::Text}));
 
   // Without a key the screen stays up in graphics mode, fully drawn.
-  SetUpResults(1, 5000, 0);
   TestDevice waiting;
-  g_mode_at_key_wait = VideoMode::Text;
-  RunResults(waiting);
-  EXPECT_EQ(g_mode_at_key_wait, VideoMode::Graphics);
-  EXPECT_TRUE(ShowsText(g_picture, 115, 450, kCreditLine, 14, 2));
+  const Results shown = RunResults(waiting, 1, 5000, 0);
+  EXPECT_EQ(shown.mode_at_key_wait, VideoMode::Graphics);
+  EXPECT_TRUE(ShowsText(shown.picture, 115, 450, kCreditLine, 14, 2));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/speaker.h"
 #include "platform/wav_writer.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
@@ -101,7 +102,7 @@ TEST(SpeakerQueue, GivesChangesBackInOrder) {
   SpeakerChange change;
   EXPECT_FALSE(queue->Peek(change));
   queue->Pop();  // harmless when empty
-  for (uint16_t i = 1; i <= 10; ++i) ASSERT_TRUE(queue->Push({i * 100u, i}));
+  for (uint16_t i = 1; i <= 10; ++i) ASSERT_TRUE(queue->Push({uint64_t{i} * 100, i}));
   for (uint16_t i = 1; i <= 10; ++i) {
     ASSERT_TRUE(queue->Peek(change));
     EXPECT_EQ(change.frame, i * 100u);
@@ -188,9 +189,9 @@ struct DurationCase {
 
 TEST(SpeakerSynth, ToneLastsFromItsOnToItsOffChange) {
   const DurationCase cases[] = {
-      {"click: 9 ms at 1200 Hz", 1200, 480, 9 * kFramesPerMs},
-      {"refusal: 200 ms at 100 Hz", 100, 480, 200 * kFramesPerMs},
-      {"one sweep step: 1 ms at 5000 Hz", 5000, 1000, 1 * kFramesPerMs},
+      {"click: 9 ms at 1200 Hz", 1200, 480, uint64_t{9} * kFramesPerMs},
+      {"refusal: 200 ms at 100 Hz", 100, 480, uint64_t{200} * kFramesPerMs},
+      {"one sweep step: 1 ms at 5000 Hz", 5000, 1000, uint64_t{1} * kFramesPerMs},
   };
   for (const DurationCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,7 +316,7 @@ TEST(SpeakerSynth, HighToneDoesNotAlias) {
 TEST(SpeakerSynth, StartAndStopAreFadedNotClicked) {
   for (const uint16_t freq_hz : {100, 1200}) {
     SCOPED_TRACE(freq_hz);
-    constexpr size_t kOn = 480, kLength = 9 * kFramesPerMs;
+    constexpr size_t kOn = 480, kLength = size_t{9} * kFramesPerMs;
     const Samples out = Render(Tone(kOn, kLength, freq_hz), kOn + kLength + 480);
     EXPECT_EQ(out[kOn], 0);
     // The level stays under a ramp that rises from 0 over the fade-in and falls to 0 over
@@ -329,7 +330,7 @@ TEST(SpeakerSynth, StartAndStopAreFadedNotClicked) {
   }
   // At 100 Hz no edge of the wave falls into either fade, so every step there is one step
   // of the ramp, where a hard start or stop would jump by the whole level.
-  constexpr size_t kOn = 480, kLength = 9 * kFramesPerMs;
+  constexpr size_t kOn = 480, kLength = size_t{9} * kFramesPerMs;
   const Samples out = Render(Tone(kOn, kLength, 100), kOn + kLength + 480);
   for (const size_t from : {kOn, kOn + kLength}) {
     for (size_t i = from; i < from + kFade; ++i) {
@@ -351,8 +352,8 @@ TEST(SpeakerSynth, SilentWhenOffOrAboveHalfTheRate) {
 }
 
 TEST(SpeakerSynth, RenderingInChunksGivesTheSameSamples) {
-  Timeline timeline = Tone(480, 9 * kFramesPerMs, 1200);
-  for (const SpeakerChange& change : Tone(2000, 200 * kFramesPerMs, 100)) {
+  Timeline timeline = Tone(480, uint64_t{9} * kFramesPerMs, 1200);
+  for (const SpeakerChange& change : Tone(2000, uint64_t{200} * kFramesPerMs, 100)) {
     timeline.push_back(change);
   }
   for (SpeakerChange change : Sweep(true, true)) {
@@ -395,19 +396,17 @@ std::string Tag(const std::vector<uint8_t>& bytes, size_t at) {
 
 class WavFile : public ::testing::Test {
  protected:
-  void TearDown() override { std::filesystem::remove(path_); }
   std::vector<uint8_t> ReadBack() const {
     std::ifstream in(path_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  const std::string path_ = ::testing::TempDir() + "speaker_tests_" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                            ".wav";
+  const testing::TempDir dir_{"kotir-wav"};
+  const std::string path_ = (dir_.path() / "speaker.wav").string();
 };
 
 TEST_F(WavFile, RoundTripsHeaderAndSamples) {
   Samples samples = {0, 1, -1, 32767, -32768, 0x1234, -0x1234};
-  const Samples click = Render(Tone(10, 9 * kFramesPerMs, 1200), 500);
+  const Samples click = Render(Tone(10, uint64_t{9} * kFramesPerMs, 1200), 500);
   samples.insert(samples.end(), click.begin(), click.end());
   ASSERT_TRUE(WriteWav(path_, samples));
 
@@ -442,7 +441,8 @@ TEST_F(WavFile, EmptyRecordingIsAValidFile) {
 }
 
 TEST(WavWriter, ReportsFailure) {
-  EXPECT_FALSE(WriteWav(::testing::TempDir() + "no_such_directory/x.wav", {1, 2, 3}));
+  const testing::TempDir dir("kotir-wav");
+  EXPECT_FALSE(WriteWav((dir.path() / "no_such_directory" / "x.wav").string(), {1, 2, 3}));
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
   EXPECT_FALSE(WriteWav("/dev/full", Samples(100000, 7)));
 }

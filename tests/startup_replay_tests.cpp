@@ -2,118 +2,80 @@
 // --graphics, with the console lines, the path prompt's input and the exit codes; and the
 // quotes that a given time of day seeds, read back from the state log.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/replay_run.h"
+
+namespace kotir::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Replay {
-  int exit_code = -1;
-  std::string out;
-  std::vector<std::string> log;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the harness in the build directory, where the title picture lies, with `input` as its
-// console input; `args` is shell text.
-Replay RunReplay(const std::string& args, const std::string& input = "") {
-  char name[] = "/tmp/kotir-replay-XXXXXX";
-  const fs::path dir = mkdtemp(name);
-  std::ofstream(dir / "in.txt", std::ios::binary) << input;
-  const std::string command = "cd '" KOTIR_BUILD_DIR "' && '" KOTIR_REPLAY "' " + args +
-                              " --log '" + (dir / "log.jsonl").string() + "' < '" +
-                              (dir / "in.txt").string() + "' > '" + (dir / "out.txt").string() +
-                              "' 2>&1";
-  const int status = std::system(command.c_str());
-  Replay replay;
-  if (WIFEXITED(status)) replay.exit_code = WEXITSTATUS(status);
-  replay.out = ReadFile(dir / "out.txt");
-  std::istringstream log(ReadFile(dir / "log.jsonl"));
-  for (std::string line; std::getline(log, line);) replay.log.push_back(line);
-  fs::remove_all(dir);
-  return replay;
-}
 
 const std::string kPrompt = "Enter full path to BGI driver or type <Ctrl-Break> to quit:\n";
 
-TEST(StartupReplay, GraphicsStartFailureTable) {
-  struct Case {
-    std::string graphics, input, keys;
-    int exit_code;
-    std::string out;
-  };
-  const std::vector<Case> cases = {
-      // Without a display the title's mode is refused as well; no key is read.
-      {"absent", "", "", 1,
-       "pcxSetMode error: -5\n"
-       "Graphics error: Graphics hardware not detected\n"},
-      {"error:-5", "", "x", 1, "Graphics error: Not enough memory to load driver\n"},
-      {"error:-4", "", "x", 1, "Graphics error: Invalid device driver file (EGAVGA.BGI)\n"},
-      {"error:-12", "", "x", 1, "Graphics error: Graphics I/O error\n"},
-      {"error:-99", "", "x", 1, "Graphics error: Graphics error (-99)\n"},
-      {"missing-driver:2", "A:\nB:\\\nnot read\n", "x F10 x", 0,
-       "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt + "\n" +
-           "Graphics error: Device driver file not found (A:\\EGAVGA.BGI)\n" + kPrompt + "\n"},
-      // The end of the console input stands for Ctrl-Break at the prompt.
-      {"missing-driver:1", "", "x F10 x", 255,
-       "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt},
-  };
-  for (const Case& c : cases) {
-    const Replay r = RunReplay("--graphics " + c.graphics + " --keys '" + c.keys + "'", c.input);
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.graphics;
-    EXPECT_EQ(r.out, c.out) << c.graphics;
-    ASSERT_FALSE(r.log.empty()) << c.graphics;
-    EXPECT_NE(r.log.back().find("\"exit\":" + std::to_string(c.exit_code)), std::string::npos)
-        << c.graphics;
-  }
+struct StartCase {
+  const char* name;
+  std::string graphics, input;
+  int exit_code;
+  int keys_read;  // when the program ended
+  std::string out;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+// Every case runs the same keys: one for the title, F10 on day 1, one for the results.
+const StartCase kStartCases[] = {
+    {"FirstAttempt", "ok", "", 0, 4, ""},
+    // Without a display the title's mode is refused as well; no key is read.
+    {"NoDisplay", "absent", "", 1, 0,
+     "pcxSetMode error: -5\n"
+     "Graphics error: Graphics hardware not detected\n"},
+    {"NotEnoughMemory", "error:-5", "", 1, 1, "Graphics error: Not enough memory to load driver\n"},
+    {"InvalidDriver", "error:-4", "", 1, 1,
+     "Graphics error: Invalid device driver file (EGAVGA.BGI)\n"},
+    {"IoError", "error:-12", "", 1, 1, "Graphics error: Graphics I/O error\n"},
+    {"UnknownCode", "error:-99", "", 1, 1, "Graphics error: Graphics error (-99)\n"},
+    // Standard input answers the driver prompt, one line for each attempt.
+    {"DriverTypedAtThePrompt", "missing-driver:1", "C:\\DRIVERS\n", 0, 4,
+     "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt + "\n"},
+    {"DriverFoundAtTheSecondPath", "missing-driver:2", "A:\nB:\\\nnot read\n", 0, 4,
+     "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt + "\n" +
+         "Graphics error: Device driver file not found (A:\\EGAVGA.BGI)\n" + kPrompt + "\n"},
+    // The end of the console input stands for Ctrl-Break at the prompt.
+    {"EndOfInputAtThePrompt", "missing-driver:1", "", 255, 1,
+     "Graphics error: Device driver file not found (EGAVGA.BGI)\n" + kPrompt},
+};
+
+class GraphicsStartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(GraphicsStartTest, EndsAsTheCommandLineSays) {
+  const StartCase& c = GetParam();
+  const ReplayRun run =
+      RunReplay({"--time", "10:20:30.40", "--keys", "x F10 x", "--graphics", c.graphics}, c.input);
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+  EXPECT_EQ(run.out, c.out);
+  ASSERT_FALSE(run.log.empty());
+  EXPECT_EQ(run.last()["exit"].number, c.exit_code);
+  EXPECT_EQ(run.last()["keys"].number, c.keys_read);
 }
 
-TEST(StartupReplay, TheGameRunsWithGraphicsAtTheFirstAttempt) {
-  const Replay r = RunReplay("--graphics ok --keys 'x F10 x'");
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
-}
+INSTANTIATE_TEST_SUITE_P(Harness, GraphicsStartTest, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
-// The reals of the JSON array member `name` of a log line; rows of nested arrays run on.
-std::vector<double> Reals(const std::string& line, const std::string& name) {
-  const std::string key = "\"" + name + "\":[";
-  const size_t start = line.find(key);
-  if (start == std::string::npos) return {};
+// The numbers of the array `name` in the first log line of day `day`; none without that day.
+std::vector<double> OnDay(const std::vector<Json>& log, int day, const char* name) {
   std::vector<double> values;
-  const char* p = line.c_str() + start + key.size();
-  while (*p != '\0' && *p != ']') {
-    char* end = nullptr;
-    values.push_back(std::strtod(p, &end));
-    p = end;
-    if (*p == ',') ++p;
+  for (const Json& line : log) {
+    if (line["Day"].number != day) continue;
+    for (const Json& item : line[name].items) values.push_back(item.number);
+    break;
   }
   return values;
-}
-
-// The first log line of the given day.
-std::string LineOfDay(const std::vector<std::string>& log, int day) {
-  const std::string key = "\"Day\":" + std::to_string(day) + ",";
-  for (const std::string& line : log) {
-    if (line.find(key) != std::string::npos) return line;
-  }
-  return {};
 }
 
 struct Generator {
@@ -142,19 +104,18 @@ TEST(StartupReplay, QuotesFollowTheGeneratorSeededFromTheTime) {
   ASSERT_NE(bids[0], bids[1]);
   ASSERT_NE(bids[1], bids[2]);
 
-  const Replay r = RunReplay("--time 09:41:17.63 --keys 'x F2 F10 x'");
-  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const ReplayRun run = RunReplay({"--time", "09:41:17.63", "--keys", "x F2 F10 x"});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   // The day-0 quote drawn with the screen has taken the first 48 draws.
   for (int day = 1; day <= 2; ++day) {
-    const std::string line = LineOfDay(r.log, day);
-    ASSERT_FALSE(line.empty()) << "day " << day;
-    EXPECT_EQ(Reals(line, "Shock"), shocks[day]) << "day " << day;
-    EXPECT_EQ(Reals(line, "BidPrice"), bids[day]) << "day " << day;
-    EXPECT_EQ(Reals(line, "PrevBid"), bids[day]) << "day " << day;
+    EXPECT_EQ(OnDay(run.log, day, "Shock"), shocks[day]) << "day " << day;
+    EXPECT_EQ(OnDay(run.log, day, "BidPrice"), bids[day]) << "day " << day;
+    EXPECT_EQ(OnDay(run.log, day, "PrevBid"), bids[day]) << "day " << day;
     std::vector<double> asks;
     for (double bid : bids[day]) asks.push_back(std::floor((11 * bid + 5) / 10));
-    EXPECT_EQ(Reals(line, "AskPrice"), asks) << "day " << day;
+    EXPECT_EQ(OnDay(run.log, day, "AskPrice"), asks) << "day " << day;
   }
 }
 
 }  // namespace
+}  // namespace kotir::testing

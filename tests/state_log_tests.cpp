@@ -2,191 +2,34 @@
 // that read back exactly; checked by parsing the text back.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <limits>
-#include <map>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_state.h"
 #include "game/state_log.h"
 #include "platform/cp866.h"
+#include "support/json_lines.h"
+#include "support/test_device.h"
 
 namespace kotir {
 namespace {
 
-// Just enough of a JSON reader to check what the log writes; strict about the syntax.
-struct Json {
-  enum class Kind { Null, Number, String, Array, Object } kind = Kind::Null;
-  double number = 0;
-  std::string text;
-  std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+using testing::Json;
+using testing::ParseJson;
+using testing::RunOnDevice;
 
-  const Json& operator[](const std::string& name) const {
-    for (const auto& [key, value] : members) {
-      if (key == name) return value;
-    }
-    static const Json missing;
-    ADD_FAILURE() << "no member " << name;
-    return missing;
-  }
-  const Json& operator[](size_t i) const { return items.at(i); }
-};
+// The log's fields as one object, read by the tests' JSON reader, which refuses anything
+// outside JSON's syntax.
+Json ParseFields() { return ParseJson("{" + GameStateJsonFields() + "}"); }
 
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
-
-  bool Read(Json& out) {
-    if (!Value(out)) return false;
-    return pos_ == text_.size();
-  }
-
- private:
-  bool Value(Json& out) {
-    if (pos_ >= text_.size()) return false;
-    const char c = text_[pos_];
-    if (c == '{') return Object(out);
-    if (c == '[') return Array(out);
-    if (c == '"') {
-      out.kind = Json::Kind::String;
-      return String(out.text);
-    }
-    if (text_.substr(pos_, 4) == "null") {
-      pos_ += 4;
-      out.kind = Json::Kind::Null;
-      return true;
-    }
-    return Number(out);
-  }
-
-  bool Object(Json& out) {
-    out.kind = Json::Kind::Object;
-    ++pos_;
-    if (Peek('}')) return ++pos_, true;
-    for (;;) {
-      std::string key;
-      Json value;
-      if (!Peek('"') || !String(key) || !Expect(':') || !Value(value)) return false;
-      out.members.emplace_back(std::move(key), std::move(value));
-      if (Peek('}')) return ++pos_, true;
-      if (!Expect(',')) return false;
-    }
-  }
-
-  bool Array(Json& out) {
-    out.kind = Json::Kind::Array;
-    ++pos_;
-    if (Peek(']')) return ++pos_, true;
-    for (;;) {
-      Json value;
-      if (!Value(value)) return false;
-      out.items.push_back(std::move(value));
-      if (Peek(']')) return ++pos_, true;
-      if (!Expect(',')) return false;
-    }
-  }
-
-  bool String(std::string& out) {
-    ++pos_;
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_++];
-      if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20) return false;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (pos_ >= text_.size()) return false;
-      const char e = text_[pos_++];
-      switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-          out += e;
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'u': {
-          if (pos_ + 4 > text_.size()) return false;
-          const unsigned long cp =
-              std::strtoul(std::string(text_.substr(pos_, 4)).c_str(), nullptr, 16);
-          pos_ += 4;
-          if (cp >= 0x80) return false;  // the log escapes control characters only
-          out += static_cast<char>(cp);
-          break;
-        }
-        default:
-          return false;
-      }
-    }
-    return false;
-  }
-
-  bool Number(Json& out) {
-    // JSON's number grammar, checked before strtod reads it.
-    const size_t start = pos_;
-    if (Peek('-')) ++pos_;
-    if (Peek('0')) {
-      ++pos_;
-    } else if (!Digits()) {
-      return false;
-    }
-    if (Peek('.')) {
-      ++pos_;
-      if (!Digits()) return false;
-    }
-    if (Peek('e') || Peek('E')) {
-      ++pos_;
-      if (Peek('+') || Peek('-')) ++pos_;
-      if (!Digits()) return false;
-    }
-    out.kind = Json::Kind::Number;
-    out.number = std::strtod(std::string(text_.substr(start, pos_ - start)).c_str(), nullptr);
-    return true;
-  }
-
-  bool Digits() {
-    const size_t start = pos_;
-    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
-    return pos_ > start;
-  }
-  bool Peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
-  bool Expect(char c) {
-    if (!Peek(c)) return false;
-    ++pos_;
-    return true;
-  }
-
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
-Json ParseFields() {
-  const std::string text = "{" + GameStateJsonFields() + "}";
-  Json json;
-  EXPECT_TRUE(JsonReader(text).Read(json)) << text.substr(0, 400);
-  return json;
+bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(JsonReal, ReadsBackExactlyInTheShortestText) {
   struct Case {
@@ -213,7 +56,8 @@ TEST(JsonReal, ReadsBackExactlyInTheShortestText) {
       EXPECT_EQ(text, c.text);
     }
     Json json;
-    ASSERT_TRUE(JsonReader(text).Read(json)) << text;
+    ASSERT_NO_THROW(json = ParseJson(text)) << text;
+    EXPECT_EQ(json.kind, Json::Kind::Number) << text;
     EXPECT_TRUE(SameBits(json.number, c.value)) << text;
   }
   EXPECT_EQ(JsonReal(std::numeric_limits<double>::infinity()), "null");
@@ -235,169 +79,174 @@ TEST(JsonString, EscapesWhatJsonRequires) {
   for (const auto& [utf8, json] : cases) EXPECT_EQ(JsonString(utf8), json);
 }
 
-class StateLogTest : public ::testing::Test {
- protected:
-  void SetUp() override { G = GameState{}; }
-  void TearDown() override { G = GameState{}; }
-};
-
-TEST_F(StateLogTest, EveryFieldStandsUnderItsNameInOrder) {
-  const Json json = ParseFields();
-  std::vector<std::string> names;
-  for (const auto& member : json.members) names.push_back(member.first);
-  const std::vector<std::string> expected = {"InitialSum",   "Day",
-                                             "DaysPlayed",   "DailyFlow",
-                                             "Balance",      "Profit",
-                                             "BasePrice",    "PrevBid",
-                                             "Shock",        "BidPrice",
-                                             "AskPrice",     "HeldAtDayStart",
-                                             "Holding",      "OrderQty",
-                                             "OrderSum",     "OversoldCompany",
-                                             "EditCol",      "CursorPos",
-                                             "EditText",     "FieldModified",
-                                             "LastKey",      "ChartPage",
-                                             "ChartPrevY",   "ChartCurY",
-                                             "ChartOriginX", "ChartOriginY",
-                                             "TickerText",   "TickerFrom",
-                                             "TickerTo",     "TickerCounter",
-                                             "MaxX",         "MaxY",
-                                             "ColumnX",      "BidRowY",
-                                             "AskRowY",      "HoldingRowY",
-                                             "OrderRowY",    "CompanyNameLines",
-                                             "TextColor",    "BackColor",
-                                             "PcxResult"};
-  EXPECT_EQ(names, expected);
+// Each test looks at the state of a fresh run, as the harness logs it.
+TEST(StateLog, EveryFieldStandsUnderItsNameInOrder) {
+  RunOnDevice([] {
+    const Json json = ParseFields();
+    std::vector<std::string> names;
+    for (const auto& member : json.members) names.push_back(member.first);
+    const std::vector<std::string> expected = {"InitialSum",   "Day",
+                                               "DaysPlayed",   "DailyFlow",
+                                               "Balance",      "Profit",
+                                               "BasePrice",    "PrevBid",
+                                               "Shock",        "BidPrice",
+                                               "AskPrice",     "HeldAtDayStart",
+                                               "Holding",      "OrderQty",
+                                               "OrderSum",     "OversoldCompany",
+                                               "EditCol",      "CursorPos",
+                                               "EditText",     "FieldModified",
+                                               "LastKey",      "ChartPage",
+                                               "ChartPrevY",   "ChartCurY",
+                                               "ChartOriginX", "ChartOriginY",
+                                               "TickerText",   "TickerFrom",
+                                               "TickerTo",     "TickerCounter",
+                                               "MaxX",         "MaxY",
+                                               "ColumnX",      "BidRowY",
+                                               "AskRowY",      "HoldingRowY",
+                                               "OrderRowY",    "CompanyNameLines",
+                                               "TextColor",    "BackColor",
+                                               "PcxResult"};
+    EXPECT_EQ(names, expected);
+  });
 }
 
-TEST_F(StateLogTest, ValuesReadBackExactly) {
-  G.InitialSum = 5000;
-  G.Day = 3;
-  G.DaysPlayed = 2;
-  G.DailyFlow[0] = 5000;
-  G.DailyFlow[1] = -1234.5;
-  G.DailyFlow[2] = 0.1 + 0.2;
-  G.DailyFlow[3] = 1.0 / 3;
-  G.DailyFlow[4] = 99;  // beyond Day: not logged
-  G.Balance = -4321.25;
-  G.Profit = 1e-7;
-  for (int i = 1; i <= 4; ++i) {
-    G.PrevBid[i] = 10 * i;
-    G.Shock[i] = -1.0 / (i + 1);
-    G.BidPrice[i] = 20 * i;
-    G.AskPrice[i] = 22 * i;
-    G.HeldAtDayStart[i] = 0.5 * i;
-    G.Holding[i] = 1.25 * i;
-  }
-  for (int r = 1; r <= 2; ++r) {
-    for (int c = 1; c <= 5; ++c) {
-      G.OrderQty[r][c] = 10 * r + c;
-      G.OrderSum[r][c] = -(10 * r + c) / 8.0;
-    }
-  }
-  G.OversoldCompany = 3;
-  G.EditCol = 4;
-  G.CursorPos = 7;
-  G.EditText = Cp866("0\"1\\2");
-  G.LastKey = 200;
-  G.ChartPrevY[1] = -5;
-  G.ChartCurY[3] = 77;
-  G.TickerText = Cp866("Клавишей \"F2\"");
-  G.MaxX = 65535;
-  G.ColumnX[5] = 555;
-  G.OrderRowY[2] = 315;
-  G.PcxResult = -1;
-
-  const Json json = ParseFields();
-  EXPECT_EQ(json["InitialSum"].number, 5000);
-  EXPECT_EQ(json["Day"].number, 3);
-  EXPECT_EQ(json["DaysPlayed"].number, 2);
-  const Json& flow = json["DailyFlow"];
-  ASSERT_EQ(flow.items.size(), 4u);
-  for (int d = 0; d <= 3; ++d) EXPECT_TRUE(SameBits(flow[d].number, G.DailyFlow[d])) << d;
-  EXPECT_EQ(json["Balance"].number, -4321.25);
-  EXPECT_TRUE(SameBits(json["Profit"].number, 1e-7));
-  const std::vector<std::pair<const char*, const Array1<double, 4>*>> rows = {
-      {"BasePrice", &GameState::BasePrice},
-      {"PrevBid", &G.PrevBid},
-      {"Shock", &G.Shock},
-      {"BidPrice", &G.BidPrice},
-      {"AskPrice", &G.AskPrice},
-      {"HeldAtDayStart", &G.HeldAtDayStart},
-      {"Holding", &G.Holding}};
-  for (const auto& [name, row] : rows) {
-    ASSERT_EQ(json[name].items.size(), 4u) << name;
+TEST(StateLog, ValuesReadBackExactly) {
+  RunOnDevice([] {
+    G.InitialSum = 5000;
+    G.Day = 3;
+    G.DaysPlayed = 2;
+    G.DailyFlow[0] = 5000;
+    G.DailyFlow[1] = -1234.5;
+    G.DailyFlow[2] = 0.1 + 0.2;
+    G.DailyFlow[3] = 1.0 / 3;
+    G.DailyFlow[4] = 99;  // beyond Day: not logged
+    G.Balance = -4321.25;
+    G.Profit = 1e-7;
     for (int i = 1; i <= 4; ++i) {
-      EXPECT_TRUE(SameBits(json[name][i - 1].number, (*row)[i])) << name << " " << i;
+      G.PrevBid[i] = 10 * i;
+      G.Shock[i] = -1.0 / (i + 1);
+      G.BidPrice[i] = 20 * i;
+      G.AskPrice[i] = 22 * i;
+      G.HeldAtDayStart[i] = 0.5 * i;
+      G.Holding[i] = 1.25 * i;
     }
-  }
-  EXPECT_EQ(json["BasePrice"][0].number, 39);
-  for (const char* name : {"OrderQty", "OrderSum"}) {
-    const Array1<Array1<double, 5>, 2>& table =
-        std::string(name) == "OrderQty" ? G.OrderQty : G.OrderSum;
-    ASSERT_EQ(json[name].items.size(), 2u) << name;
     for (int r = 1; r <= 2; ++r) {
-      ASSERT_EQ(json[name][r - 1].items.size(), 5u) << name;
       for (int c = 1; c <= 5; ++c) {
-        EXPECT_TRUE(SameBits(json[name][r - 1][c - 1].number, table[r][c])) << name;
+        G.OrderQty[r][c] = 10 * r + c;
+        G.OrderSum[r][c] = -(10 * r + c) / 8.0;
       }
     }
-  }
-  EXPECT_EQ(json["OrderQty"][1][4].number, 25);
-  EXPECT_EQ(json["OversoldCompany"].number, 3);
-  EXPECT_EQ(json["EditCol"].number, 4);
-  EXPECT_EQ(json["CursorPos"].number, 7);
-  EXPECT_EQ(json["EditText"].text, "0\"1\\2");
-  EXPECT_EQ(json["LastKey"].number, 200);
-  EXPECT_EQ(json["ChartPrevY"][0].number, -5);
-  EXPECT_EQ(json["ChartCurY"][2].number, 77);
-  EXPECT_EQ(json["TickerText"].text, "Клавишей \"F2\"");
-  EXPECT_EQ(json["MaxX"].number, 65535);
-  EXPECT_EQ(json["ColumnX"].items.size(), 5u);
-  EXPECT_EQ(json["ColumnX"][4].number, 555);
-  EXPECT_EQ(json["OrderRowY"][1].number, 315);
-  EXPECT_EQ(json["PcxResult"].number, -1);
-}
+    G.OversoldCompany = 3;
+    G.EditCol = 4;
+    G.CursorPos = 7;
+    G.EditText = Cp866("0\"1\\2");
+    G.LastKey = 200;
+    G.ChartPrevY[1] = -5;
+    G.ChartCurY[3] = 77;
+    G.TickerText = Cp866("Клавишей \"F2\"");
+    G.MaxX = 65535;
+    G.ColumnX[5] = 555;
+    G.OrderRowY[2] = 315;
+    G.PcxResult = -1;
 
-TEST_F(StateLogTest, ConstantTablesAreLoggedInFull) {
-  const Json json = ParseFields();
-  const Json& names = json["CompanyNameLines"];
-  ASSERT_EQ(names.items.size(), 4u);
-  for (int company = 1; company <= 4; ++company) {
-    ASSERT_EQ(names[company - 1].items.size(), 4u);
-    for (int line = 1; line <= 4; ++line) {
-      EXPECT_EQ(names[company - 1][line - 1].text, GameState::CompanyNameLines[company][line]);
-    }
-  }
-  EXPECT_EQ(names[0][2].text, "America");
-  const std::vector<int> text_color = {9, 11, 10, 12, 14};
-  const std::vector<int> back_color = {15, 8, 8, 15, 14};
-  for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(json["TextColor"][i].number, text_color[i]);
-    EXPECT_EQ(json["BackColor"][i].number, back_color[i]);
-  }
-}
-
-TEST_F(StateLogTest, DailyFlowRunsFromZeroToTheClampedDay) {
-  const std::vector<std::pair<int, size_t>> cases = {{0, 1},     {1, 2},  {499, 500},  {500, 501},
-                                                     {501, 501}, {-3, 1}, {32767, 501}};
-  for (const auto& [day, entries] : cases) {
-    G.Day = static_cast<int16_t>(day);
-    G.DailyFlow[500] = 42;
     const Json json = ParseFields();
-    ASSERT_EQ(json["DailyFlow"].items.size(), entries) << day;
-    if (entries == 501) {
-      EXPECT_EQ(json["DailyFlow"][500].number, 42);
+    EXPECT_EQ(json["InitialSum"].number, 5000);
+    EXPECT_EQ(json["Day"].number, 3);
+    EXPECT_EQ(json["DaysPlayed"].number, 2);
+    const Json& flow = json["DailyFlow"];
+    ASSERT_EQ(flow.items.size(), 4u);
+    for (int d = 0; d <= 3; ++d) EXPECT_TRUE(SameBits(flow[d].number, G.DailyFlow[d])) << d;
+    EXPECT_EQ(json["Balance"].number, -4321.25);
+    EXPECT_TRUE(SameBits(json["Profit"].number, 1e-7));
+    const std::vector<std::pair<const char*, const Array1<double, 4>*>> rows = {
+        {"BasePrice", &GameState::BasePrice},
+        {"PrevBid", &G.PrevBid},
+        {"Shock", &G.Shock},
+        {"BidPrice", &G.BidPrice},
+        {"AskPrice", &G.AskPrice},
+        {"HeldAtDayStart", &G.HeldAtDayStart},
+        {"Holding", &G.Holding}};
+    for (const auto& [name, row] : rows) {
+      ASSERT_EQ(json[name].items.size(), 4u) << name;
+      for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(SameBits(json[name][i - 1].number, (*row)[i])) << name << " " << i;
+      }
     }
-  }
+    EXPECT_EQ(json["BasePrice"][0].number, 39);
+    for (const char* name : {"OrderQty", "OrderSum"}) {
+      const Array1<Array1<double, 5>, 2>& table =
+          std::string(name) == "OrderQty" ? G.OrderQty : G.OrderSum;
+      ASSERT_EQ(json[name].items.size(), 2u) << name;
+      for (int r = 1; r <= 2; ++r) {
+        ASSERT_EQ(json[name][r - 1].items.size(), 5u) << name;
+        for (int c = 1; c <= 5; ++c) {
+          EXPECT_TRUE(SameBits(json[name][r - 1][c - 1].number, table[r][c])) << name;
+        }
+      }
+    }
+    EXPECT_EQ(json["OrderQty"][1][4].number, 25);
+    EXPECT_EQ(json["OversoldCompany"].number, 3);
+    EXPECT_EQ(json["EditCol"].number, 4);
+    EXPECT_EQ(json["CursorPos"].number, 7);
+    EXPECT_EQ(json["EditText"].text, "0\"1\\2");
+    EXPECT_EQ(json["LastKey"].number, 200);
+    EXPECT_EQ(json["ChartPrevY"][0].number, -5);
+    EXPECT_EQ(json["ChartCurY"][2].number, 77);
+    EXPECT_EQ(json["TickerText"].text, "Клавишей \"F2\"");
+    EXPECT_EQ(json["MaxX"].number, 65535);
+    EXPECT_EQ(json["ColumnX"].items.size(), 5u);
+    EXPECT_EQ(json["ColumnX"][4].number, 555);
+    EXPECT_EQ(json["OrderRowY"][1].number, 315);
+    EXPECT_EQ(json["PcxResult"].number, -1);
+  });
 }
 
-TEST_F(StateLogTest, TextsCarryEveryCp866CharacterAsUtf8) {
-  // Control codes, quote and backslash, Cyrillic, box drawing and the full block.
-  std::string all;
-  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
-  G.TickerText = all;
-  const Json json = ParseFields();
-  EXPECT_EQ(json["TickerText"].text, Utf8FromCp866(all));
+TEST(StateLog, ConstantTablesAreLoggedInFull) {
+  RunOnDevice([] {
+    const Json json = ParseFields();
+    const Json& names = json["CompanyNameLines"];
+    ASSERT_EQ(names.items.size(), 4u);
+    for (int company = 1; company <= 4; ++company) {
+      ASSERT_EQ(names[company - 1].items.size(), 4u);
+      for (int line = 1; line <= 4; ++line) {
+        EXPECT_EQ(names[company - 1][line - 1].text, GameState::CompanyNameLines[company][line]);
+      }
+    }
+    EXPECT_EQ(names[0][2].text, "America");
+    const std::vector<int> text_color = {9, 11, 10, 12, 14};
+    const std::vector<int> back_color = {15, 8, 8, 15, 14};
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(json["TextColor"][i].number, text_color[i]);
+      EXPECT_EQ(json["BackColor"][i].number, back_color[i]);
+    }
+  });
+}
+
+TEST(StateLog, DailyFlowRunsFromZeroToTheClampedDay) {
+  RunOnDevice([] {
+    const std::vector<std::pair<int, size_t>> cases = {{0, 1},     {1, 2},  {499, 500},  {500, 501},
+                                                       {501, 501}, {-3, 1}, {32767, 501}};
+    for (const auto& [day, entries] : cases) {
+      G.Day = static_cast<int16_t>(day);
+      G.DailyFlow[500] = 42;
+      const Json json = ParseFields();
+      ASSERT_EQ(json["DailyFlow"].items.size(), entries) << day;
+      if (entries == 501) {
+        EXPECT_EQ(json["DailyFlow"][500].number, 42);
+      }
+    }
+  });
+}
+
+TEST(StateLog, TextsCarryEveryCp866CharacterAsUtf8) {
+  RunOnDevice([] {
+    // Control codes, quote and backslash, Cyrillic, box drawing and the full block.
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    G.TickerText = all;
+    const Json json = ParseFields();
+    EXPECT_EQ(json["TickerText"].text, Utf8FromCp866(all));
+  });
 }
 
 }  // namespace

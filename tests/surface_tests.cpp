@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/font8x8.h"
@@ -55,12 +57,12 @@ Extent ExtentOfDrawn(const Surface& s) {
 }
 
 std::vector<uint8_t> Copy(const Surface& s) {
-  return std::vector<uint8_t>(s.pixels(), s.pixels() + kScreenWidth * kScreenHeight);
+  return std::vector<uint8_t>(s.pixels(), s.pixels() + size_t{kScreenWidth} * kScreenHeight);
 }
 
 // Number of 8-connected groups among the pixels of `color`.
 int Components(const Surface& s, int color) {
-  std::vector<uint8_t> seen(kScreenWidth * kScreenHeight, 0);
+  std::vector<uint8_t> seen(size_t{kScreenWidth} * kScreenHeight, 0);
   int groups = 0;
   for (int start = 0; start < kScreenWidth * kScreenHeight; ++start) {
     if (seen[start] || s.pixels()[start] != color) continue;
@@ -96,6 +98,93 @@ double DistanceToEllipse(int dx, int dy, int rx, int ry) {
     best = std::min(best, std::hypot(dx - rx * std::cos(t), dy - ry * std::sin(t)));
   }
   return best;
+}
+
+// The picture drawn the slowest obvious way, pixel by pixel from the drawing state, to hold
+// the surface's fast paths to.
+class Model {
+ public:
+  explicit Model(const Surface& s) : s_(s), pixels_(Copy(s)) {}
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+
+  void Text(int x, int y, std::string_view text) {
+    const int n = s_.text_magnification();
+    const Surface::ViewPort& vp = s_.viewport();
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto& glyph = kFont8x8[static_cast<uint8_t>(text[i])];
+      for (int py = 0; py < 8 * n; ++py) {
+        for (int px = 0; px < 8 * n; ++px) {
+          if ((glyph[py / n] & (0x80 >> (px / n))) == 0) continue;
+          Paint(vp.x1 + x + static_cast<int>(i) * 8 * n + px, vp.y1 + y + py, s_.color(), vp.clip);
+        }
+      }
+    }
+  }
+
+  // The 4-connected pixels not of colour `border` around the seed, within the viewport, as
+  // the picture was before the fill, painted in the fill pattern.
+  void Flood(int x, int y, int border) {
+    const Surface::ViewPort& vp = s_.viewport();
+    const std::vector<uint8_t> before = pixels_;
+    std::vector<uint8_t> reached(before.size(), 0);
+    std::vector<int> todo;  // pixel numbers, y * width + x
+    auto reach = [&](int sx, int sy) {
+      if (sx < vp.x1 || sx > vp.x2 || sy < vp.y1 || sy > vp.y2) return;
+      const int at = sy * kScreenWidth + sx;
+      if (reached[at] != 0 || before[at] == border) return;
+      reached[at] = 1;
+      todo.push_back(at);
+    };
+    reach(vp.x1 + x, vp.y1 + y);
+    while (!todo.empty()) {
+      const int at = todo.back();
+      todo.pop_back();
+      const int sx = at % kScreenWidth, sy = at / kScreenWidth;
+      const uint8_t row = PatternRow(s_.fill_pattern(), sy);
+      pixels_[at] = (row & (0x80 >> (sx % 8))) != 0 ? s_.fill_color() : 0;
+      reach(sx - 1, sy);
+      reach(sx + 1, sy);
+      reach(sx, sy - 1);
+      reach(sx, sy + 1);
+    }
+  }
+
+ private:
+  // The game's fill patterns, bit 7 leftmost, tied to the screen's top left.
+  static uint8_t PatternRow(int pattern, int sy) {
+    static constexpr uint8_t kHatch[8] = {0x44, 0xFF, 0x44, 0x44, 0x44, 0xFF, 0x44, 0x44};
+    static constexpr uint8_t kInterleave[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    if (pattern == HatchFill) return kHatch[sy % 8];
+    if (pattern == InterleaveFill) return kInterleave[sy % 8];
+    return 0xFF;
+  }
+  void Paint(int sx, int sy, int color, bool clip) {
+    const Surface::ViewPort& vp = s_.viewport();
+    if (clip && (sx < vp.x1 || sx > vp.x2 || sy < vp.y1 || sy > vp.y2)) return;
+    if (sx < 0 || sx >= kScreenWidth || sy < 0 || sy >= kScreenHeight) return;
+    pixels_[static_cast<size_t>(sy) * kScreenWidth + sx] = static_cast<uint8_t>(color);
+  }
+
+  const Surface& s_;
+  std::vector<uint8_t> pixels_;
+};
+
+// The surface after `draw` is the model after the same drawing, and its change counter grew
+// exactly when a pixel changed.
+void ExpectLikeModel(Surface& s, const std::function<void(Surface&)>& draw,
+                     const std::function<void(Model&)>& model_draw, const std::string& what) {
+  const std::vector<uint8_t> before = Copy(s);
+  const uint64_t before_version = s.version();
+  Model model(s);
+  model_draw(model);
+  draw(s);
+  const std::vector<uint8_t> after = Copy(s);
+  if (after != model.pixels()) {
+    size_t differences = 0;
+    for (size_t i = 0; i < after.size(); ++i) differences += after[i] != model.pixels()[i];
+    ADD_FAILURE() << what << ": " << differences << " pixels differ from the model";
+  }
+  EXPECT_EQ(s.version() > before_version, after != before) << what;
 }
 
 class SurfaceTest : public ::testing::Test {
@@ -555,7 +644,7 @@ TEST_F(SurfaceTest, FullBlocksFillTheirCellsAtEachSize) {
 
 TEST_F(SurfaceTest, BackgroundColourChangesWhatZeroShowsAlsoForDrawnPixels) {
   s->PutPixel(1, 0, 4);
-  std::vector<uint8_t> rgb(kScreenWidth * kScreenHeight * 3);
+  std::vector<uint8_t> rgb(size_t{kScreenWidth} * kScreenHeight * 3);
   s->ToRgb(rgb.data());
   EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 6),
             (std::vector<uint8_t>{0x00, 0x00, 0x00, 0xAA, 0x00, 0x00}));
@@ -587,6 +676,7 @@ TEST_F(SurfaceTest, VersionGrowsOnEveryVisibleChangeOnly) {
       {"line", [](Surface& g) { g.Line(0, 0, 10, 0); }, true},
       {"text", [](Surface& g) { g.OutTextXY(0, 0, "A"); }, true},
       {"arc", [](Surface& g) { g.Ellipse(50, 50, 0, 90, 10, 10); }, true},
+      {"whole ellipse", [](Surface& g) { g.Ellipse(50, 50, 0, 360, 10, 10); }, true},
       {"fill", [](Surface& g) { g.FloodFill(0, 0, 5); }, true},
       {"raw pixel", [](Surface& g) { g.set_pixel(5, 5, 1); }, true},
       {"palette entry",
@@ -643,6 +733,136 @@ TEST_F(SurfaceTest, ResetRestoresTheStartOfGraphics) {
   EXPECT_EQ(s->fill_color(), 15);
   EXPECT_EQ(s->line_thickness(), NormWidth);
   EXPECT_EQ(s->text_magnification(), 1);
+}
+
+TEST_F(SurfaceTest, TextIsTheModelsAtEverySizeAcrossEveryEdge) {
+  // Over a patterned background, so that only the set bits may change; the viewport starts off
+  // the eight-pixel grid.
+  const std::string text = "A\x9F\xDBg\x01 \xB0\xFF";
+  struct Place {
+    const char* where;
+    int x, y;  // in units of the cell size n, plus pixels
+    int x_px, y_px;
+  } places[] = {
+      {"inside", 0, 0, 3, 5},
+      {"over the left edge", -1, 0, 3, 2},
+      {"over the top edge", 0, -1, 7, 3},
+      {"over the right edge", 0, 0, 95, 20},
+      {"over the bottom edge", 0, 0, 1, 44},
+      {"over the top left corner", -2, -1, 5, 1},
+      {"past the left edge", -9, 0, 0, 0},
+      {"past the bottom edge", 0, 0, 0, 52},
+      {"over the screen's right edge", 0, 0, 500, 30},
+  };
+  for (bool clip : {true, false}) {
+    for (int n : {1, 2, 3, 4, 10}) {
+      for (const Place& p : places) {
+        s->Reset();
+        s->SetFillStyle(InterleaveFill, 3);
+        s->FloodFill(0, 0, 5);
+        s->SetViewPort(101, 99, 198, 149, clip);
+        s->SetTextStyle(DefaultFont, HorizDir, n);
+        s->SetColor(14);
+        const int x = p.x * 8 * n + p.x_px, y = p.y * 8 * n + p.y_px;
+        const std::string what = std::string(p.where) + ", size " + std::to_string(n) +
+                                 (clip ? ", clipped" : ", unclipped");
+        ExpectLikeModel(
+            *s, [&](Surface& g) { g.OutTextXY(x, y, text); }, [&](Model& m) { m.Text(x, y, text); },
+            what);
+        // The same text again changes nothing, however it is cut.
+        ExpectLikeModel(
+            *s, [&](Surface& g) { g.OutTextXY(x, y, text); }, [&](Model& m) { m.Text(x, y, text); },
+            what + ", again");
+      }
+    }
+  }
+}
+
+TEST_F(SurfaceTest, FloodFillIsTheModelsInViewportsWithObstacles) {
+  std::mt19937 random(866);  // the raw engine's output is the same on every library
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  struct Fill {
+    int pattern, color;
+  } fills[] = {
+      {SolidFill, 14}, {InterleaveFill, 12}, {HatchFill, 7}, {InterleaveFill, 5}, {SolidFill, 5}};
+  for (int scene = 0; scene < 40; ++scene) {
+    for (const Fill& f : fills) {
+      s->Reset();
+      random.seed(scene);
+      // A patterned background with other colours in it, then walls of the border colour:
+      // none in the first scenes, then more and more.
+      s->SetFillStyle(HatchFill, 9);
+      s->FloodFill(0, 0, 5);
+      for (int i = 0; i < 30; ++i) s->PutPixel(below(640), below(480), 1 + below(4));
+      const int walls = scene < 5 ? 0 : scene / 2;
+      s->SetColor(5);
+      for (int i = 0; i < walls; ++i) {
+        const int x = below(640), y = below(480);
+        if (below(3) == 0) {
+          s->Rectangle(x, y, x + below(120), y + below(90));
+        } else if (below(2) == 0) {
+          s->Line(x, y, x + below(200) - 100, y + below(200) - 100);
+        } else {
+          s->PutPixel(x, y, 5);
+        }
+      }
+      // Viewports off the eight-pixel grid, from a single pixel to the whole screen.
+      const int x1 = scene % 10 == 0 ? 0 : below(600), y1 = scene % 10 == 0 ? 0 : below(440);
+      const int x2 = scene % 10 == 0 ? 639 : std::min(639, x1 + below(160));
+      const int y2 = scene % 10 == 0 ? 479 : std::min(479, y1 + below(100));
+      s->SetViewPort(x1, y1, x2, y2, scene % 3 != 0);
+      s->SetFillStyle(f.pattern, f.color);
+      const int seed_x = below(x2 - x1 + 1), seed_y = below(y2 - y1 + 1);
+      ExpectLikeModel(
+          *s, [&](Surface& g) { g.FloodFill(seed_x, seed_y, 5); },
+          [&](Model& m) { m.Flood(seed_x, seed_y, 5); },
+          "scene " + std::to_string(scene) + ", pattern " + std::to_string(f.pattern) + " in " +
+              std::to_string(f.color));
+    }
+  }
+}
+
+TEST_F(SurfaceTest, ClippedFilledEllipsesAreTheWholeOnesCutAtTheViewport) {
+  struct Case {
+    int x1, y1, x2, y2;  // the viewport
+    int x, y, rx, ry;    // the ellipse, relative to it
+  } cases[] = {{101, 99, 198, 149, -5, 20, 30, 12},
+               {101, 99, 198, 149, 90, 3, 47, 12},
+               {13, 7, 40, 30, 14, 12, 60, 50},
+               {600, 450, 639, 479, 30, 20, 20, 20},
+               {3, 3, 3, 3, 0, 0, 5, 5},
+               // One pixel past one edge: left, right, top, bottom.
+               {101, 99, 198, 149, 48, 25, 49, 25},
+               {101, 99, 198, 149, 49, 25, 49, 25},
+               {101, 99, 198, 149, 48, 24, 48, 25},
+               {101, 99, 198, 149, 48, 26, 48, 25}};
+  for (const Case& c : cases) {
+    for (int pattern : {SolidFill, InterleaveFill, HatchFill}) {
+      auto draw = [&](Surface& g, bool clip) {
+        g.Reset();
+        g.SetFillStyle(InterleaveFill, 3);
+        g.FloodFill(0, 0, 5);
+        g.SetViewPort(c.x1, c.y1, c.x2, c.y2, clip);
+        g.SetFillStyle(pattern, 10);
+        g.SetColor(8);
+        g.FillEllipse(c.x, c.y, c.rx, c.ry);
+      };
+      draw(*s, true);
+      auto whole = std::make_unique<Surface>();
+      draw(*whole, false);
+      auto background = std::make_unique<Surface>();
+      background->SetFillStyle(InterleaveFill, 3);
+      background->FloodFill(0, 0, 5);
+      for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          const bool in = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+          ASSERT_EQ(s->pixel(x, y), in ? whole->pixel(x, y) : background->pixel(x, y))
+              << "viewport at " << c.x1 << "," << c.y1 << ", pattern " << pattern << ", pixel " << x
+              << "," << y;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(SurfaceTest, ExtremeArgumentsAreClippedWithoutOverflow) {

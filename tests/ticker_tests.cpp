@@ -22,22 +22,13 @@ using testing::CapturePicture;
 using testing::ExpectedPicture;
 using testing::Picture;
 using testing::Rect;
+using testing::RunOnDevice;
 using testing::TestDevice;
-
-TestDevice* g_device = nullptr;
-
-void RunOnDevice(void (*body)()) {
-  TestDevice device;
-  g_device = &device;
-  RunProgram(device, body);
-  g_device = nullptr;
-}
 
 constexpr Rect kBox{102, 62, 538, 88};  // the blue interior of the ticker box
 
 // The ticker box as the screen frame leaves it, and the ticker's start values.
 void FreshTicker(std::string_view text) {
-  G = GameState{};
   G.MaxX = 639;
   G.MaxY = 479;
   G.TickerText = text;
@@ -133,6 +124,7 @@ TEST(ShowTicker, AShortTextNeverScrolls) {
 std::vector<std::pair<uint64_t, int>> Tones(const std::vector<SpeakerChange>& speaker,
                                             uint64_t start) {
   std::vector<std::pair<uint64_t, int>> tones;
+  tones.reserve(speaker.size());
   for (const SpeakerChange& change : speaker) {
     tones.push_back({(change.frame - start) / kFramesPerMs, change.freq_hz});
   }
@@ -140,12 +132,13 @@ std::vector<std::pair<uint64_t, int>> Tones(const std::vector<SpeakerChange>& sp
 }
 
 TEST(OversellWarning, YellowTextOnTheBarThenTwoLowTonesAndAPause) {
-  RunOnDevice(+[] {
+  TestDevice device;
+  RunOnDevice(device, [&device] {
     FreshTicker(kHelpText);
     Step();
     G.TickerCounter = 1234;
     G.OversoldCompany = 3;
-    const uint64_t start = g_device->clock_frames;
+    const uint64_t start = device.clock_frames;
     OversellWarning();
 
     // The H and the N are Latin letters.
@@ -163,8 +156,8 @@ TEST(OversellWarning, YellowTextOnTheBarThenTwoLowTonesAndAPause) {
         {0, 400},   {0, 300},   {0, 200},   {0, 100},   {200, 0},
         {200, 400}, {200, 300}, {200, 200}, {200, 100}, {400, 0},
     };
-    EXPECT_EQ(Tones(g_device->speaker, start), tones);
-    EXPECT_EQ(g_device->clock_frames - start, 650u * kFramesPerMs);
+    EXPECT_EQ(Tones(device.speaker, start), tones);
+    EXPECT_EQ(device.clock_frames - start, 650u * kFramesPerMs);
   });
 }
 
@@ -180,13 +173,12 @@ TEST(Sounds, FixedCallSequences) {
       {"error", ErrorSound, {{0, 400}, {0, 300}, {0, 200}, {0, 100}, {200, 0}}},
   };
   for (const ToneCase& c : kCases) {
-    static const ToneCase* current;
-    current = &c;
-    RunOnDevice(+[] {
-      const uint64_t start = g_device->clock_frames;
-      current->tone();
-      EXPECT_EQ(Tones(g_device->speaker, start), current->changes) << current->name;
-      EXPECT_EQ(g_device->clock_frames - start, current->changes.back().first * kFramesPerMs);
+    TestDevice device;
+    RunOnDevice(device, [&] {
+      const uint64_t start = device.clock_frames;
+      c.tone();
+      EXPECT_EQ(Tones(device.speaker, start), c.changes) << c.name;
+      EXPECT_EQ(device.clock_frames - start, c.changes.back().first * kFramesPerMs);
     });
   }
 }

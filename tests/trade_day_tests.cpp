@@ -1,8 +1,11 @@
-// The day's dialogue on the in-memory device: the key table with its sounds, the commits and
-// their repairs, the moves of the field, closing the day, ending the game and the edit field.
+// The day's dialogue on the in-memory device: the key table with its sounds and the edit field
+// the player sees after each key, the commits and their repairs, the moves of the field,
+// closing the day, ending the game and the drawing of the field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/platform.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
+#include "support/expected_picture.h"
 #include "support/screen_text.h"
 #include "support/test_device.h"
 
@@ -21,9 +25,11 @@ namespace kotir {
 namespace {
 
 using testing::CapturePicture;
+using testing::ExpectedPicture;
 using testing::KeysExhausted;
 using testing::Picture;
 using testing::ReadText;
+using testing::RunOnDevice;
 using testing::ShowsText;
 using testing::TestDevice;
 
@@ -65,9 +71,59 @@ std::string Tones(const TestDevice& device) {
   return tones;
 }
 
-// A trading day set up the way NewDay leaves it, with fixed prices.
+// The order table as the player sees it: the cells' corners and the columns' colours.
+struct Cell {
+  int row = 0, col = 0;  // row 0: no cell
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+constexpr int kCellX[] = {0, 128, 238, 348, 458};
+constexpr int kCellY[] = {0, 275, 315};
+constexpr uint8_t kFieldTextColour[] = {0, 9, 11, 10, 12};
+constexpr uint8_t kPanelColour[] = {0, 15, 8, 8, 15};
+
+// The edit field on `cell`: a box of seven character cells in the column's panel colour with
+// the text in the column's text colour, and the block cursor, dark grey and one pixel wider on
+// the left than its character cell, with the character under it (a blank past the end of the
+// text) in white. Pixels the field does not cover are not looked at.
+::testing::AssertionResult ShowsField(const Picture& picture, Cell cell, std::string_view text,
+                                      int cursor) {
+  const int x = kCellX[cell.col], y = kCellY[cell.row];
+  const int cursor_x = x + 8 * (cursor - 1);
+  ExpectedPicture expected(picture);
+  expected.Fill({x, y, x + 55, y + 7}, kPanelColour[cell.col]);
+  expected.Text(x, y, text, 1, kFieldTextColour[cell.col]);
+  expected.Fill({cursor_x - 1, y, cursor_x + 7, y + 7}, 8);
+  const char under = static_cast<size_t>(cursor) <= text.size() ? text[cursor - 1] : ' ';
+  expected.Text(cursor_x, y, std::string_view(&under, 1), 1, 15);
+  const int right = std::max(x + 55, x + 8 * static_cast<int>(text.size()) - 1);
+  ::testing::AssertionResult result = expected.Matches(picture, {x - 1, y, right, y + 7});
+  if (!result) {
+    result << " The field on row " << cell.row << " of column " << cell.col << " reads \""
+           << ReadText(picture, x, y, 7, kFieldTextColour[cell.col]) << "\", the cursor's \""
+           << ReadText(picture, cursor_x, y, 1, 15) << "\"; expected \"" << text
+           << "\" with the cursor on " << cursor << ".";
+  }
+  return result;
+}
+
+// The quantity row of an order cell without the field: the screen's background pattern, and
+// the quantity text in the column's panel colour.
+::testing::AssertionResult ShowsQuantity(const Picture& picture, const Picture& background,
+                                         Cell cell, std::string_view text) {
+  const int x = kCellX[cell.col], y = kCellY[cell.row];
+  ExpectedPicture expected(background);
+  expected.Text(x, y, text, 1, kPanelColour[cell.col]);
+  ::testing::AssertionResult result = expected.Matches(picture, {x, y, x + 70, y + 7});
+  if (!result) {
+    result << " The cell reads \"" << ReadText(picture, x, y, 7, kPanelColour[cell.col])
+           << "\", not \"" << text << "\".";
+  }
+  return result;
+}
+
+// A trading day as NewDay leaves it, with fixed prices and the field at 00000.0 on the buy
+// cell of company 1, the cursor on 1.
 void SetUpDay() {
-  G = GameState{};
   G.MaxX = 639;
   G.MaxY = 479;
   InitLayout();
@@ -85,96 +141,333 @@ void SetUpDay() {
   G.FieldModified = 0;
 }
 
-std::function<void()> g_prepare;
-bool g_exhausted = false;
-Picture g_picture;
+struct Day {
+  bool keys_ran_out = false;  // the dialogue still waited for a key
+  Picture background;         // the screen's pattern, before the order table was drawn
+  Picture picture;            // what the player saw at the end
+};
 
-// Runs TradeDay inside the program after `prepare` (inside it too, so that it may draw);
-// the keys running out ends the run where the dialogue stood.
-bool RunDay(TestDevice& device, const std::vector<KeyEvent>& keys,
-            std::function<void()> prepare = {}) {
+// Runs one day's dialogue in a fresh run on `device`, then the keys running out ends it where
+// it stood. `before` changes the day's state before the order table is drawn; whatever it
+// leaves in EditText is the field's text when the dialogue begins, as NewDay reloads the field
+// after its displays.
+Day RunDay(TestDevice& device, const std::vector<KeyEvent>& keys,
+           const std::function<void()>& before = {}) {
   for (const KeyEvent& key : keys) device.keys.push_back(key);
-  g_prepare = std::move(prepare);
-  g_exhausted = false;
-  RunProgram(
-      device, +[] {
-        Recalculate();
-        if (g_prepare) g_prepare();
-        try {
-          TradeDay();
-        } catch (const KeysExhausted&) {
-          g_exhausted = true;
-        }
-        g_picture = CapturePicture();
-      });
-  return g_exhausted;
+  Day day;
+  RunOnDevice(device, [&day, &before] {
+    SetUpDay();
+    if (before) before();
+    // The trading screen's background, over the whole screen.
+    Gfx().SetFillStyle(InterleaveFill, 12);
+    Gfx().FloodFill(0, 0, 5);
+    day.background = CapturePicture();
+    const std::string field_text = G.EditText.str();
+    Recalculate();
+    G.EditText = field_text;
+    try {
+      TradeDay();
+    } catch (const KeysExhausted&) {
+      day.keys_ran_out = true;
+    }
+    day.picture = CapturePicture();
+  });
+  return day;
 }
 
-class TradeDayTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetUpDay(); }
-  TestDevice device;
-};
-
-struct EditCase {
+// One key (or a few) of the key table, from the field on the buy row of a company.
+struct KeyCase {
   const char* name;
-  int cursor_before;
-  const char* text_before;
   std::vector<KeyEvent> keys;
-  const char* text_after;
-  int cursor_after;
-  int modified_after;
-  const char* tones;
+  const char* text_before = "00000.0";
+  int cursor_before = 1;
+  int col_before = 1;
+  double held = 0;  // held since the day before by the company of `col_before`
+  // After the keys: the field's text, cursor and cell, the flag and the tones.
+  const char* text = "00000.0";
+  int cursor = 1;
+  Cell field = {BuyRow, 1};
+  int modified = 0;
+  const char* tones = "C";
+  // The cell that took a commit, the quantity stored and the text that cell shows once the
+  // field has left it; no cell when nothing was committed.
+  Cell commit = {};
+  double stored = 0;
+  const char* shows = "";
 };
 
-TEST_F(TradeDayTest, EditingKeysFollowTheKeyTable) {
-  const EditCase cases[] = {
-      {"digit", 1, "00000.0", Chars("5"), "50000.0", 2, 1, "C"},
-      {"point types itself", 3, "00000.0", Chars("."), "00.00.0", 4, 1, "C"},
-      {"blank at 7 wraps to 1", 7, "00000.0", Chars(" "), "00000. ", 1, 1, "C"},
-      {"typing past the end appends", 4, "", Chars("7"), "7", 5, 1, "C"},
-      {"extended scan code 53 types 5", 1, "00000.0", {Ext(53)}, "50000.0", 2, 1, "C"},
-      {"backspace", 3, "00012.5", {kBackspace}, "0012.5", 2, 0, "C"},
-      {"backspace at 1 only clicks", 1, "00012.5", {kBackspace}, "00012.5", 1, 0, "C"},
-      {"backspace past the end", 5, "12", {kBackspace}, "12", 4, 0, "C"},
-      {"esc", 4, "00012.5", {kEsc}, "", 1, 0, "C"},
-      {"home", 5, "00012.5", {Ext(scan::Home)}, "00012.5", 1, 0, "C"},
-      {"G is home", 5, "00012.5", Chars("G"), "00012.5", 1, 0, "C"},
-      {"end", 2, "00012.5", {Ext(scan::End)}, "00012.5", 7, 0, "C"},
-      {"O is end", 2, "00012.5", Chars("O"), "00012.5", 7, 0, "C"},
-      {"left", 4, "00012.5", {kLeft}, "00012.5", 3, 0, "C"},
-      {"left from 1 to 7", 1, "00012.5", {kLeft}, "00012.5", 7, 0, "C"},
-      {"K is left", 4, "00012.5", Chars("K"), "00012.5", 3, 0, "C"},
-      {"right", 3, "00012.5", {Ext(scan::Right)}, "00012.5", 4, 0, "C"},
-      {"right from 7 to 1", 7, "00012.5", {Ext(scan::Right)}, "00012.5", 1, 0, "C"},
-      {"M is right", 3, "00012.5", Chars("M"), "00012.5", 4, 0, "C"},
-      {"del", 6, "00012.5", {Ext(scan::Del)}, "000125", 6, 0, "C"},
-      {"S is del", 6, "00012.5", Chars("S"), "000125", 6, 0, "C"},
-      {"del past the end", 5, "12", {Ext(scan::Del)}, "12", 5, 0, "C"},
-      {"lower case refused", 3, "00012.5", Chars("a"), "00012.5", 3, 0, "E"},
-      {"F1 refused", 3, "00012.5", {Ext(scan::F1)}, "00012.5", 3, 0, "E"},
-      {"Ins refused", 3, "00012.5", {Ext(scan::Ins)}, "00012.5", 3, 0, "E"},
-      {"esc, left, 5", 4, "00012.5", std::vector<KeyEvent>{kEsc, kLeft} + Chars("5"), "5", 1, 1,
-       "CCC"},
-      {"seven blanks", 1, "00012.5", Chars("       "), "       ", 1, 1, "CCCCCCC"},
-  };
-  for (const EditCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUpDay();
-    TestDevice fresh;
-    ASSERT_TRUE(RunDay(fresh, c.keys, [&c] {
-      G.CursorPos = static_cast<int16_t>(c.cursor_before);
-      G.EditText = c.text_before;
-    }));
-    EXPECT_EQ(G.EditText.str(), c.text_after);
-    EXPECT_EQ(G.CursorPos, c.cursor_after);
-    EXPECT_EQ(G.FieldModified, c.modified_after);
-    EXPECT_EQ(Tones(fresh), c.tones);
-    // Editing alone commits nothing.
-    EXPECT_EQ(G.OrderQty[BuyRow][1], 0);
-    EXPECT_EQ(G.Day, 1);
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+const KeyCase kKeyCases[] = {
+    {.name = "DigitOverwritesAtTheCursor",
+     .keys = Chars("5"),
+     .text = "50000.0",
+     .cursor = 2,
+     .modified = 1},
+    {.name = "PointTypesItself",
+     .keys = Chars("."),
+     .cursor_before = 3,
+     .text = "00.00.0",
+     .cursor = 4,
+     .modified = 1},
+    {.name = "BlankAtSevenWrapsToOne",
+     .keys = Chars(" "),
+     .cursor_before = 7,
+     .text = "00000. ",
+     .cursor = 1,
+     .modified = 1},
+    {.name = "TypingPastTheEndAppends",
+     .keys = Chars("7"),
+     .text_before = "",
+     .cursor_before = 4,
+     .text = "7",
+     .cursor = 5,
+     .modified = 1},
+    {.name = "ExtendedScanCode53Types5",
+     .keys = {Ext(53)},
+     .text = "50000.0",
+     .cursor = 2,
+     .modified = 1},
+    {.name = "Backspace",
+     .keys = {kBackspace},
+     .text_before = "00012.5",
+     .cursor_before = 3,
+     .text = "0012.5",
+     .cursor = 2},
+    {.name = "BackspaceAtOneOnlyClicks",
+     .keys = {kBackspace},
+     .text_before = "00012.5",
+     .text = "00012.5",
+     .cursor = 1},
+    {.name = "BackspacePastTheEnd",
+     .keys = {kBackspace},
+     .text_before = "12",
+     .cursor_before = 5,
+     .text = "12",
+     .cursor = 4},
+    {.name = "Esc",
+     .keys = {kEsc},
+     .text_before = "00012.5",
+     .cursor_before = 4,
+     .text = "",
+     .cursor = 1},
+    {.name = "Home",
+     .keys = {Ext(scan::Home)},
+     .text_before = "00012.5",
+     .cursor_before = 5,
+     .text = "00012.5",
+     .cursor = 1},
+    {.name = "GIsHome",
+     .keys = Chars("G"),
+     .text_before = "00012.5",
+     .cursor_before = 5,
+     .text = "00012.5",
+     .cursor = 1},
+    {.name = "End",
+     .keys = {Ext(scan::End)},
+     .text_before = "00012.5",
+     .cursor_before = 2,
+     .text = "00012.5",
+     .cursor = 7},
+    {.name = "OIsEnd",
+     .keys = Chars("O"),
+     .text_before = "00012.5",
+     .cursor_before = 2,
+     .text = "00012.5",
+     .cursor = 7},
+    {.name = "Left",
+     .keys = {kLeft},
+     .text_before = "00012.5",
+     .cursor_before = 4,
+     .text = "00012.5",
+     .cursor = 3},
+    {.name = "LeftFromOneToSeven",
+     .keys = {kLeft},
+     .text_before = "00012.5",
+     .text = "00012.5",
+     .cursor = 7},
+    {.name = "KIsLeft",
+     .keys = Chars("K"),
+     .text_before = "00012.5",
+     .cursor_before = 4,
+     .text = "00012.5",
+     .cursor = 3},
+    {.name = "Right",
+     .keys = {Ext(scan::Right)},
+     .text_before = "00012.5",
+     .cursor_before = 3,
+     .text = "00012.5",
+     .cursor = 4},
+    {.name = "RightFromSevenToOne",
+     .keys = {Ext(scan::Right)},
+     .text_before = "00012.5",
+     .cursor_before = 7,
+     .text = "00012.5",
+     .cursor = 1},
+    {.name = "MIsRight",
+     .keys = Chars("M"),
+     .text_before = "00012.5",
+     .cursor_before = 3,
+     .text = "00012.5",
+     .cursor = 4},
+    {.name = "Del",
+     .keys = {Ext(scan::Del)},
+     .text_before = "00012.5",
+     .cursor_before = 6,
+     .text = "000125",
+     .cursor = 6},
+    {.name = "SIsDel",
+     .keys = Chars("S"),
+     .text_before = "00012.5",
+     .cursor_before = 6,
+     .text = "000125",
+     .cursor = 6},
+    {.name = "DelPastTheEnd",
+     .keys = {Ext(scan::Del)},
+     .text_before = "12",
+     .cursor_before = 5,
+     .text = "12",
+     .cursor = 5},
+    {.name = "LowerCaseRefused",
+     .keys = Chars("a"),
+     .text_before = "00012.5",
+     .cursor_before = 3,
+     .text = "00012.5",
+     .cursor = 3,
+     .tones = "E"},
+    {.name = "F1Refused",
+     .keys = {Ext(scan::F1)},
+     .text_before = "00012.5",
+     .cursor_before = 3,
+     .text = "00012.5",
+     .cursor = 3,
+     .tones = "E"},
+    {.name = "InsRefused",
+     .keys = {Ext(scan::Ins)},
+     .text_before = "00012.5",
+     .cursor_before = 3,
+     .text = "00012.5",
+     .cursor = 3,
+     .tones = "E"},
+    {.name = "EscLeftAndFiveAppendAtOne",
+     .keys = std::vector<KeyEvent>{kEsc, kLeft} + Chars("5"),
+     .text_before = "00012.5",
+     .cursor_before = 4,
+     .text = "5",
+     .cursor = 1,
+     .modified = 1,
+     .tones = "CCC"},
+    {.name = "SevenBlanks",
+     .keys = Chars("       "),
+     .text_before = "00012.5",
+     .text = "       ",
+     .cursor = 1,
+     .modified = 1,
+     .tones = "CCCCCCC"},
+    {.name = "EnterCommitsReloadsAndClearsTheFlag",
+     .keys = Chars("5") + kEnter,
+     .text_before = "12.5",
+     .text = "00052.5",
+     .cursor = 2,
+     .tones = "CC",
+     .commit = {BuyRow, 1},
+     .stored = 52.5},
+    {.name = "TabCommitsAndMovesToTheNextCompany",
+     .keys = std::vector<KeyEvent>{kEsc} + Chars("3") + kTab,
+     .cursor = 2,
+     .field = {BuyRow, 2},
+     .modified = 1,
+     .tones = "CCC",
+     .commit = {BuyRow, 1},
+     .stored = 3,
+     .shows = "00003.0"},
+    {.name = "TabFromCompanyFourGoesToCompanyOne",
+     .keys = {kTab},
+     .text_before = "2",
+     .col_before = 4,
+     .commit = {BuyRow, 4},
+     .stored = 2,
+     .shows = "00002.0"},
+    {.name = "DownGoesToTheSellRowOfACompanyHeld",
+     .keys = {kDown},
+     .text_before = "4",
+     .cursor_before = 3,
+     .held = 10,
+     .cursor = 3,
+     .field = {SellRow, 1},
+     .commit = {BuyRow, 1},
+     .stored = 4,
+     .shows = "00004.0"},
+    {.name = "PIsDown",
+     .keys = Chars("P"),
+     .text_before = "4",
+     .cursor_before = 3,
+     .held = 10,
+     .cursor = 3,
+     .field = {SellRow, 1},
+     .commit = {BuyRow, 1},
+     .stored = 4,
+     .shows = "00004.0"},
+    {.name = "HIsUp",
+     .keys = Chars("H"),
+     .held = 10,
+     .field = {SellRow, 1},
+     .commit = {BuyRow, 1},
+     .stored = 0,
+     .shows = "00000.0"},
+    {.name = "UpFromTheSellRowGoesBackToTheBuyRow",
+     .keys = std::vector<KeyEvent>{kDown, kEsc} + Chars("6") + kUp,
+     .held = 10,
+     .cursor = 2,
+     .modified = 1,
+     .tones = "CCCC",
+     .commit = {SellRow, 1},
+     .stored = 6,
+     .shows = "00006.0"},
+    {.name = "UpRefusedOnACompanyNotHeld",
+     .keys = {kUp},
+     .text_before = "00012.5",
+     .cursor_before = 4,
+     .text = "00012.5",
+     .cursor = 4,
+     .tones = "CE"},
+};
+
+class TradeDayKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(TradeDayKey, LeavesTheFieldAsThePlayerSeesIt) {
+  const KeyCase& c = GetParam();
+  TestDevice device;
+  const Day day = RunDay(device, c.keys, [&c] {
+    G.EditCol = static_cast<int16_t>(c.col_before);
+    G.HeldAtDayStart[c.col_before] = c.held;
+    G.CursorPos = static_cast<int16_t>(c.cursor_before);
+    G.EditText = c.text_before;
+  });
+  ASSERT_TRUE(day.keys_ran_out);
+  EXPECT_EQ(G.EditText.str(), c.text);
+  EXPECT_EQ(G.CursorPos, c.cursor);
+  EXPECT_EQ(EditRow, c.field.row);
+  EXPECT_EQ(G.EditCol, c.field.col);
+  EXPECT_EQ(G.FieldModified, c.modified);
+  EXPECT_EQ(Tones(device), c.tones);
+  EXPECT_EQ(G.Day, 1);
+  EXPECT_TRUE(ShowsField(day.picture, c.field, c.text, c.cursor));
+  for (int row = BuyRow; row <= SellRow; ++row) {
+    for (int col = 1; col <= CompanyCount; ++col) {
+      const bool committed = Cell{row, col} == c.commit;
+      EXPECT_EQ(G.OrderQty[row][col], committed ? c.stored : 0) << row << "," << col;
+    }
+  }
+  if (c.commit.row != 0 && c.commit != c.field) {
+    EXPECT_TRUE(ShowsQuantity(day.picture, day.background, c.commit, c.shows));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KeyTable, TradeDayKey, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct RepairCase {
   const char* text;
@@ -207,31 +500,37 @@ TEST(CommitField, RepairsTheTextByDeletingWhatDoesNotRead) {
   };
   for (const RepairCase& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    SetUpDay();
-    EditRow = BuyRow;
-    G.EditCol = 4;
-    G.EditText = c.text;
-    CommitField();
-    EXPECT_EQ(G.EditText.str(), c.repaired);
-    EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][4], c.quantity);
-    EXPECT_DOUBLE_EQ(G.OrderSum[BuyRow][4], c.quantity * 33);
+    RunOnDevice([&c] {
+      SetUpDay();
+      EditRow = BuyRow;
+      G.EditCol = 4;
+      G.EditText = c.text;
+      CommitField();
+      EXPECT_EQ(G.EditText.str(), c.repaired);
+      EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][4], c.quantity);
+      EXPECT_DOUBLE_EQ(G.OrderSum[BuyRow][4], c.quantity * 33);
+    });
   }
 }
 
 TEST(CommitField, ReplacesTheCellOfTheSellRowAtTheBid) {
-  SetUpDay();
-  EditRow = SellRow;
-  G.EditCol = 2;
-  G.OrderQty[SellRow][2] = 7;
-  G.EditText = "00002.5";
-  CommitField();
-  EXPECT_DOUBLE_EQ(G.OrderQty[SellRow][2], 2.5);
-  EXPECT_DOUBLE_EQ(G.OrderSum[SellRow][2], 2.5 * 80);
-  EXPECT_EQ(G.OrderQty[BuyRow][2], 0);
+  RunOnDevice([] {
+    SetUpDay();
+    EditRow = SellRow;
+    G.EditCol = 2;
+    G.OrderQty[SellRow][2] = 7;
+    G.EditText = "00002.5";
+    CommitField();
+    EXPECT_DOUBLE_EQ(G.OrderQty[SellRow][2], 2.5);
+    EXPECT_DOUBLE_EQ(G.OrderSum[SellRow][2], 2.5 * 80);
+    EXPECT_EQ(G.OrderQty[BuyRow][2], 0);
+  });
 }
 
-TEST_F(TradeDayTest, EnterCommitsRecalculatesAndReloadsTheSameCell) {
-  ASSERT_TRUE(RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("12.5") + kEnter));
+TEST(TradeDay, EnterCommitsRecalculatesAndRedrawsTheOvals) {
+  TestDevice device;
+  const Day day = RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("12.5") + kEnter);
+  ASSERT_TRUE(day.keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 12.5);
   EXPECT_DOUBLE_EQ(G.OrderSum[BuyRow][1], 550);
   EXPECT_DOUBLE_EQ(G.Holding[1], 12.5);
@@ -243,140 +542,145 @@ TEST_F(TradeDayTest, EnterCommitsRecalculatesAndReloadsTheSameCell) {
   EXPECT_EQ(G.EditCol, 1);
   EXPECT_EQ(G.CursorPos, 5);
   EXPECT_EQ(Tones(device), "CCCCCC");
+  EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "00012.5", 5));
   // The ovals follow the commit: the profit and the remainder.
-  EXPECT_TRUE(ShowsText(g_picture, 6, 222, "000.00-.550", 13))
-      << ReadText(g_picture, 6, 222, 11, 13);
-  EXPECT_TRUE(ShowsText(g_picture, 546, 142, "000.004.450", 9))
-      << ReadText(g_picture, 546, 142, 11, 9);
+  EXPECT_TRUE(ShowsText(day.picture, 6, 222, "000.00-.550", 13))
+      << ReadText(day.picture, 6, 222, 11, 13);
+  EXPECT_TRUE(ShowsText(day.picture, 546, 142, "000.004.450", 9))
+      << ReadText(day.picture, 546, 142, 11, 9);
 }
 
-TEST_F(TradeDayTest, EscThenEnterStoresZero) {
-  ASSERT_TRUE(RunDay(device, Chars("5") + kEnter + kEsc + kEnter));
+TEST(TradeDay, EscThenEnterStoresZero) {
+  TestDevice device;
+  const Day day = RunDay(device, Chars("5") + kEnter + kEsc + kEnter);
   EXPECT_EQ(G.OrderQty[BuyRow][1], 0);
   EXPECT_EQ(G.EditText.str(), "00000.0");
+  EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "00000.0", 1));
 }
 
-TEST_F(TradeDayTest, EscAndF2AfterACommittedFiveCloseTheDayWithFive) {
-  EXPECT_FALSE(RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("5") + kEnter + kEsc + kF2));
+TEST(TradeDay, EscAndF2AfterACommittedFiveCloseTheDayWithFive) {
+  TestDevice device;
+  EXPECT_FALSE(
+      RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("5") + kEnter + kEsc + kF2).keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 5);
   EXPECT_EQ(G.LastKey, 60);
   EXPECT_EQ(G.Day, 1);
   EXPECT_EQ(Tones(device), "CCCCCCCC");
 }
 
-TEST_F(TradeDayTest, F2AndF10CommitAPendingEdit) {
-  EXPECT_FALSE(RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("7") + kF2));
+TEST(TradeDay, F2AndF10CommitAPendingEdit) {
+  TestDevice closing;
+  EXPECT_FALSE(RunDay(closing, std::vector<KeyEvent>{kEsc} + Chars("7") + kF2).keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 7);
   EXPECT_DOUBLE_EQ(G.Balance, 5000 - 7 * 44);
-  EXPECT_EQ(Tones(device), "CCCCCC");
+  EXPECT_EQ(Tones(closing), "CCCCCC");
 
-  SetUpDay();
-  TestDevice second;
-  EXPECT_FALSE(RunDay(second, std::vector<KeyEvent>{kEsc} + Chars("3") + kF10));
+  TestDevice ending;
+  EXPECT_FALSE(RunDay(ending, std::vector<KeyEvent>{kEsc} + Chars("3") + kF10).keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 3);
   EXPECT_EQ(G.Day, 500);
   EXPECT_EQ(G.DaysPlayed, 1);
-  EXPECT_EQ(Tones(second), "CC");
+  EXPECT_EQ(Tones(ending), "CC");
 }
 
-TEST_F(TradeDayTest, TabCommitsAndMovesRightKeepingTheModifiedFlag) {
-  ASSERT_TRUE(RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("3") + kTab));
-  EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 3);
-  EXPECT_EQ(G.EditCol, 2);
-  EXPECT_EQ(EditRow, BuyRow);
-  EXPECT_EQ(G.EditText.str(), "00000.0");
-  EXPECT_EQ(G.FieldModified, 1);
-  EXPECT_EQ(G.CursorPos, 2);
-}
-
-TEST_F(TradeDayTest, TabFromTheSellRowOfCompanyFourGoesToTheBuyRowOfCompanyOne) {
-  ASSERT_TRUE(RunDay(device, {kDown, kTab}, [] {
+TEST(TradeDay, TabFromTheSellRowOfCompanyFourGoesToTheBuyRowOfCompanyOne) {
+  TestDevice device;
+  const Day day = RunDay(device, {kDown, kTab}, [] {
     G.HeldAtDayStart[4] = 10;
     G.EditCol = 4;
-    Recalculate();
-  }));
+  });
+  ASSERT_TRUE(day.keys_ran_out);
   EXPECT_EQ(EditRow, BuyRow);
   EXPECT_EQ(G.EditCol, 1);
   EXPECT_EQ(Tones(device), "CC");
+  EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "00000.0", 1));
+  EXPECT_TRUE(ShowsQuantity(day.picture, day.background, {SellRow, 4}, "00000.0"));
 }
 
-TEST_F(TradeDayTest, TheTypedQuantityComesBackRoundedAndCommitsAsShown) {
-  ASSERT_TRUE(RunDay(device, Chars("0002.37") + kTab + kTab + kTab + kTab));
+TEST(TradeDay, TheTypedQuantityComesBackRoundedAndCommitsAsShown) {
+  TestDevice device;
+  const Day day = RunDay(device, Chars("0002.37") + kTab + kTab + kTab + kTab);
+  ASSERT_TRUE(day.keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 2.37);
   EXPECT_EQ(G.EditCol, 1);
   EXPECT_EQ(G.EditText.str(), "00002.4");
+  EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "00002.4", 1));
 
-  SetUpDay();
   TestDevice second;
-  ASSERT_TRUE(RunDay(second, Chars("0002.37") + kTab + kTab + kTab + kTab + kEnter));
+  ASSERT_TRUE(RunDay(second, Chars("0002.37") + kTab + kTab + kTab + kTab + kEnter).keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 2.4);
 }
 
-TEST_F(TradeDayTest, UpIsRefusedOnACompanyNotHeldEvenWithAnUncommittedPurchase) {
-  ASSERT_TRUE(RunDay(device, std::vector<KeyEvent>{kUp, kEsc} + Chars("5") + kUp + kDown));
+TEST(TradeDay, UpIsRefusedOnACompanyNotHeldEvenWithAnUncommittedPurchase) {
+  TestDevice device;
+  const Day day = RunDay(device, std::vector<KeyEvent>{kUp, kEsc} + Chars("5") + kUp + kDown);
+  ASSERT_TRUE(day.keys_ran_out);
   EXPECT_EQ(EditRow, BuyRow);
   EXPECT_EQ(G.EditText.str(), "5");
   EXPECT_EQ(G.OrderQty[BuyRow][1], 0);
   EXPECT_EQ(Tones(device), "CECCCECE");
+  EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "5", 2));
 }
 
-TEST_F(TradeDayTest, UpAndDownToggleTheRowOnceACompanyIsHeld) {
-  ASSERT_TRUE(RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("5") + kEnter + kUp));
+TEST(TradeDay, UpAndDownToggleTheRowOnceACompanyIsHeld) {
+  TestDevice device;
+  ASSERT_TRUE(RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("5") + kEnter + kUp).keys_ran_out);
   EXPECT_EQ(EditRow, SellRow);
   EXPECT_EQ(G.EditText.str(), "00000.0");
   EXPECT_EQ(Tones(device), "CCCC");
 
   // Selling everything leaves a holding of 0, and from the sell row Up still moves.
-  SetUpDay();
   TestDevice second;
-  ASSERT_TRUE(RunDay(
-      second, std::vector<KeyEvent>{kEsc} + Chars("5") + kEnter + kUp + kEsc + Chars("5") + kUp));
+  const Day day = RunDay(
+      second, std::vector<KeyEvent>{kEsc} + Chars("5") + kEnter + kUp + kEsc + Chars("5") + kUp);
+  ASSERT_TRUE(day.keys_ran_out);
   EXPECT_EQ(EditRow, BuyRow);
   EXPECT_DOUBLE_EQ(G.OrderQty[SellRow][1], 5);
   EXPECT_EQ(G.Holding[1], 0);
   EXPECT_EQ(G.OversoldCompany, 0);
   EXPECT_EQ(G.EditText.str(), "00005.0");
   EXPECT_EQ(Tones(second), "CCCCCCC");
+  EXPECT_TRUE(ShowsField(day.picture, {BuyRow, 1}, "00005.0", 2));
+  EXPECT_TRUE(ShowsQuantity(day.picture, day.background, {SellRow, 1}, "00005.0"));
 }
 
-TEST_F(TradeDayTest, AnOversoldCompanyShutsItsSellRowUntilALargerPurchase) {
-  const auto prepare = [] {
+TEST(TradeDay, AnOversoldCompanyShutsItsSellRowUntilALargerPurchase) {
+  const auto two_held = [] {
     G.HeldAtDayStart[2] = 2;
     G.EditCol = 2;
-    Recalculate();
   };
   // Enter keeps the oversold quantity and warns; back on the buy row the sell row is shut.
-  ASSERT_TRUE(RunDay(device, std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + kEnter + kUp + kDown,
-                     prepare));
+  TestDevice device;
+  const Day day = RunDay(
+      device, std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + kEnter + kUp + kDown, two_held);
+  ASSERT_TRUE(day.keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[SellRow][2], 5);
   EXPECT_EQ(G.OversoldCompany, 2);
   EXPECT_EQ(EditRow, BuyRow);
   EXPECT_EQ(Tones(device), "CCCCEECCE");
-  EXPECT_TRUE(
-      ShowsText(g_picture, 104, 70, Cp866("     Hельзя продать больше, чем есть ! Акция N 2."), 14))
-      << ReadText(g_picture, 104, 70, 49, 14);
+  EXPECT_TRUE(ShowsText(day.picture, 104, 70,
+                        Cp866("     Hельзя продать больше, чем есть ! Акция N 2."), 14))
+      << ReadText(day.picture, 104, 70, 49, 14);
 
-  SetUpDay();
   TestDevice second;
   ASSERT_TRUE(RunDay(second,
                      std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + kEnter + kUp + kEsc +
                          Chars("4") + kEnter + kDown,
-                     prepare));
+                     two_held)
+                  .keys_ran_out);
   EXPECT_EQ(EditRow, SellRow);
   EXPECT_DOUBLE_EQ(G.Holding[2], 1);
   EXPECT_EQ(G.EditText.str(), "00005.0");
 }
 
-TEST_F(TradeDayTest, OversellingRefusesF2AndF10WithTheWarning) {
-  const auto prepare = [] {
-    G.HeldAtDayStart[1] = 2;
-    Recalculate();
-  };
+TEST(TradeDay, OversellingRefusesF2AndF10WithTheWarning) {
+  const auto two_held = [] { G.HeldAtDayStart[1] = 2; };
   for (const KeyEvent key : {kF2, kF10}) {
     SCOPED_TRACE(key.scan);
-    SetUpDay();
     TestDevice refused;
-    ASSERT_TRUE(RunDay(refused, std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + key, prepare));
+    const Day day =
+        RunDay(refused, std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + key, two_held);
+    ASSERT_TRUE(day.keys_ran_out);
     EXPECT_EQ(G.LastKey, 32);
     EXPECT_EQ(G.Day, 1);
     EXPECT_EQ(G.OversoldCompany, 1);
@@ -385,13 +689,14 @@ TEST_F(TradeDayTest, OversellingRefusesF2AndF10WithTheWarning) {
     EXPECT_EQ(G.ChartPage, 0);
     EXPECT_EQ(Tones(refused), key.scan == scan::F2 ? "CCCCCCCEE" : "CCCEE");
     // The warning blocks the dialogue: two refusal tones and a quarter second.
-    EXPECT_GE(refused.clock_frames, uint64_t{(3 * 9 + 400 + 250) * kFramesPerMs});
+    EXPECT_GE(refused.clock_frames, uint64_t{3 * 9 + 400 + 250} * kFramesPerMs);
 
-    SetUpDay();
     TestDevice corrected;
-    EXPECT_FALSE(RunDay(
-        corrected, std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + key + kEsc + Chars("2") + key,
-        prepare));
+    EXPECT_FALSE(
+        RunDay(corrected,
+               std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + key + kEsc + Chars("2") + key,
+               two_held)
+            .keys_ran_out);
     EXPECT_DOUBLE_EQ(G.OrderQty[SellRow][1], 2);
     EXPECT_EQ(G.Holding[1], 0);
     EXPECT_EQ(G.Day, key.scan == scan::F2 ? 1 : 500);
@@ -406,7 +711,7 @@ struct EndCase {
   const char* tones;
 };
 
-TEST_F(TradeDayTest, F2ClosesTheDayAndF10EndsTheGameAndSoDoTheirCharacters) {
+TEST(TradeDay, F2ClosesTheDayAndF10EndsTheGameAndSoDoTheirCharacters) {
   const EndCase cases[] = {
       {"F2", kF2, 7, 0, "CCCC"},
       {"<", {'<', 0}, 7, 0, "CCCC"},
@@ -415,13 +720,11 @@ TEST_F(TradeDayTest, F2ClosesTheDayAndF10EndsTheGameAndSoDoTheirCharacters) {
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUpDay();
-    G.Day = 7;
-    TestDevice fresh;
-    EXPECT_FALSE(RunDay(fresh, {c.key}));
+    TestDevice device;
+    EXPECT_FALSE(RunDay(device, {c.key}, [] { G.Day = 7; }).keys_ran_out);
     EXPECT_EQ(G.Day, c.day_after);
     EXPECT_EQ(G.DaysPlayed, c.days_played);
-    EXPECT_EQ(Tones(fresh), c.tones);
+    EXPECT_EQ(Tones(device), c.tones);
   }
 }
 
@@ -431,7 +734,7 @@ struct BankruptcyCase {
   bool bankrupt;
 };
 
-TEST_F(TradeDayTest, OnlyADebtAboveTheInitialSumIsBankruptcyAtF2) {
+TEST(TradeDay, OnlyADebtAboveTheInitialSumIsBankruptcyAtF2) {
   const BankruptcyCase cases[] = {
       {"50", 0, false},
       {"100", -5000, false},
@@ -440,11 +743,11 @@ TEST_F(TradeDayTest, OnlyADebtAboveTheInitialSumIsBankruptcyAtF2) {
   };
   for (const BankruptcyCase& c : cases) {
     SCOPED_TRACE(c.quantity);
-    SetUpDay();
-    G.Day = 9;
-    G.AskPrice[1] = 100;
-    TestDevice fresh;
-    EXPECT_FALSE(RunDay(fresh, std::vector<KeyEvent>{kEsc} + Chars(c.quantity) + kF2));
+    TestDevice device;
+    EXPECT_FALSE(RunDay(device, std::vector<KeyEvent>{kEsc} + Chars(c.quantity) + kF2, [] {
+                   G.Day = 9;
+                   G.AskPrice[1] = 100;
+                 }).keys_ran_out);
     EXPECT_NEAR(G.Balance, c.balance, 1e-6);
     EXPECT_EQ(G.Day, c.bankrupt ? 500 : 9);
     EXPECT_EQ(G.DaysPlayed, c.bankrupt ? 9 : 0);
@@ -457,107 +760,79 @@ struct PageCase {
   int page_after;
 };
 
-TEST_F(TradeDayTest, F2TurnsTheChartPageOnDaysAfterAMultipleOfFifty) {
+TEST(TradeDay, F2TurnsTheChartPageOnDaysAfterAMultipleOfFifty) {
   const PageCase cases[] = {{1, 0, 0},   {50, 0, 0},  {51, 0, 1},  {52, 1, 1},
                             {100, 1, 1}, {101, 1, 2}, {451, 8, 9}, {499, 9, 9}};
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.day);
-    SetUpDay();
-    G.Day = static_cast<int16_t>(c.day);
-    G.ChartPage = static_cast<int16_t>(c.page_before);
-    TestDevice fresh;
-    EXPECT_FALSE(RunDay(fresh, {kF2}));
+    TestDevice device;
+    const Day day = RunDay(device, {kF2}, [&c] {
+      G.Day = static_cast<int16_t>(c.day);
+      G.ChartPage = static_cast<int16_t>(c.page_before);
+    });
+    EXPECT_FALSE(day.keys_ran_out);
     EXPECT_EQ(G.ChartPage, c.page_after);
     // The redrawn grid is labelled from the day before (its second label, clear of the value
     // axis, is ten days on); without a turn nothing stands there.
     const bool turned = c.page_after != c.page_before;
     const std::string label = turned ? FormatInt(c.day - 1 + 10, 3).str() : "   ";
-    EXPECT_TRUE(ShowsText(g_picture, 129, 458, label, 15)) << ReadText(g_picture, 129, 458, 3, 15);
+    EXPECT_TRUE(ShowsText(day.picture, 129, 458, label, 15))
+        << ReadText(day.picture, 129, 458, 3, 15);
   }
 }
 
-TEST_F(TradeDayTest, TheTickerRunsAtLeastOncePerKeyAndOncePerPoll) {
+TEST(TradeDay, TheTickerRunsAtLeastOncePerKeyAndOncePerPoll) {
+  TestDevice device;
   device.idle_polls_before_each_key = 2;
   // An extended key is read in two bytes without another poll in between.
-  ASSERT_TRUE(RunDay(device, {Ext(scan::F1), {'a', 0}}));
+  ASSERT_TRUE(RunDay(device, {Ext(scan::F1), {'a', 0}}).keys_ran_out);
   EXPECT_EQ(G.TickerCounter, 7);
 
-  SetUpDay();
-  G.TickerCounter = 19998;
   TestDevice second;
-  ASSERT_TRUE(RunDay(second, {{'a', 0}, {'b', 0}}));
+  ASSERT_TRUE(RunDay(second, {{'a', 0}, {'b', 0}}, [] { G.TickerCounter = 19998; }).keys_ran_out);
   EXPECT_EQ(G.TickerCounter, 2);
   EXPECT_EQ(G.TickerTo, 11);
 }
 
 // The field of company 1 (white box, light blue text) at x 128, y 275 with the cursor on 3.
-TEST(DrawEditField, DrawsTheBoxTheTextAndTheBlockCursor) {
-  SetUpDay();
-  TestDevice device;
-  RunProgram(
-      device, +[] {
-        G.EditText = "00012.5";
-        G.CursorPos = 3;
-        DrawEditField(BuyRow);
-        g_picture = CapturePicture();
-        EXPECT_EQ(Gfx().color(), 15);
-        const Surface::ViewPort& vp = Gfx().viewport();
-        EXPECT_EQ(vp.x1, 0);
-        EXPECT_EQ(vp.y1, 0);
-        EXPECT_EQ(vp.x2, 639);
-        EXPECT_EQ(vp.y2, 479);
-      });
-  const int x = 128, y = 275;
-  EXPECT_TRUE(ShowsText(g_picture, x, y, "00", 9));
-  EXPECT_TRUE(ShowsText(g_picture, x + 24, y, "12.5", 9));
-  EXPECT_TRUE(ShowsText(g_picture, x + 16, y, "0", 15));
-  for (int py = y; py <= y + 7; ++py) {
-    for (int px = x - 1; px <= x + 56; ++px) {
-      const uint8_t c = g_picture.at(px, py);
-      if (px < x || px > x + 55) {
-        EXPECT_EQ(c, 0) << px << "," << py;
-      } else if (px >= x + 15 && px <= x + 23) {
-        EXPECT_TRUE(c == 8 || c == 15) << px << "," << py;
-      } else {
-        EXPECT_TRUE(c == 15 || c == 9) << px << "," << py;
-      }
+TEST(DrawEditField, DrawsTheBoxTheTextAndTheBlockCursorAndLeavesTheRestingState) {
+  RunOnDevice([] {
+    SetUpDay();
+    G.EditText = "00012.5";
+    G.CursorPos = 3;
+    DrawEditField(BuyRow);
+    const Picture picture = CapturePicture();
+    EXPECT_TRUE(ShowsField(picture, {BuyRow, 1}, "00012.5", 3));
+    // Nothing around the box: the cursor alone reaches left of it, and only from position 1.
+    for (int y = 275; y <= 282; ++y) {
+      EXPECT_EQ(picture.at(127, y), 0) << y;
+      EXPECT_EQ(picture.at(184, y), 0) << y;
     }
-  }
-  // The cursor's column left of its cell is dark grey over the whole height.
-  for (int py = y; py <= y + 7; ++py) EXPECT_EQ(g_picture.at(x + 15, py), 8);
+    EXPECT_EQ(Gfx().color(), 15);
+    const Surface::ViewPort& vp = Gfx().viewport();
+    EXPECT_EQ(vp.x1, 0);
+    EXPECT_EQ(vp.y1, 0);
+    EXPECT_EQ(vp.x2, 639);
+    EXPECT_EQ(vp.y2, 479);
+  });
 }
 
 TEST(DrawEditField, ShowsABlankCursorPastTheEndAndALongTextPastTheBox) {
-  SetUpDay();
-  TestDevice device;
-  RunProgram(
-      device, +[] {
-        G.EditCol = 2;
-        G.EditText = "5";
-        G.CursorPos = 4;
-        DrawEditField(SellRow);
-        g_picture = CapturePicture();
-      });
-  // Company 2's box is dark grey like the cursor, which shows only as its character: none.
-  const int x = 238, y = 315;
-  EXPECT_TRUE(ShowsText(g_picture, x, y, "5", 11));
-  for (int py = y; py <= y + 7; ++py) {
-    for (int px = x + 8; px <= x + 55; ++px) EXPECT_EQ(g_picture.at(px, py), 8);
-  }
+  RunOnDevice([] {
+    SetUpDay();
+    // Company 2's box is dark grey like the cursor, which shows only as its character.
+    G.EditCol = 2;
+    G.EditText = "5";
+    G.CursorPos = 4;
+    DrawEditField(SellRow);
+    EXPECT_TRUE(ShowsField(CapturePicture(), {SellRow, 2}, "5", 4));
 
-  SetUpDay();
-  TestDevice second;
-  RunProgram(
-      second, +[] {
-        G.EditCol = 4;
-        G.EditText = "1234567.0";
-        G.CursorPos = 7;
-        DrawEditField(BuyRow);
-        g_picture = CapturePicture();
-      });
-  EXPECT_TRUE(ShowsText(g_picture, 458, 275, "123456", 12));
-  EXPECT_TRUE(ShowsText(g_picture, 458 + 48, 275, "7", 15));
-  EXPECT_TRUE(ShowsText(g_picture, 458 + 56, 275, ".0", 12));
+    G.EditCol = 4;
+    G.EditText = "1234567.0";
+    G.CursorPos = 7;
+    DrawEditField(BuyRow);
+    EXPECT_TRUE(ShowsField(CapturePicture(), {BuyRow, 4}, "1234567.0", 7));
+  });
 }
 
 }  // namespace

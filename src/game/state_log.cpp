@@ -2,7 +2,6 @@
 #include "game/state_log.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "game/game_state.h"
 #include "platform/cp866.h"
+#include "platform/decimal.h"
 
 namespace kotir {
 
@@ -48,9 +48,7 @@ std::string JsonString(std::string_view utf8) {
 
 std::string JsonReal(double value) {
   if (!std::isfinite(value)) return "null";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  return ShortestText(value);
 }
 
 namespace {

@@ -47,9 +47,10 @@ class BoundedText {
   friend bool operator==(const BoundedText& a, std::string_view b) { return a.text_ == b; }
 
  private:
-  void assign(std::string_view text) {
-    text_.assign(text.substr(0, MaxLength));
-  }
+  // Built apart and moved in: GCC 12 at -O3 cannot rule out that the text overlaps the string
+  // it replaces and warns of an overlapping copy (-Wrestrict) on the in-place assign; a string
+  // of its own cannot overlap, and the text may even view this very string.
+  void assign(std::string_view text) { text_ = std::string(text.substr(0, MaxLength)); }
   void Cut() {
     if (text_.size() > MaxLength) text_.resize(MaxLength);
   }

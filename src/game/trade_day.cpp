@@ -2,12 +2,12 @@
 // the commit of its text into the order table.
 #include "game/trade_day.h"
 
-#include <charconv>
 #include <optional>
 #include <string_view>
 
 #include "game/accounting.h"
 #include "game/game_state.h"
+#include "platform/decimal.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 #include "screen/chart.h"
@@ -62,9 +62,7 @@ Reading ReadQuantity(std::string_view text) {
   }
   const std::string_view number = text.substr(start);
   if (number == ".") return {0.0, 0};
-  double value = 0;
-  std::from_chars(number.data(), number.data() + number.size(), value);
-  return {value, 0};
+  return {ReadDecimal(number).value_or(0), 0};
 }
 
 bool BlankOnly(std::string_view text) { return text.find_first_not_of(' ') == text.npos; }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace kotir {
 
@@ -65,7 +67,16 @@ class Surface {
 
   // Raw access in screen coordinates, outside the drawing state (pictures, screenshots).
   uint8_t pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
-  void set_pixel(int x, int y, uint8_t color);
+  // Inline, as a picture is copied in pixel by pixel.
+  void set_pixel(int x, int y, uint8_t color) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+    uint8_t& p = pixels_[static_cast<size_t>(y) * kScreenWidth + x];
+    color &= 15;
+    if (p != color) {
+      p = color;
+      ++version_;
+    }
+  }
   const uint8_t* pixels() const { return pixels_.data(); }
   void Clear();  // every pixel 0
 
@@ -101,10 +112,20 @@ class Surface {
   void Plot(int64_t sx, int64_t sy, int color, const Rect& clip);
   // What the fill style paints at a screen pixel; the patterns are tied to the screen, not
   // to the viewport.
-  int FillColorAt(int64_t sx, int64_t sy) const;
   void FillSpan(int64_t sx1, int64_t sx2, int64_t sy, const Rect& clip);
+  struct QuadrantPoint {
+    int64_t x, y;
+  };
+  // The outline points of an ellipse's quadrant, into quadrant_.
+  void CollectQuadrant(int64_t rx, int64_t ry);
+  // The whole outline around (cx, cy) in the current colour, from quadrant_.
+  void PlotWholeOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, const Rect& clip);
+  // The whole of `area`, inside the screen, in the fill style.
+  void FillRect(const Rect& area);
+  // True if a pixel inside `area` has the colour.
+  bool HasColorIn(const Rect& area, int color) const;
 
-  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_{};
+  std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> pixels_{};
   std::array<Rgb, 16> palette_{};
   uint64_t version_ = 0;
   ViewPort viewport_{0, 0, kScreenWidth - 1, kScreenHeight - 1, true};
@@ -113,6 +134,17 @@ class Surface {
   int fill_color_ = 15;
   int thickness_ = NormWidth;
   int magnification_ = 1;
+  // The fill style's colours, by screen row modulo 8: eight pixels a row, in memory order.
+  std::array<uint64_t, 8> fill_tile_{};
+  // An outline's points, the filled ellipse's row ends and the flood fill's marks and seeds,
+  // kept from one call to the next so that drawing allocates nothing.
+  std::vector<QuadrantPoint> quadrant_;
+  std::vector<int64_t> ellipse_inner_x_;
+  std::vector<uint8_t> flood_done_;
+  struct Seed {
+    int x, y;
+  };
+  std::vector<Seed> flood_seeds_;
 };
 
 }  // namespace kotir

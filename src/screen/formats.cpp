@@ -2,39 +2,89 @@
 // every step that lengthens a text cuts it to 11 characters.
 #include "screen/formats.h"
 
-#include <charconv>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/decimal.h"
 
 namespace kotir {
 
 namespace {
 
-// Pads on the left with blanks to `width`; NumberText cuts the result.
-NumberText PadLeft(std::string text, int width) {
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-  return NumberText(text);
+// A number text being built in place, cut to NumberText's length by every step that
+// lengthens it, so that a display builds its text without allocating.
+class Buffer {
+ public:
+  static constexpr size_t kMax = NumberText::kMaxLength;
+
+  Buffer() = default;
+  explicit Buffer(std::string_view text) { Append(text); }
+
+  std::string_view view() const { return {chars_.data(), size_}; }
+  NumberText Text() const { return NumberText(view()); }
+
+  void Append(std::string_view text) {
+    const size_t n = std::min(text.size(), kMax - size_);
+    std::copy_n(text.begin(), n, chars_.begin() + static_cast<ptrdiff_t>(size_));
+    size_ += n;
+  }
+  void Append(char c) { Append(std::string_view(&c, 1)); }
+  void AppendBlanks(size_t count) { Repeat<' '>(count); }
+  void AppendZeros(size_t count) { Repeat<'0'>(count); }
+  // As BoundedText::Insert: before position `pos` from 1, or at the end when it is shorter.
+  void Insert(size_t pos, char c) {
+    if (pos < 1) pos = 1;
+    if (pos > size_) {
+      Append(c);
+      return;
+    }
+    const size_t kept_size = std::min(size_ + 1, kMax);
+    std::copy_backward(chars_.begin() + static_cast<ptrdiff_t>(pos - 1),
+                       chars_.begin() + static_cast<ptrdiff_t>(kept_size - 1),
+                       chars_.begin() + static_cast<ptrdiff_t>(kept_size));
+    chars_[pos - 1] = c;
+    size_ = kept_size;
+  }
+  // Blanks before the last character become zeros.
+  void ZeroFill() {
+    for (size_t i = 0; i + 1 < size_; ++i) {
+      if (chars_[i] == ' ') chars_[i] = '0';
+    }
+  }
+
+ private:
+  template <char kChar>
+  void Repeat(size_t count) {
+    const size_t n = std::min(count, kMax - size_);
+    std::fill_n(chars_.begin() + static_cast<ptrdiff_t>(size_), n, kChar);
+    size_ += n;
+  }
+
+  std::array<char, kMax> chars_{};
+  size_t size_ = 0;
+};
+
+// `text` padded on the left with blanks to `width`, then cut.
+Buffer PadLeft(std::string_view text, int width) {
+  Buffer padded;
+  if (static_cast<int>(text.size()) < width) padded.AppendBlanks(width - text.size());
+  padded.Append(text);
+  return padded;
 }
 
 // The magnitude `a` (not negative, finite) with `decimals` decimals, rounded on the digits of
 // its shortest round-trip text, so that 0.15 rounds up like the decimal number it is written as.
 std::string FixedDigits(double a, int decimals) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific);
-  const std::string_view sci(buffer, result.ptr - buffer);
-  const size_t e_pos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e_pos)) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  std::string_view exp_text = sci.substr(e_pos + 1);
-  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
-  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+  const DecimalDigits shortest = ShortestDigits(a);
+  std::string digits(shortest.text());
 
   // digits * 10^(exponent + 1 - digits.size()): put the point after `int_len` digits.
-  int int_len = exponent + 1;
+  int int_len = shortest.exponent + 1;
   if (int_len <= 0) {
     digits.insert(0, 1 - int_len, '0');
     int_len = 1;
@@ -64,49 +114,85 @@ std::string FixedDigits(double a, int decimals) {
   return text;
 }
 
-}  // namespace
+struct Layout {
+  int width = 0, decimals = 0;
+};
 
-NumberText FormatReal(double v, int width, int decimals) {
-  if (!std::isfinite(v)) {
-    return PadLeft(std::isnan(v) ? "NAN" : (v < 0 ? "-INF" : "INF"), width);
+Buffer Real(double v, Layout layout) {
+  const int width = layout.width, decimals = layout.decimals;
+  if (!std::isfinite(v)) return PadLeft(std::isnan(v) ? "NAN" : (v < 0 ? "-INF" : "INF"), width);
+  const double a = std::fabs(v);
+  if (a < 1e15 && a == std::floor(a) && decimals >= 0) {
+    // A whole number, as nearly all the game shows, is its own digits: the same text as the
+    // general way below, made without it.
+    std::array<char, 16> reversed{};
+    size_t count = 0;
+    auto whole = static_cast<uint64_t>(a);
+    do {
+      reversed[count++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    const int64_t length =
+        (v < 0 ? 1 : 0) + static_cast<int64_t>(count) + (decimals > 0 ? int64_t{1} + decimals : 0);
+    Buffer text;
+    if (length < width) text.AppendBlanks(static_cast<size_t>(width - length));
+    if (v < 0) text.Append('-');
+    while (count > 0) text.Append(reversed[--count]);
+    if (decimals > 0) {
+      text.Append('.');
+      text.AppendZeros(static_cast<size_t>(decimals));
+    }
+    return text;
   }
-  std::string text = FixedDigits(std::fabs(v), decimals);
+  std::string text = FixedDigits(a, decimals);
   if (v < 0) text.insert(0, 1, '-');
-  return PadLeft(std::move(text), width);
+  return PadLeft(text, width);
 }
 
-NumberText FormatInt(long v, int width) { return PadLeft(std::to_string(v), width); }
-
-NumberText ZeroFill(const NumberText& text) {
-  std::string filled = text.str();
-  for (size_t i = 0; i + 1 < filled.size(); ++i) {
-    if (filled[i] == ' ') filled[i] = '0';
-  }
-  return NumberText(filled);
-}
-
-NumberText DotGroup(const NumberText& text, int p) {
-  NumberText grouped = text;
-  grouped.Insert(p, '.');
-  return grouped;
-}
-
-NumberText DayText(long day) { return ZeroFill(FormatInt(day, 3)); }
-
-NumberText PriceText(double price) { return DotGroup(ZeroFill(FormatReal(price, 6, 0)), 4); }
-
-NumberText PercentText(double percent) {
-  NumberText text = FormatReal(percent, 3, 0);
-  text.Append("%");
+Buffer Grouped(Buffer text, int p) {
+  text.Insert(static_cast<size_t>(p), '.');  // as NumberText::Insert takes it
   return text;
 }
 
-NumberText QuantityText(double quantity) { return ZeroFill(FormatReal(quantity, 7, 1)); }
+Buffer ZeroFilled(Buffer text) {
+  text.ZeroFill();
+  return text;
+}
 
-NumberText SumText(double sum) { return DotGroup(ZeroFill(FormatReal(sum, 6, 0)), 4); }
+}  // namespace
+
+NumberText FormatReal(double v, int width, int decimals) {
+  return Real(v, {.width = width, .decimals = decimals}).Text();
+}
+
+NumberText FormatInt(long v, int width) { return PadLeft(std::to_string(v), width).Text(); }
+
+NumberText ZeroFill(const NumberText& text) { return ZeroFilled(Buffer(text)).Text(); }
+
+NumberText DotGroup(const NumberText& text, int p) { return Grouped(Buffer(text), p).Text(); }
+
+NumberText DayText(long day) { return ZeroFill(FormatInt(day, 3)); }
+
+NumberText PriceText(double price) {
+  return Grouped(ZeroFilled(Real(price, {.width = 6, .decimals = 0})), 4).Text();
+}
+
+NumberText PercentText(double percent) {
+  Buffer text = Real(percent, {.width = 3, .decimals = 0});
+  text.Append("%");
+  return text.Text();
+}
+
+NumberText QuantityText(double quantity) {
+  return ZeroFilled(Real(quantity, {.width = 7, .decimals = 1})).Text();
+}
+
+NumberText SumText(double sum) {
+  return Grouped(ZeroFilled(Real(sum, {.width = 6, .decimals = 0})), 4).Text();
+}
 
 NumberText MoneyText(double money) {
-  return DotGroup(DotGroup(ZeroFill(FormatReal(money, 9, 0)), 4), 8);
+  return Grouped(Grouped(ZeroFilled(Real(money, {.width = 9, .decimals = 0})), 4), 8).Text();
 }
 
 }  // namespace kotir

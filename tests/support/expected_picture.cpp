@@ -10,12 +10,13 @@ namespace kotir::testing {
 
 Picture PictureOf(const Surface& surface) {
   Picture picture;
-  picture.pixels.assign(surface.pixels(), surface.pixels() + kScreenWidth * kScreenHeight);
+  picture.pixels.assign(surface.pixels(),
+                        surface.pixels() + std::ptrdiff_t{kScreenWidth} * kScreenHeight);
   return picture;
 }
 
 ExpectedPicture::ExpectedPicture(uint8_t paper) {
-  picture_.pixels.assign(kScreenWidth * kScreenHeight, paper);
+  picture_.pixels.assign(size_t{kScreenWidth} * kScreenHeight, paper);
 }
 
 void ExpectedPicture::Fill(const Rect& r, uint8_t color) {

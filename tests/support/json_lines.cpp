@@ -58,7 +58,7 @@ class Parser {
       for (;;) {
         Json name = String();
         Expect(':');
-        value.members.emplace_back(std::move(name.text), Value());
+        value.members.push_back({std::move(name.text), Value()});
         if (Peek() == '}') break;
         Expect(',');
       }
@@ -86,15 +86,43 @@ class Parser {
     } else if (Literal("null")) {
     } else {
       value.kind = Json::Kind::Number;
-      const auto result =
-          std::from_chars(text_.data() + pos_, text_.data() + text_.size(), value.number);
-      if (result.ec != std::errc()) Fail("bad number");
-      pos_ = static_cast<size_t>(result.ptr - text_.data());
+      value.number = Number();
     }
     return value;
   }
 
-  // Escapes as the log writes them: \" \\ \n \r \t and \u00XX.
+  // JSON's number grammar, checked before the text is converted.
+  double Number() {
+    const size_t start = pos_;
+    if (Next('-')) ++pos_;
+    if (Next('0')) {
+      ++pos_;
+    } else if (!Digits()) {
+      Fail("bad number");
+    }
+    if (Next('.')) {
+      ++pos_;
+      if (!Digits()) Fail("bad number");
+    }
+    if (Next('e') || Next('E')) {
+      ++pos_;
+      if (Next('+') || Next('-')) ++pos_;
+      if (!Digits()) Fail("bad number");
+    }
+    double number = 0;
+    const char* last = text_.data() + pos_;
+    const auto result = std::from_chars(text_.data() + start, last, number);
+    if (result.ec != std::errc() || result.ptr != last) Fail("bad number");
+    return number;
+  }
+  bool Digits() {
+    const size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+    return pos_ > start;
+  }
+  bool Next(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
+
+  // Every escape of JSON; \u only below 0x80, since the log escapes control characters only.
   Json String() {
     Expect('"');
     Json value;
@@ -103,6 +131,7 @@ class Parser {
       if (pos_ >= text_.size()) Fail("open string");
       const char c = text_[pos_++];
       if (c == '"') break;
+      if (static_cast<unsigned char>(c) < 0x20) Fail("control character in a string");
       if (c != '\\') {
         value.text += c;
         continue;
@@ -119,11 +148,23 @@ class Parser {
         case 't':
           value.text += '\t';
           break;
+        case 'b':
+          value.text += '\b';
+          break;
+        case 'f':
+          value.text += '\f';
+          break;
+        case '"':
+        case '\\':
+        case '/':
+          value.text += e;
+          break;
         case 'u': {
+          if (pos_ + 4 > text_.size()) Fail("open escape");
           unsigned code = 0;
-          const auto result =
-              std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, code, 16);
-          if (pos_ + 4 > text_.size() || result.ec != std::errc() || code > 0x7F) {
+          const char* last = text_.data() + pos_ + 4;
+          const auto result = std::from_chars(text_.data() + pos_, last, code, 16);
+          if (result.ec != std::errc() || result.ptr != last || code > 0x7F) {
             Fail("unsupported \\u escape");
           }
           value.text += static_cast<char>(code);
@@ -131,7 +172,7 @@ class Parser {
           break;
         }
         default:
-          value.text += e;
+          Fail("unknown escape");
       }
     }
     return value;

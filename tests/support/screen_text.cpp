@@ -42,7 +42,8 @@ Glyph CellMask(const Picture& picture, int x, int y, int color, int magnificatio
 Picture CapturePicture() {
   const Surface& surface = Gfx();
   Picture picture;
-  picture.pixels.assign(surface.pixels(), surface.pixels() + kScreenWidth * kScreenHeight);
+  picture.pixels.assign(surface.pixels(),
+                        surface.pixels() + std::ptrdiff_t{kScreenWidth} * kScreenHeight);
   return picture;
 }
 

@@ -46,13 +46,16 @@ void TestDevice::Type(std::string_view chars) {
   for (char c : chars) keys.push_back({static_cast<uint8_t>(c), 0});
 }
 
+int RunOnDevice(TestDevice& device, const std::function<void()>& body) {
+  return RunGame(device, body);
+}
+
 int RunOnDevice(const std::function<void()>& body) {
   TestDevice device;
   return RunGame(device, body);
 }
 
 void FreshScreenState() {
-  G = GameState{};
   G.MaxX = 639;
   G.MaxY = 479;
   Gfx().Reset();

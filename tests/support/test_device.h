@@ -71,10 +71,13 @@ class TestDevice : public Device {
   int idle_left_ = -1;
 };
 
-// Runs `body` on a fresh TestDevice in a fresh run of the game and returns the exit code.
+// Runs `body` in a fresh run of the game (its state and the platform's as at program load) on
+// `device`, or on a fresh TestDevice, and returns the exit code. What the body sees and finds
+// passes through its captures; the game's state stays as the run left it.
+int RunOnDevice(TestDevice& device, const std::function<void()>& body);
 int RunOnDevice(const std::function<void()>& body);
 
-// A fresh GameState on the whole 640 x 480 screen, as graphics start leaves them.
+// Inside a run: the screen size as graphics start records it, and a blank surface.
 void FreshScreenState();
 
 }  // namespace kotir::testing

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/sdl/speaker_clock.h"
 #include "platform/speaker.h"
+#include "platform/speaker_clock.h"
 
 namespace kotir {
 

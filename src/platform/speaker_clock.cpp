@@ -1,5 +1,5 @@
 // The speaker clock against the audio's position.
-#include "platform/sdl/speaker_clock.h"
+#include "platform/speaker_clock.h"
 
 #include "platform/speaker.h"
 

@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""The web build's benchmark: the size of what a player downloads (raw, gzip, brotli), the time
+from loading the page to the title on the canvas, the CPU of the page's renderer process while
+the game waits at the trading screen, the pace of the key polls, and key to changed canvas.
+
+Usage: bench/web_bench.py [SITE_DIR]   (default build-web/site; needs the web set of packages)
+       bench/web_bench.py --shot PNG [SITE_DIR]   only a screenshot of the page, day 1 at noon"""
+
+import gzip
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
+
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+import web_browser  # noqa: E402
+
+LOADS = 5
+CPU_SECONDS = 10
+KEY_PRESSES = 30
+TICKS = os.sysconf('SC_CLK_TCK')
+
+
+def sizes(site):
+    print('== download sizes (bytes)')
+    print('%-20s %9s %9s %9s' % ('file', 'raw', 'gzip -9', 'brotli'))
+    total = [0, 0, 0]
+    for name in ['kotir.wasm', 'kotir.js', 'kotir-page.js', 'speaker-worklet.js', 'index.html',
+                 'kotir.css', 'Kotir.PCX']:
+        data = open(os.path.join(site, name), 'rb').read()
+        gz = len(gzip.compress(data, 9))
+        br = len(subprocess.run(['brotli', '-c', '-q', '11'], input=data, capture_output=True,
+                                check=True).stdout)
+        print('%-20s %9d %9d %9d' % (name, len(data), gz, br))
+        for i, n in enumerate((len(data), gz, br)):
+            total[i] += n
+    print('%-20s %9d %9d %9d' % ('all of these', *total))
+
+
+def state(driver):
+    return driver.execute_script('return document.documentElement.dataset.state')
+
+
+def open_page(driver, url):
+    driver.get(url)
+    web_browser.wait_for(lambda: state(driver) == 'ready', 'the page', 20)
+
+
+def start(driver):
+    ActionChains(driver).send_keys(Keys.SPACE).perform()
+    web_browser.wait_for(lambda: driver.execute_script('return kotirStats.title'), 'the title', 20)
+
+
+def loads(site_url):
+    print('== load to title (ms; a fresh profile each load, so nothing is cached)')
+    rows = []
+    for _ in range(LOADS):
+        profile = tempfile.mkdtemp(prefix='kotir-bench-profile-')
+        driver, why = web_browser.start_browser(profile)
+        if driver is None:
+            sys.exit('cannot start chromium: ' + why)
+        try:
+            open_page(driver, site_url + '?bench=1')
+            # The first gesture goes in as soon as the page is ready.
+            start(driver)
+            s = driver.execute_script('return kotirStats')
+            rows.append((s['ready'], s['title'] - s['started'], s['title']))
+        finally:
+            driver.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+    for label, i in (('page load to ready (wasm compiled, picture fetched)', 0),
+                     ('start gesture to the title on the canvas', 1),
+                     ('page load to title, gesture at ready', 2)):
+        values = sorted(r[i] for r in rows)
+        print('%-55s median %6.1f  min %6.1f  max %6.1f' % (
+            label, statistics.median(values), values[0], values[-1]))
+
+
+def sweep(site_url):
+    """The title's falling tone is 200 steps of 1 ms; the game reads the key sent with the
+    gesture's next key only after it, so the trading screen follows it."""
+    print('== the title\'s falling tone in real time (title on the canvas to the trading screen)')
+    profile = tempfile.mkdtemp(prefix='kotir-bench-profile-')
+    driver, why = web_browser.start_browser(profile)
+    if driver is None:
+        sys.exit('cannot start chromium: ' + why)
+    try:
+        for label, query in (('with sound', ''), ('muted', '&mute=1')):
+            spans = []
+            for _ in range(LOADS):
+                open_page(driver, site_url + '?bench=1' + query)
+                start(driver)
+                ActionChains(driver).send_keys(Keys.ENTER).perform()
+                web_browser.wait_for(lambda: int(driver.execute_script(
+                    'return document.documentElement.dataset.polls || 0')) > 0, 'trading', 20)
+                s = driver.execute_script('return kotirStats')
+                spans.append([t for t, keys in s['paints'] if keys >= 1][0] - s['title'])
+            spans.sort()
+            print('%-12s median %6.1f ms  min %6.1f  max %6.1f' % (
+                label, statistics.median(spans), spans[0], spans[-1]))
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            fields = open('/proc/%s/stat' % entry).read().rsplit(')', 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    out, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        for c in children.get(p, []):
+            out.append(c)
+            todo.append(c)
+    return out
+
+
+def cpu_ticks(pid):
+    try:
+        fields = open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except OSError:
+        return 0
+
+
+def process_type(pid):
+    """renderer, gpu-process, utility, zygote, ... or browser; None for chromedriver."""
+    try:
+        # Chromium rewrites its children's command lines into one string.
+        line = open('/proc/%d/cmdline' % pid, 'rb').read().replace(b'\0', b' ').decode()
+    except OSError:
+        return None
+    match = re.search(r'--type=(\S+)', line)
+    if match:
+        return match.group(1)
+    return 'browser' if 'chrom' in line.split(' ')[0] else None
+
+
+def cpu(driver, what):
+    print('== CPU while %s (%d s, from /proc)' % (what, CPU_SECONDS))
+    procs = [p for p in descendants(driver.service.process.pid) if process_type(p)]
+    before = {p: cpu_ticks(p) for p in procs}
+    t0 = time.monotonic()
+    time.sleep(CPU_SECONDS)
+    elapsed = time.monotonic() - t0
+    by_type = {}
+    for p in procs:
+        by_type.setdefault(process_type(p), []).append((cpu_ticks(p) - before[p]) / TICKS / elapsed)
+    for kind, shares in sorted(by_type.items()):
+        print('%-20s %5.1f %% of one core' % (kind, 100 * sum(shares)))
+
+
+def trading(site_url):
+    profile = tempfile.mkdtemp(prefix='kotir-bench-profile-')
+    driver, why = web_browser.start_browser(profile)
+    if driver is None:
+        sys.exit('cannot start chromium: ' + why)
+    try:
+        open_page(driver, site_url + '?bench=1' + os.environ.get('KOTIR_BENCH_QUERY', ''))
+        start(driver)
+        time.sleep(3)
+        cpu(driver, 'the title waits for its key')
+        ActionChains(driver).send_keys(Keys.ENTER).perform()
+        web_browser.wait_for(lambda: int(driver.execute_script(
+            'return document.documentElement.dataset.polls || 0')) > 0, 'the trading screen', 20)
+        time.sleep(1)
+
+        cpu(driver, 'the game waits at the trading screen, its ticker running')
+        marks = driver.execute_script('return kotirStats.pollMarks')
+        gaps = [(b[1] - a[1]) * 20000 / (b[0] - a[0]) for a, b in zip(marks, marks[1:])]
+        if gaps:
+            gaps.sort()
+            print('== 20000 key polls: median %.3f s, min %.3f s, max %.3f s (%d spans)' % (
+                statistics.median(gaps) / 1000, gaps[0] / 1000, gaps[-1] / 1000, len(gaps)))
+
+        print('== key to changed canvas (%d cursor keys, 150 ms apart)' % KEY_PRESSES)
+        driver.execute_script('kotirStats.keys = []; kotirStats.paints = []; kotirStats.audio = [];')
+        keys_before = int(driver.execute_script(
+            'return document.documentElement.dataset.keys || 0'))
+        for i in range(KEY_PRESSES):
+            ActionChains(driver).send_keys(Keys.ARROW_RIGHT if i % 2 == 0 else Keys.ARROW_LEFT)\
+                .perform()
+            time.sleep(0.15)
+        stats = driver.execute_script('return kotirStats')
+        latencies = []
+        for i, key_ms in enumerate(stats['keys']):
+            shown = [t for t, keys in stats['paints'] if keys - keys_before >= i + 1]
+            if shown:
+                latencies.append(shown[0] - key_ms)
+        latencies.sort()
+        if len(latencies) != KEY_PRESSES:
+            print('only %d of %d keys were seen on the canvas' % (len(latencies), KEY_PRESSES))
+        if latencies:
+            print('median %.1f ms, min %.1f ms, max %.1f ms' % (
+                statistics.median(latencies), latencies[0], latencies[-1]))
+        # A refusal tone after the clicks: a key the trading screen does not take.
+        ActionChains(driver).send_keys('x').perform()
+        time.sleep(0.5)
+        samples = [x for block in driver.execute_script('return kotirStats.audio') for x in block]
+        tones('the speaker as played (%d samples)' % len(samples), samples)
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def tones(title, samples, rate=48000):
+    """Each tone's length between its half-amplitude edges, and its frequency from its sign
+    changes; the tones are told apart by the quiet between them."""
+    print('== ' + title)
+    level = max((abs(x) for x in samples), default=0) / 2
+    if level == 0:
+        print('silent')
+        return
+    found, start, last, quiet = [], None, None, 0
+    for i, x in enumerate(samples + [0.0] * 16):
+        if abs(x) > level:
+            if start is None:
+                start = i
+            last, quiet = i, 0
+        elif start is not None:
+            quiet += 1
+            if quiet >= 8:
+                tone = samples[start:last + 1]
+                changes = [i for i, (a, b) in enumerate(zip(tone, tone[1:])) if (a < 0) != (b < 0)]
+                ms = (last + 1 - start) * 1000 / rate
+                hz = (len(changes) - 1) / 2 * rate / (changes[-1] - changes[0]) \
+                    if len(changes) > 2 else 0
+                found.append((ms, hz))
+                start = None
+    by_kind = {}
+    for ms, hz in found:
+        by_kind.setdefault(round(hz / 50) * 50, []).append((ms, hz))
+    for _, kind in sorted(by_kind.items()):
+        lengths = [ms for ms, _ in kind]
+        print('%7.1f Hz: %d tones, %.2f ms to %.2f ms long' % (
+            statistics.mean(hz for _, hz in kind), len(kind), min(lengths), max(lengths)))
+
+
+def screenshot(site_url, path):
+    profile = tempfile.mkdtemp(prefix='kotir-bench-profile-')
+    driver, why = web_browser.start_browser(profile, window='1320,1200')
+    if driver is None:
+        sys.exit('cannot start chromium: ' + why)
+    try:
+        open_page(driver, site_url + '?time=12:00:00.00&mute=1')
+        start(driver)
+        ActionChains(driver).send_keys(Keys.ENTER, Keys.ESCAPE, '20', Keys.ENTER).perform()
+        time.sleep(1.5)
+        driver.save_screenshot(path)
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    args = sys.argv[1:]
+    shot = None
+    if args[:1] == ['--shot']:
+        shot, args = args[1], args[2:]
+    site = os.path.abspath(args[0] if args else 'build-web/site')
+    server = web_browser.Site(site)
+    if shot:
+        try:
+            screenshot(server.url, shot)
+        finally:
+            server.close()
+        return
+    sizes(site)
+    try:
+        loads(server.url)
+        sweep(server.url)
+        trading(server.url)
+    finally:
+        server.close()
+    print('chromium: ' + subprocess.run(['chromium', '--version'], capture_output=True,
+                                        text=True).stdout.strip())
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,67 @@
+# The browser build: the web device, the program as WebAssembly, and the static site in
+# site/ (the page, its script, the .wasm, the title picture, the manifest and the service
+# worker). Nothing here reaches the network: none of emscripten's ports is used.
+
+add_dependencies(kotir_platform kotir_host_tools)
+
+add_library(kotir_web STATIC
+  src/platform/web/web_device.cpp
+  src/platform/web/web_speaker.cpp)
+target_link_libraries(kotir_web PUBLIC kotir_platform)
+
+set(KOTIR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(KOTIR_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
+set(KOTIR_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
+
+add_executable(kotir src/web_main.cpp)
+target_link_libraries(kotir PRIVATE kotir_game kotir_web)
+set_target_properties(kotir PROPERTIES
+  OUTPUT_NAME kotir
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${KOTIR_SITE_DIR}
+  # emscripten's JavaScript optimizer finds Debian's acorn only there when Node.js is not
+  # Debian's own.
+  CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs"
+  LINK_DEPENDS ${KOTIR_WEB_LIBRARY})
+target_link_options(kotir PRIVATE
+  # The game's waits (key polls, key reads, delays) give the browser its turn.
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  "-sASYNCIFY_IMPORTS=['kotir_web_wait']"
+  # The page starts the program at the player's first gesture.
+  -sINVOKE_RUN=0
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
+  -sENVIRONMENT=web
+  -sINITIAL_MEMORY=33554432
+  -sFILESYSTEM=1
+  --js-library ${KOTIR_WEB_LIBRARY})
+
+# The title picture, read from the program's current directory as on every other device.
+add_custom_command(
+  OUTPUT ${KOTIR_SITE_DIR}/Kotir.PCX
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOTIR_SITE_DIR}
+  COMMAND ${KOTIR_MAKE_TITLE} ${KOTIR_SITE_DIR}/Kotir.PCX
+  DEPENDS kotir_host_tools ${KOTIR_MAKE_TITLE}
+  COMMENT "Drawing the title picture")
+
+set(page_files index.html kotir-page.js kotir.css speaker-worklet.js service-worker.js
+    manifest.webmanifest icon.svg)
+set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX)
+foreach(file ${page_files})
+  add_custom_command(
+    OUTPUT ${KOTIR_SITE_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KOTIR_PAGE_DIR}/${file} ${KOTIR_SITE_DIR}/${file}
+    DEPENDS ${KOTIR_PAGE_DIR}/${file})
+  list(APPEND site_files ${KOTIR_SITE_DIR}/${file})
+endforeach()
+add_custom_target(site ALL DEPENDS ${site_files} kotir)
+
+if(KOTIR_TESTS)
+  enable_testing()
+  find_program(KOTIR_TEST_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  add_test(NAME web_browser
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_tests.py
+            --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+  # The test bounds each wait itself; this is the backstop for a hung browser.
+  set_tests_properties(web_browser PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+endif()

@@ -1,0 +1,225 @@
+// The web device: every wait of the program (a key poll, a key read, a delay) gives the
+// browser its turn, so that keys arrive and the page paints; the picture goes to the canvas
+// only when it has changed, at the page's next animation frame.
+#include "platform/web/web_device.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/bios_keys.h"
+#include "platform/graphics.h"
+#include "platform/surface.h"
+#include "platform/terminal.h"
+#include "platform/web/web_page.h"
+#include "platform/web/web_speaker.h"
+
+namespace kotir {
+
+namespace {
+
+// The game's key loop polls as fast as it can and moves its ticker by the count of polls, so
+// the polls are paced as in the window: this many in a row return at once, then the device
+// gives the browser its turn until the polls are due again (a key ends the wait at once).
+constexpr uint64_t kPollsPerLook = 2048;
+constexpr double kPollPeriod_ms = 0.009;
+// Behind the pace by more than this (the game was drawing or sounding), it starts afresh
+// rather than rushing to catch up.
+constexpr double kPaceSlack_ms = 40;
+constexpr uint64_t kPollsPerMark = 20000;
+// A key wait with a tone to keep rendering looks again this often; with none it sleeps until
+// a key comes.
+constexpr uint32_t kBusyLookMs = 10;
+constexpr uint32_t kIdleLookMs = 60'000;
+
+// KeyboardEvent.key holds a printable key's character, and a name for every other key.
+bool IsOneCharacter(std::string_view utf8) {
+  int lead_bytes = 0;
+  for (const char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++lead_bytes;
+  }
+  return lead_bytes == 1;
+}
+
+class WebDevice final : public Device {
+ public:
+  WebDevice();
+  ~WebDevice() override;
+  WebDevice(const WebDevice&) = delete;
+  WebDevice& operator=(const WebDevice&) = delete;
+
+  void Attach(const Surface& surface) override { surface_ = &surface; }
+  void PollKeys(KeyQueue& keys) override;
+  void WaitKeys(KeyQueue& keys) override;
+  void SetSpeaker(uint16_t freq_hz) override { speaker_.Set(freq_hz); }
+  void Delay(uint32_t delay_ms) override;
+  TimeOfDay ReadTimeOfDay() override;
+  bool HasDisplay() override { return true; }
+  int OpenGraphics(const std::string&) override { return grOk; }
+  void SetVideoMode(VideoMode mode) override { mode_ = mode; }
+  void WriteText(std::string_view utf8) override { kotir_web_write_text(utf8.data(), utf8.size()); }
+  // The page has no console input; its end acts as Ctrl-Break, as at the end of a file.
+  bool ReadLine(std::string&) override { return false; }
+  void ClearText() override { kotir_web_clear_text(); }
+  void Finish(int exit_code, int /*keys_read*/) override;
+
+ private:
+  static EM_BOOL OnKeyDown(int event_type, const EmscriptenKeyboardEvent* event, void* self);
+  bool KeyDown(const EmscriptenKeyboardEvent& event);
+
+  // One turn of the browser: at most wait_ms, less when a key comes.
+  void Look(uint32_t wait_ms);
+  void ShowIfChanged();
+  void Deliver(KeyQueue& keys);
+
+  const Surface* surface_ = nullptr;
+  VideoMode mode_ = VideoMode::Text;
+  bool shown_graphics_ = false;
+  uint64_t shown_version_ = 0;
+  bool shown_once_ = false;
+
+  WebSpeaker speaker_;
+
+  std::vector<KeyEvent> arrived_keys_;
+  bool break_arrived_ = false;  // not yet handed to the queue
+  bool break_seen_ = false;     // ever: delays end at once from then on
+
+  uint64_t keys_delivered_ = 0;
+  uint64_t polls_ = 0;
+  uint64_t pace_first_poll_ = 0;
+  double pace_start_ms_ = 0;
+};
+
+WebDevice::WebDevice() {
+  speaker_.Open();
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &OnKeyDown);
+}
+
+WebDevice::~WebDevice() {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+}
+
+EM_BOOL WebDevice::OnKeyDown(int /*event_type*/, const EmscriptenKeyboardEvent* event, void* self) {
+  // True keeps the browser from acting on the key as well.
+  return static_cast<WebDevice*>(self)->KeyDown(*event) ? EM_TRUE : EM_FALSE;
+}
+
+bool WebDevice::KeyDown(const EmscriptenKeyboardEvent& event) {
+  // The system's own combinations stay the system's.
+  if (event.metaKey) return false;
+  const uint16_t usage = UsageOfCodeName(event.code);
+  if (usage == 0) return false;
+  const KeyModifiers mods{event.shiftKey != 0, event.ctrlKey != 0, event.altKey != 0,
+                          kotir_web_num_lock() != 0};
+  if (usage == hid::F11 || ((usage == hid::Enter || usage == hid::KeypadEnter) && mods.alt)) {
+    kotir_web_toggle_fullscreen();
+    return true;
+  }
+  const BiosPress press = TranslatePress(usage, mods);
+  const size_t before = arrived_keys_.size();
+  switch (press.kind) {
+    case BiosPress::Kind::kModifier:
+      return false;
+    case BiosPress::Kind::kBreak:
+      break_arrived_ = true;
+      break_seen_ = true;
+      break;
+    case BiosPress::Kind::kKeys:
+      arrived_keys_.insert(arrived_keys_.end(), press.keys.begin(), press.keys.end());
+      break;
+    case BiosPress::Kind::kText:
+      // The key's character on the player's layout; names such as "F12" or "Dead" type none.
+      if (IsOneCharacter(event.key)) AppendTextKeys(event.key, press.text_scan, arrived_keys_);
+      break;
+  }
+  const bool used = break_arrived_ || arrived_keys_.size() > before;
+  if (used) kotir_web_wake();
+  return used;
+}
+
+void WebDevice::Look(uint32_t wait_ms) {
+  speaker_.Pump();
+  ShowIfChanged();
+  // Keys already here are the program's to take first; otherwise a turn, however short.
+  if (arrived_keys_.empty() && !break_arrived_) kotir_web_wait(wait_ms);
+  speaker_.Pump();
+}
+
+void WebDevice::ShowIfChanged() {
+  const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
+  const uint64_t version = graphics ? surface_->version() : 0;
+  if (shown_once_ && graphics == shown_graphics_ && version == shown_version_) return;
+  shown_once_ = true;
+  shown_graphics_ = graphics;
+  shown_version_ = version;
+  const uint8_t* pixels = surface_ != nullptr ? surface_->pixels() : nullptr;
+  const uint8_t* palette = surface_ != nullptr ? &surface_->palette().front().r : nullptr;
+  kotir_web_show_picture(pixels, palette, graphics ? 1 : 0, static_cast<double>(polls_),
+                         static_cast<double>(keys_delivered_));
+}
+
+void WebDevice::Deliver(KeyQueue& keys) {
+  keys_delivered_ += arrived_keys_.size();
+  for (const KeyEvent& key : arrived_keys_) keys.Push(key);
+  arrived_keys_.clear();
+  if (break_arrived_) keys.RequestBreak();
+  break_arrived_ = false;
+}
+
+void WebDevice::PollKeys(KeyQueue& keys) {
+  ++polls_;
+  if (polls_ % kPollsPerMark == 0) kotir_web_poll_mark(static_cast<double>(polls_));
+  Deliver(keys);
+  if (polls_ % kPollsPerLook != 0) return;
+
+  const double now_ms = emscripten_get_now();
+  const double due_ms =
+      pace_start_ms_ + static_cast<double>(polls_ - pace_first_poll_) * kPollPeriod_ms;
+  if (now_ms > due_ms + kPaceSlack_ms) {
+    pace_start_ms_ = now_ms;
+    pace_first_poll_ = polls_;
+  }
+  // The browser paints and takes keys only in its turns.
+  Look(static_cast<uint32_t>(std::lround(std::max(due_ms - now_ms, 0.0))));
+  Deliver(keys);
+}
+
+void WebDevice::WaitKeys(KeyQueue& keys) {
+  for (;;) {
+    Deliver(keys);
+    if (keys.HasByte() || keys.break_requested()) return;
+    Look(speaker_.Busy() ? kBusyLookMs : kIdleLookMs);
+  }
+}
+
+void WebDevice::Delay(uint32_t delay_ms) {
+  if (break_seen_) return;
+  speaker_.StartDelay(delay_ms);
+  // Keys pressed meanwhile wait for the next key poll, as on the PC.
+  while (!break_seen_ && !speaker_.DelayOver()) {
+    ShowIfChanged();
+    kotir_web_wait(speaker_.SleepMs());
+  }
+}
+
+TimeOfDay WebDevice::ReadTimeOfDay() {
+  int fields[4] = {};
+  if (kotir_web_time_of_day(fields) != 0) return {fields[0], fields[1], fields[2], fields[3]};
+  return LocalTimeOfDay();
+}
+
+void WebDevice::Finish(int exit_code, int /*keys_read*/) {
+  ShowIfChanged();
+  kotir_web_finish(exit_code);
+}
+
+}  // namespace
+
+std::unique_ptr<Device> MakeWebDevice() { return std::make_unique<WebDevice>(); }
+
+}  // namespace kotir

@@ -1,0 +1,13 @@
+// The device of the game in a web page: the canvas, the keyboard, the speaker through Web
+// Audio and the page's text panel for console text. Free of emscripten headers.
+#pragma once
+
+#include <memory>
+
+#include "platform/device.h"
+
+namespace kotir {
+
+std::unique_ptr<Device> MakeWebDevice();
+
+}  // namespace kotir

@@ -1,0 +1,120 @@
+// The device's side of the page (declared in web_page.h): waits that give the browser its
+// turn, the canvas, the text panel, the audio and the page's settings. The page itself
+// (page/kotir-page.js) sets Module.kotirPage before the program starts.
+mergeInto(LibraryManager.library, {
+  $kotirWeb: {
+    wake: null,
+    picture: null,       // {pixels, palette, graphics, polls} as last shown by the program
+    framePending: false,
+    image: null,
+    // A zero wait must still let the browser run, but a zero timer is clamped to 4 ms once
+    // timers nest; a message is not.
+    channel: null,
+    paint: function() {
+      if (!kotirWeb.framePending) return;
+      kotirWeb.framePending = false;
+      var p = kotirWeb.picture;
+      var page = Module.kotirPage;
+      var ctx = page.context;
+      if (!kotirWeb.image) kotirWeb.image = ctx.createImageData(640, 480);
+      var image = kotirWeb.image;
+      var out = new Uint32Array(image.data.buffer);
+      if (p.graphics) {
+        var lut = new Uint32Array(16);
+        for (var i = 0; i < 16; i++) {
+          var rgb = p.palette + 3 * i;
+          lut[i] = 0xff000000 | (HEAPU8[rgb + 2] << 16) | (HEAPU8[rgb + 1] << 8) | HEAPU8[rgb];
+        }
+        var pixels = HEAPU8.subarray(p.pixels, p.pixels + 640 * 480);
+        for (var j = 0; j < 640 * 480; j++) out[j] = lut[pixels[j] & 15];
+      } else {
+        // Text mode shows no picture; the text panel holds the console.
+        out.fill(0xff000000);
+      }
+      ctx.putImageData(image, 0, 0);
+      page.painted(p.polls, p.keys, p.graphics);
+    },
+  },
+
+  kotir_web_wait__deps: ['$kotirWeb', '$Asyncify'],
+  kotir_web_wait: function(timeout_ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var done = false;
+      var timer = 0;
+      function wake() {
+        if (done) return;
+        done = true;
+        if (timer) clearTimeout(timer);
+        kotirWeb.wake = null;
+        wakeUp();
+      }
+      kotirWeb.wake = wake;
+      if (timeout_ms > 0) {
+        timer = setTimeout(wake, timeout_ms);
+      } else {
+        if (!kotirWeb.channel) {
+          kotirWeb.channel = new MessageChannel();
+          kotirWeb.channel.port1.onmessage = function() { if (kotirWeb.wake) kotirWeb.wake(); };
+        }
+        kotirWeb.channel.port2.postMessage(0);
+      }
+    });
+  },
+
+  kotir_web_wake__deps: ['$kotirWeb'],
+  kotir_web_wake: function() {
+    // Called from inside a key handler that runs while the program waits: the program goes on
+    // once that handler has returned.
+    Promise.resolve().then(function() { if (kotirWeb.wake) kotirWeb.wake(); });
+  },
+
+  kotir_web_show_picture__deps: ['$kotirWeb'],
+  kotir_web_show_picture: function(pixels, palette, graphics, polls, keys) {
+    kotirWeb.picture =
+        {pixels: pixels, palette: palette, graphics: graphics, polls: polls, keys: keys};
+    if (!kotirWeb.framePending) {
+      kotirWeb.framePending = true;
+      requestAnimationFrame(kotirWeb.paint);
+    }
+  },
+
+  kotir_web_poll_mark: function(polls) { Module.kotirPage.pollMark(polls); },
+
+  kotir_web_write_text: function(utf8, length) {
+    Module.kotirPage.writeText(UTF8ToString(utf8, length));
+  },
+
+  kotir_web_clear_text: function() { Module.kotirPage.clearText(); },
+
+  kotir_web_toggle_fullscreen: function() { Module.kotirPage.toggleFullscreen(); },
+
+  kotir_web_finish__deps: ['$kotirWeb'],
+  kotir_web_finish: function(exit_code) {
+    // The picture's memory goes with the program: the last one is shown now.
+    kotirWeb.paint();
+    Module.kotirPage.finished(exit_code);
+  },
+
+  kotir_web_time_of_day: function(fields) {
+    var t = Module.kotirPage.timeOfDay;
+    if (!t) return 0;
+    for (var i = 0; i < 4; i++) HEAP32[(fields >> 2) + i] = t[i];
+    return 1;
+  },
+
+  kotir_web_num_lock: function() { return Module.kotirPage.numLock ? 1 : 0; },
+
+  kotir_web_audio_rate: function() {
+    var audio = Module.kotirPage.audio;
+    return audio ? audio.rate : 0;
+  },
+
+  kotir_web_audio_push: function(samples, count) {
+    var block = new Float32Array(count);
+    var base = samples >> 1;
+    for (var i = 0; i < count; i++) block[i] = HEAP16[base + i] / 32768;
+    Module.kotirPage.audio.push(block);
+  },
+
+  kotir_web_audio_played: function() { return Module.kotirPage.audio.played(); },
+});

@@ -1,0 +1,23 @@
+// Runs another program of the build from a test: an argument vector, never a shell, so that no
+// path or argument is ever parsed as shell text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kotir::testing {
+
+struct ChildRun {
+  int exit_code = -1;  // -1 when the program did not exit by itself
+  int signal = 0;      // the signal that ended it, if one did
+  std::string out, err;
+};
+
+// Runs argv[0] (a path) with the arguments that follow, in `working_dir`, with `input` as its
+// standard input. Standard input, output and errors pass through files in `working_dir`. A
+// program still running after `limit_s` seconds is killed, so that a hang fails the test.
+ChildRun RunChild(const std::vector<std::string>& argv, const std::filesystem::path& working_dir,
+                  const std::string& input = "", unsigned limit_s = 30);
+
+}  // namespace kotir::testing

@@ -1,0 +1,81 @@
+"""Headless Chromium and a loopback server for the site, for the browser tests and the web
+benchmark (bench/web_bench.py)."""
+
+import functools
+import http.server
+import os
+import shutil
+import threading
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Site:
+    """A static server for one folder on a free loopback port, in a thread of this process."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        self.server.daemon_threads = True
+        self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def find_program(explicit, names, env):
+    if explicit:
+        return explicit
+    if os.environ.get(env):
+        return os.environ[env]
+    for name in names:
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def start_browser(profile, chromium=None, chromedriver=None, window='1000,800'):
+    """(driver, None), or (None, why) when Chromium cannot be started at all."""
+    chromium = find_program(chromium, ['chromium', 'chromium-browser', 'google-chrome'],
+                            'KOTIR_CHROMIUM')
+    chromedriver = find_program(chromedriver, ['chromedriver'], 'KOTIR_CHROMEDRIVER')
+    if not chromium or not chromedriver:
+        return None, 'no chromium or chromedriver on PATH (or in KOTIR_CHROMIUM, KOTIR_CHROMEDRIVER)'
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for arg in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', '--user-data-dir=' + profile, '--window-size=' + window,
+                # The speaker must run as for a player who pressed a key; the start gesture is
+                # still a real key event.
+                '--autoplay-policy=no-user-gesture-required']:
+        options.add_argument(arg)
+    if hasattr(os, 'geteuid') and os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    try:
+        return webdriver.Chrome(service=Service(chromedriver), options=options), None
+    except WebDriverException as e:
+        return None, 'chromium does not start: %s' % str(e).strip().splitlines()[0]
+
+
+def wait_for(condition, what, timeout):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError('timed out waiting for ' + what)
+        time.sleep(0.05)
