@@ -106,14 +106,19 @@ TEST_F(ScreenshotTest, ALinkedKotirFolderIsRefused) {
   EXPECT_EQ(ReadFile(dir_ / "victim"), "precious");
 }
 
-TEST_F(ScreenshotTest, WithoutAPicturesFolderGoesIntoTheCurrentOnesKotirFolder) {
+// As where the game is built and played, the program itself may be named kotir there.
+TEST_F(ScreenshotTest, WithoutAPicturesFolderGoesIntoTheCurrentFolder) {
+  WriteFile(dir_ / "kotir", "the program");
+  fs::create_symlink(dir_ / "nowhere", dir_ / ScreenshotName(When(), 0));
   const fs::path before = fs::current_path();
   fs::current_path(dir_.path());
   const Screenshot shot = SaveScreenshot({}, When(), surface_);
   fs::current_path(before);
   ASSERT_TRUE(shot.saved) << shot.error;
-  EXPECT_EQ(shot.path, fs::path(".") / "kotir" / "kotir-20240305-070809.png");
-  EXPECT_TRUE(fs::is_regular_file(dir_ / "kotir" / "kotir-20240305-070809.png"));
+  EXPECT_EQ(shot.path, fs::path(".") / "kotir-20240305-070809-1.png");
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "kotir-20240305-070809-1.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+  EXPECT_EQ(ReadFile(dir_ / "kotir"), "the program");
 }
 
 }  // namespace

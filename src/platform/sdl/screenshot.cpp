@@ -35,14 +35,20 @@ std::string ScreenshotName(const std::tm& when, int n) {
 }
 
 Screenshot SaveScreenshot(const fs::path& pictures, const std::tm& when, const Surface& surface) {
-  const fs::path base = pictures.empty() ? fs::path(".") : pictures;
-  if (!MakeFolders(base, 0755)) return Failed("cannot make " + base.string(), errno);
-  const int base_fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int folder_fd = base_fd < 0 ? -1 : OpenOwnFolder(base_fd, kFolder, 0755);
-  const int open_error = errno;
-  if (base_fd >= 0) close(base_fd);
-  const fs::path folder = base / kFolder;
-  if (folder_fd < 0) return Failed("cannot open the folder " + folder.string(), open_error);
+  fs::path folder = ".";
+  int folder_fd = -1;
+  if (pictures.empty()) {
+    folder_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } else {
+    if (!MakeFolders(pictures, 0755)) return Failed("cannot make " + pictures.string(), errno);
+    folder = pictures / kFolder;
+    const int pictures_fd = open(pictures.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder_fd = pictures_fd < 0 ? -1 : OpenOwnFolder(pictures_fd, kFolder, 0755);
+    const int open_error = errno;
+    if (pictures_fd >= 0) close(pictures_fd);
+    errno = open_error;
+  }
+  if (folder_fd < 0) return Failed("cannot open the folder " + folder.string(), errno);
 
   std::string name;
   const int fd = CreateFirstFreeFile(

@@ -1,5 +1,6 @@
 // Screenshots of the window: PNG files named by the time they were taken, in the kotir
-// folder of the user's pictures folder, each a new file that never replaces another.
+// folder of the user's pictures folder (else the current folder), each a new file that never
+// replaces another.
 #pragma once
 
 #include <ctime>
@@ -19,9 +20,9 @@ struct Screenshot {
   std::string error;           // not saved: why, in a few words
 };
 
-// Saves `surface` into <pictures>/kotir/ (the current folder's when `pictures` is empty),
-// making the folders it needs. The kotir folder must be a folder of its own, not a link, and
-// the file is a new one under the first free name.
+// Saves `surface` into <pictures>/kotir/, making the folders it needs, or into the current
+// folder when `pictures` is empty. The kotir folder must be a folder of its own, not a link,
+// and the file is a new one under the first free name.
 Screenshot SaveScreenshot(const std::filesystem::path& pictures, const std::tm& when,
                           const Surface& surface);
 

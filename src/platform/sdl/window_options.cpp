@@ -15,9 +15,10 @@ const char* const kWindowUsage =
     "                        (default: the clock), to play a market again or share it\n"
     "  -h, --help            this text\n"
     "  --version             the version\n"
-    "Fullscreen, scale and mute are kept in $XDG_CONFIG_HOME/kotir/settings (else\n"
-    "~/.config/kotir/settings); an option holds for its run only. F12 or PrintScreen saves a\n"
-    "screenshot into the kotir folder of the pictures folder.\n";
+    "Fullscreen, scale and mute are read from $XDG_CONFIG_HOME/kotir/settings (else\n"
+    "~/.config/kotir/settings), where switching fullscreen is kept; an option holds for its\n"
+    "run only. F12 or PrintScreen saves a screenshot into the kotir folder of the pictures\n"
+    "folder, else into the current folder.\n";
 
 namespace {
 
