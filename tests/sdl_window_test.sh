@@ -47,6 +47,8 @@ fail() {
   exit 1
 }
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
+# F11 switches fullscreen, which the program keeps in its settings: never the user's own.
+export XDG_CONFIG_HOME="$work/config"
 
 # A sanitizer build: full stacks, so that leaks within the system's libraries are known as such.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -72,10 +74,10 @@ start_xvfb 1280x1024x24 "$work/xvfb.txt" -noreset || fail "Xvfb did not start"
 
 log="$work/events.log"
 audio=dummy
-start_kotir() {
+start_kotir() {  # [OPTION...]
   rm -f "$log"
   (cd "$work" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=$audio KOTIR_BENCH_LOG="$log" \
-    SDL_DISKAUDIOFILE="$work/audio.raw" "$kotir" </dev/null >"$work/stdout.txt" \
+    SDL_DISKAUDIOFILE="$work/audio.raw" "$kotir" "$@" </dev/null >"$work/stdout.txt" \
     2>"$work/stderr.txt") &
   kotir_pid=$!
 }
@@ -184,25 +186,38 @@ if [ "$mode" = "--fullscreen" ]; then
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
   done
-  start_kotir
-  find_window
-  xdotool key Return
-  wait_trading_loop
-  windowed=$(geometry_of)
-  for expected in 1280x1024 "$windowed" 1280x1024; do
-    before=$(presents)
-    xdotool key alt+Return
-    geometry=""
-    for _ in $(seq 50); do
-      sleep 0.1
-      geometry=$(geometry_of)
-      [ "$geometry" = "$expected" ] && break
+  # Each scale mode: the largest whole scale, as large as fits (a maximised window), and a
+  # scale of 3, more than the screen holds.
+  passed=""
+  for scale in auto fit 3; do
+    start_kotir --scale "$scale"
+    find_window
+    xdotool key Return
+    wait_trading_loop
+    windowed=$(geometry_of)
+    geometry=$windowed
+    [ "${windowed%x*}" -le 1280 ] && [ "${windowed#*x}" -le 1024 ] ||
+      fail "--scale $scale: a window of $windowed on a 1280x1024 screen"
+    for switch in F11 alt+Return alt+Return F11; do
+      expected=1280x1024
+      [ "$geometry" = 1280x1024 ] && expected=$windowed
+      before=$(presents)
+      xdotool key "$switch"
+      geometry=""
+      for _ in $(seq 50); do
+        sleep 0.1
+        geometry=$(geometry_of)
+        [ "$geometry" = "$expected" ] && break
+      done
+      [ "$geometry" = "$expected" ] ||
+        fail "--scale $scale: $switch gave $geometry, not $expected"
+      wait_present_after "$before"
     done
-    [ "$geometry" = "$expected" ] || fail "Alt+Enter gave $geometry, not $expected"
-    wait_present_after "$before"
+    quit_from_trading
+    passed+=" $scale:$windowed"
   done
-  quit_from_trading
-  echo "PASS: Alt+Enter between $windowed and the full 1280x1024 screen, drawn each time"
+  echo "PASS: F11 and Alt+Enter between the window and the full 1280x1024 screen, drawn each" \
+    "time, at scales$passed"
   exit 0
 fi
 

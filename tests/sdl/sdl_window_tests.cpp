@@ -1,18 +1,14 @@
-// The window: its change detection and screenshot names, and, on SDL's offscreen video
-// driver (no display needed), its size limits, what it presents and its flashed title.
+// The window: its change detection, and, on SDL's offscreen video driver (no display
+// needed), its size limits, what it presents and its flashed title.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/screenshot_name.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace kotir {
@@ -40,27 +36,6 @@ TEST(ChangedRect, BoundsEveryChangedPixelAndNothingMore) {
     EXPECT_EQ(changed.w, x2 - x1 + 1);
     EXPECT_EQ(changed.h, y2 - y1 + 1);
   }
-}
-
-TEST(FreeScreenshotPath, NamesByTheTimeAndNeverAnExistingFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kotir-shots-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::tm when{};
-  when.tm_year = 2024 - 1900;
-  when.tm_mon = 2;
-  when.tm_mday = 5;
-  when.tm_hour = 7;
-  when.tm_min = 8;
-  when.tm_sec = 9;
-  const char* expected[] = {"kotir-20240305-070809.png", "kotir-20240305-070809-1.png",
-                            "kotir-20240305-070809-2.png"};
-  for (const char* name : expected) {
-    const std::filesystem::path path = FreeScreenshotPath(dir, when);
-    EXPECT_EQ(path, dir / name);
-    std::ofstream(path) << "taken";
-  }
-  std::filesystem::remove_all(dir);
 }
 
 // SDL's offscreen driver: windows with window surfaces, on one 1024 x 768 display.

@@ -6,17 +6,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/png_writer.h"
 #include "platform/sdl/bench_log.h"
-#include "platform/sdl/screenshot_name.h"
+#include "platform/sdl/chatter_filter.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/xdg_dirs.h"
 #include "platform/surface.h"
 #include "platform/terminal.h"
 
@@ -38,10 +41,29 @@ constexpr auto kPollPeriod = std::chrono::nanoseconds(9000);
 // rather than rushing to catch up.
 constexpr auto kPaceSlack = std::chrono::milliseconds(40);
 
-// A key wait with nothing to present looks again this often: SDL turns SIGINT and SIGTERM
-// into a quit event only when it pumps, and its wait does not wake for a signal.
+// A wait looks again at least this often: SDL turns SIGINT and SIGTERM into a quit event only
+// when it pumps, and neither its wait nor ours wakes for a signal.
 constexpr uint32_t kIdleLookMs = 50;
 constexpr uint32_t kNever = UINT32_MAX;
+
+// Before the window is destroyed, the events on their way to it get this long to arrive.
+constexpr int kLastLooks = 5;
+constexpr uint32_t kLastLookMs = 10;
+
+// How long a text shown in the window's title stays there.
+// A hang-up (the terminal closed, the session ended) ends the program as SIGTERM does, with
+// the exit chain run and the display given back; the handler only leaves a mark for the next
+// look at the events.
+volatile std::sig_atomic_t g_hangup = 0;
+extern "C" void OnHangup(int /*signal*/) { g_hangup = 1; }
+
+// SDL's own messages, as the port's: one line each on standard error.
+void LogSdlMessage(void* /*userdata*/, int /*category*/, SDL_LogPriority /*priority*/,
+                   const char* message) {
+  std::string line = "kotir: SDL: ";
+  for (const char* p = message; *p != 0; ++p) line += (*p == '\n' || *p == '\r') ? ' ' : *p;
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 // Without a display SDL 2.26 falls back on its offscreen driver, which shows nothing; that and
 // its other invisible drivers count only when asked for by name.
@@ -55,9 +77,25 @@ bool IsDisplay(const char* video_driver) {
   return true;
 }
 
+// The window's scale mode and starting size for the saved or given scale.
+WindowConfig WindowConfigFor(const WindowScale& scale) {
+  WindowConfig config;
+  switch (scale.kind) {
+    case WindowScale::Kind::kLargestWhole:
+      break;
+    case WindowScale::Kind::kWhole:
+      config.scale = scale.factor;
+      break;
+    case WindowScale::Kind::kFit:
+      config.scale_mode = ScaleMode::kFit;
+      break;
+  }
+  return config;
+}
+
 class SdlDevice final : public Device {
  public:
-  explicit SdlDevice(const WindowConfig& window_config);
+  explicit SdlDevice(SdlDeviceOptions options);
   ~SdlDevice() override { Shutdown(); }
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
@@ -65,7 +103,9 @@ class SdlDevice final : public Device {
   void WaitKeys(KeyQueue& keys) override;
   void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;
-  TimeOfDay ReadTimeOfDay() override { return LocalTimeOfDay(); }
+  TimeOfDay ReadTimeOfDay() override {
+    return options_.time_of_day ? *options_.time_of_day : LocalTimeOfDay();
+  }
   bool HasDisplay() override { return video_up_; }
   int OpenGraphics(const std::string&) override { return video_up_ ? grOk : grNotDetected; }
   void SetVideoMode(VideoMode mode) override;
@@ -89,7 +129,18 @@ class SdlDevice final : public Device {
   bool NeedsPresent() const;
   uint32_t MsUntilPresentDue() const;
   void PresentIfDue();
-  void Screenshot();
+  void TakeScreenshot();
+  void ToggleFullscreen();
+  // The sound device has finished opening (or failed): what its libraries said may go.
+  void SoundDeviceOpened();
+
+  SdlDeviceOptions options_;
+  bool fullscreen_ = false;
+  bool fullscreen_pending_ = false;  // to be asked for once the window is shown
+  struct sigaction previous_hangup_ {};
+  bool hangup_handled_ = false;
+  // Standard error set aside from SDL's start until the sound device is open.
+  std::optional<ChatterFilter> quiet_;
 
   bool sdl_up_ = false;
   bool video_up_ = false;
@@ -97,7 +148,6 @@ class SdlDevice final : public Device {
   const Surface* surface_ = nullptr;
   VideoMode mode_ = VideoMode::Text;
 
-  WindowConfig window_config_;
   SdlWindow window_;
   bool shown_graphics_ = false;
   uint64_t checked_version_ = 0;  // the surface's version a key poll last looked at
@@ -120,7 +170,19 @@ class SdlDevice final : public Device {
   BenchLog bench_;
 };
 
-SdlDevice::SdlDevice(const WindowConfig& window_config) : window_config_(window_config) {
+SdlDevice::SdlDevice(SdlDeviceOptions options)
+    : options_(std::move(options)), fullscreen_(options_.settings.fullscreen) {
+  // Installed first, so that no hang-up from here on kills the program unwound; one that
+  // was ignored when the program started (nohup) stays ignored.
+  if (sigaction(SIGHUP, nullptr, &previous_hangup_) == 0 &&
+      previous_hangup_.sa_handler != SIG_IGN) {
+    struct sigaction hangup {};
+    hangup.sa_handler = OnHangup;
+    sigemptyset(&hangup.sa_mask);
+    hangup.sa_flags = SA_RESTART;
+    hangup_handled_ = sigaction(SIGHUP, &hangup, nullptr) == 0;
+  }
+  SDL_LogSetOutputFunction(LogSdlMessage, nullptr);
   SdlWindow::SetHints();
   // The events subsystem installs SDL's SIGINT and SIGTERM handlers, which become quit events.
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
@@ -128,6 +190,8 @@ SdlDevice::SdlDevice(const WindowConfig& window_config) : window_config_(window_
     return;
   }
   sdl_up_ = true;
+  // The display and sound libraries complain on standard error of what they do not find.
+  quiet_.emplace();
   video_up_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!video_up_) {
     std::fprintf(stderr, "kotir: no display (%s)\n", SDL_GetError());
@@ -136,8 +200,14 @@ SdlDevice::SdlDevice(const WindowConfig& window_config) : window_config_(window_
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_up_ = false;
   }
+  // Muted, no sound device is even looked for; the speaker keeps its timing silently.
+  if (options_.settings.mute) {
+    quiet_.reset();
+    return;
+  }
   // Opening the sound device takes as long as making the window, or longer with a sound
   // server; it runs meanwhile, from here on, when the video no longer changes SDL's hints.
+  // What its libraries say is set aside until it is open (SoundDeviceOpened).
   speaker_.OpenInBackground();
 }
 
@@ -145,19 +215,39 @@ void SdlDevice::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   speaker_.Close();
+  quiet_.reset();
+  if (window_.is_open()) {
+    // SDL 2.26 on X11 wakes its own waits by sending the window an event over a second
+    // connection; one sent during the last key wait may reach the server after the window is
+    // destroyed, and that X error ends the program with 1 at SDL_Quit. Such an event gets
+    // ample time to arrive before the window goes.
+    for (int look = 0; look < kLastLooks; ++look) {
+      SDL_PumpEvents();
+      SDL_Delay(kLastLookMs);
+    }
+  }
   window_.Close();
   bench_.Close();
   if (sdl_up_) SDL_Quit();
+  if (hangup_handled_) sigaction(SIGHUP, &previous_hangup_, nullptr);
 }
 
 void SdlDevice::SetVideoMode(VideoMode mode) {
   mode_ = mode;
   if (mode != VideoMode::Graphics || window_.is_open() || !video_up_) return;
-  if (!window_.Open(kWindowTitle, window_config_)) {
+  bool opened = false;
+  {
+    const ChatterFilter quiet;
+    opened = window_.Open(kWindowTitle, WindowConfigFor(options_.settings.scale));
+  }
+  if (!opened) {
     std::fprintf(stderr, "kotir: cannot open the window (%s)\n", SDL_GetError());
     video_up_ = false;
     return;
   }
+  // A window manager may drop a fullscreen request for a window it is still taking on; the
+  // request waits for the window's first exposure, when it has surely been taken on.
+  fullscreen_pending_ = fullscreen_;
   SDL_StartTextInput();
   bench_.Note(window_.drawn_by());
   Invalidate();
@@ -188,6 +278,12 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
           Invalidate();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
+          if (fullscreen_pending_) {
+            fullscreen_pending_ = false;
+            window_.ToggleFullscreen();
+          }
+          Invalidate();
+          break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -210,11 +306,10 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
           Break();
           break;
         case KeyCommand::kToggleFullscreen:
-          window_.ToggleFullscreen();
-          Invalidate();
+          ToggleFullscreen();
           break;
         case KeyCommand::kScreenshot:
-          Screenshot();
+          TakeScreenshot();
           break;
         case KeyCommand::kNone:
           break;
@@ -228,6 +323,11 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlDevice::DrainEvents() {
+  if (g_hangup != 0) {
+    g_hangup = 0;
+    Break();
+  }
+  window_.RestoreTitleIfDue();
   if (!sdl_up_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
@@ -244,9 +344,8 @@ void SdlDevice::WaitEvents(uint32_t timeout_ms) {
   // Always a real event: in SDL 2.26 a wait without one leaves a marker in the queue that
   // hides the next event from the following poll.
   SDL_Event event;
-  const int timeout = static_cast<int>(std::min<uint32_t>(timeout_ms, INT32_MAX));
-  if (SDL_WaitEventTimeout(&event, timeout) == 0) return;
-  HandleEvent(event);
+  const int timeout = static_cast<int>(std::min(timeout_ms, kIdleLookMs));
+  if (SDL_WaitEventTimeout(&event, timeout) != 0) HandleEvent(event);
   DrainEvents();
 }
 
@@ -285,18 +384,36 @@ void SdlDevice::PresentIfDue() {
   bench_.Present(shown_version_);
 }
 
-void SdlDevice::Screenshot() {
+void SdlDevice::TakeScreenshot() {
   // Only the picture on screen; in text mode the window is black.
   if (mode_ != VideoMode::Graphics || surface_ == nullptr) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::filesystem::path path = FreeScreenshotPath(".", local);
-  if (WritePng(path.string(), *surface_)) {
-    std::fprintf(stderr, "kotir: screenshot %s\n", path.filename().c_str());
+  const Screenshot shot = SaveScreenshot(PicturesFolder(ProcessEnv), local, *surface_);
+  if (shot.saved) {
+    std::fprintf(stderr, "kotir: screenshot %s\n", shot.path.c_str());
+    window_.FlashTitle(shot.path.filename().string());
   } else {
-    std::fprintf(stderr, "kotir: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "kotir: no screenshot: %s\n", shot.error.c_str());
+    window_.FlashTitle("no screenshot");
   }
+}
+
+void SdlDevice::ToggleFullscreen() {
+  if (!window_.is_open()) return;
+  if (fullscreen_pending_) {
+    fullscreen_pending_ = false;
+  } else {
+    window_.ToggleFullscreen();
+  }
+  Invalidate();
+  fullscreen_ = !fullscreen_;
+  if (options_.fullscreen_switched) options_.fullscreen_switched(fullscreen_);
+}
+
+void SdlDevice::SoundDeviceOpened() {
+  if (quiet_ && !speaker_.opening()) quiet_.reset();
 }
 
 void SdlDevice::PollKeys(KeyQueue& keys) {
@@ -342,11 +459,13 @@ void SdlDevice::SetSpeaker(uint16_t freq_hz) {
   // tone comes with the title, whenever the sound device finishes opening.
   PresentIfDue();
   speaker_.Set(freq_hz);
+  SoundDeviceOpened();
 }
 
 void SdlDevice::Delay(uint32_t delay_ms) {
   if (break_seen_) return;
   speaker_.StartDelay(delay_ms);
+  SoundDeviceOpened();
   // Events are pumped all through a long delay, so the desktop never takes the window for
   // hung; keys pressed meanwhile wait for the next key poll.
   DrainEvents();
@@ -375,8 +494,8 @@ bool SdlDevice::ReadLine(std::string& utf8) {
 
 }  // namespace
 
-std::unique_ptr<Device> MakeSdlDevice(const WindowConfig& window_config) {
-  return std::make_unique<SdlDevice>(window_config);
+std::unique_ptr<Device> MakeSdlDevice(SdlDeviceOptions options) {
+  return std::make_unique<SdlDevice>(std::move(options));
 }
 
 }  // namespace kotir

@@ -38,6 +38,8 @@ class SdlSpeaker {
   // resumes it.
   void Idle();
 
+  // Still opening on its thread: nothing of it has been used yet.
+  bool opening() const { return opening_; }
   bool audible() const { return device_ != 0 && !stalled_; }
   bool held() const { return held_; }
 

@@ -103,10 +103,13 @@ bool SdlWindow::Open(const char* title_utf8, const WindowConfig& config) {
   x11_.Bind(window_);
   SetTitle(title_);
   SDL_ShowWindow(window_);
+  const bool fit_window = config.scale_mode == ScaleMode::kFit && fit_desktop;
+  // The largest picture that fits the desktop, in a window: the largest window.
+  if (fit_window && !config.fullscreen) SDL_MaximizeWindow(window_);
   // The usable area still holds the window's frame, whose size is known only once the window
   // is shown.
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (fit_desktop && !config.fullscreen && scale > 1 &&
+  if (fit_desktop && !fit_window && !config.fullscreen && scale > 1 &&
       SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
     const int fitting = WholeScale(usable.w - left - right, usable.h - top - bottom);
     if (fitting < scale) {
@@ -341,9 +344,12 @@ void SdlWindow::PresentWithRenderer(const Surface* surface, const SDL_Rect* chan
 
 void SdlWindow::ToggleFullscreen() {
   if (window_ == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                    SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (!full) maximized_before_fullscreen_ = (flags & SDL_WINDOW_MAXIMIZED) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // SDL 2.26 gives the window back at its last normal size, not maximised as it was.
+  if (full && maximized_before_fullscreen_) SDL_MaximizeWindow(window_);
   flush_due_ = true;
   shrink_asked_ = false;
   full_redraw_ = true;

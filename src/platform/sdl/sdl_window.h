@@ -44,7 +44,7 @@ class SdlWindow {
   bool Open(const char* title_utf8, const WindowConfig& config = {});
   void Close();
   bool is_open() const { return window_ != nullptr; }
-  SDL_Window* sdl_window() const { return window_; }
+  SDL_Window* sdl_window() const { return window_; }  // for tests and SDL's own queries
 
   // Shows the picture, or black for a null surface (text mode). Never waits for vsync.
   void Present(const Surface* surface);
@@ -92,6 +92,7 @@ class SdlWindow {
   bool flush_due_ = true;
   SDL_Point largest_{kScreenWidth, kScreenHeight};
   bool shrink_asked_ = false;
+  bool maximized_before_fullscreen_ = false;
 
   // Only where there is no window surface: a renderer with an output-sized texture.
   SDL_Renderer* renderer_ = nullptr;
