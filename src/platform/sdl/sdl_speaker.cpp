@@ -38,7 +38,13 @@ SdlSpeaker::~SdlSpeaker() { Close(); }
 void SdlSpeaker::OpenInBackground() {
   if (opening_ || audio_up_) return;
   opening_ = true;
-  opener_ = std::thread([this] { OpenDevice(); });
+  opener_ = SDL_CreateThread(&SdlSpeaker::OpenDeviceThread, "kotir-sound-open", this);
+  if (opener_ == nullptr) OpenDevice();  // no thread to be had: at once, then
+}
+
+int SdlSpeaker::OpenDeviceThread(void* speaker) {
+  static_cast<SdlSpeaker*>(speaker)->OpenDevice();
+  return 0;
 }
 
 void SdlSpeaker::OpenDevice() {
@@ -70,7 +76,8 @@ void SdlSpeaker::OpenDevice() {
 void SdlSpeaker::FinishOpening() {
   if (!opening_) return;
   opening_ = false;
-  opener_.join();
+  if (opener_ != nullptr) SDL_WaitThread(opener_, nullptr);
+  opener_ = nullptr;
   if (!open_error_.empty()) {
     std::fprintf(stderr, "kotir: no sound (%s)\n", open_error_.c_str());
   }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/speaker.h"
 #include "platform/speaker_clock.h"
@@ -46,6 +45,7 @@ class SdlSpeaker {
  private:
   using Clock = std::chrono::steady_clock;
   void OpenDevice();  // on the opening thread
+  static int OpenDeviceThread(void* speaker);
   void FinishOpening();
   void Resume();
   // Frames rendered, or frames of the monotonic clock while silent.
@@ -53,7 +53,8 @@ class SdlSpeaker {
   static void Callback(void* userdata, Uint8* stream, int len);
 
   std::unique_ptr<SpeakerSynth> synth_;
-  std::thread opener_;
+  // An SDL thread, not a std::thread: SDL frees a thread's error text only for its own.
+  SDL_Thread* opener_ = nullptr;
   bool opening_ = false;
   // Written by the opening thread, read after it is joined.
   bool audio_up_ = false;
