@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the window program under Xvfb:
 #   - from the program's start to the title picture presented (median of BENCH_STARTS runs);
-#   - at the trading screen's key poll loop, in a window: CPU use, the time of 20000 key polls,
-#     the time from a key to the present of the frame it changed, resident memory (VmHWM);
+#   - at the trading screen's key poll loop, in a window: CPU use, the time of 20000 key polls
+#     and between the ticker's frames, the time from a key to the present of the frame it
+#     changed, resident memory (VmHWM);
 #   - the same loop in fullscreen on a large screen (BENCH_BIG_SCREEN), where every changed
 #     rectangle is scaled up the most (under openbox: fullscreen needs a window manager).
 # Usage: bench/sdl_bench.sh [KOTIR [KOTIR.PCX]]   (defaults: build/kotir, build/Kotir.PCX)
@@ -148,13 +149,19 @@ measure_loop() {
   c1=$(cpu_ns)
   t1=$(now_ns)
   cpu=$(awk -v c="$((c1 - c0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / ns }')
-  poll_times=$(awk -v a="$t0" -v b="$t1" '$1 == "polls" && $2 >= a && $2 <= b {
-      if (p) printf "%.3f\n", ($2 - p) / 1e9
+  # The polls run in bursts, so a 20000th poll is logged when its burst ran: their mean is the
+  # pace. The ticker's frames, all that is presented meanwhile, show when the player sees it.
+  poll_mean=$(awk -v a="$t0" -v b="$t1" '$1 == "polls" && $2 >= a && $2 <= b {
+      if (!first) first = $2
+      last = $2; n++
+    } END { if (n > 1) printf "%.4f", (last - first) / 1e9 / (n - 1) }' "$log")
+  frame_times=$(awk -v a="$t0" -v b="$t1" '$1 == "present" && $2 >= a && $2 <= b {
+      if (p) printf "%.4f\n", ($2 - p) / 1e9
       p = $2
     }' "$log" | sort -n)
-  poll_median=$(median <<<"$poll_times")
-  poll_min=$(head -1 <<<"$poll_times")
-  poll_max=$(tail -1 <<<"$poll_times")
+  frame_median=$(median <<<"$frame_times")
+  frame_min=$(head -1 <<<"$frame_times")
+  frame_max=$(tail -1 <<<"$frame_times")
 
   # Each key is sent just after a ticker step, so the next present is the key's own frame.
   local sends=() i before key latencies
@@ -198,7 +205,8 @@ measure_loop() {
 report_loop() {
   echo "window:               $geometry on a $1 screen, drawn by $drawn_by"
   echo "CPU at the key loop:  $cpu % of one core over ${seconds} s"
-  echo "20000 key polls:      median $poll_median s (min $poll_min, max $poll_max)"
+  echo "20000 key polls:      $poll_mean s on average"
+  echo "ticker frames:        every $frame_median s (min $frame_min, max $frame_max)"
   echo "key to its frame:     median $lat_median ms, max $lat_max ms over $lat_count keys" \
     "(from its arrival in the program: median $arrive_median ms)"
   echo "resident memory:      VmHWM $((hwm_kb / 1024)) MiB ($hwm_kb kB), VmRSS $((rss_kb / 1024)) MiB"

@@ -34,8 +34,9 @@ constexpr const char* kWindowTitle = "КОТИРОВАЛЬЩИК";
 // The game's key loop polls as fast as it can and moves its ticker by the count of polls, so
 // the polls are paced: this many in a row return at once, then the device looks at its events
 // and sleeps until the polls are due again (a key ends the sleep at once). 20000 polls take
-// about 0.18 s; every look costs system calls, so there are only some 50 a second.
-constexpr uint64_t kPollsPerLook = 2048;
+// about 0.18 s; every look wakes the program, so there are only some 13 a second. What the
+// game draws within a burst is shown when its poll is due, so the ticker keeps its pace.
+constexpr uint64_t kPollsPerLook = 8192;
 constexpr auto kPollPeriod = std::chrono::nanoseconds(9000);
 // Behind the pace by more than this (the game was drawing or sounding), it starts afresh
 // rather than rushing to catch up.
@@ -154,6 +155,9 @@ class SdlDevice final : public Device {
   uint64_t shown_version_ = 0;
   bool force_present_ = false;
   Clock::time_point last_present_{};
+  // Not before: when the poll that drew the picture waiting to be shown was due.
+  Clock::time_point show_at_{};
+  bool key_since_present_ = false;
 
   SdlSpeaker speaker_;
 
@@ -352,6 +356,9 @@ void SdlDevice::WaitEvents(uint32_t timeout_ms) {
 void SdlDevice::Deliver(KeyQueue& keys) {
   if (arrived_keys_.empty() && !break_arrived_) return;  // on every key poll: keep it cheap
   for (const KeyEvent& key : arrived_keys_) keys.Push(key);
+  // A key's effect is shown as soon as it is drawn.
+  key_since_present_ = key_since_present_ || !arrived_keys_.empty();
+  show_at_ = {};
   arrived_keys_.clear();
   if (break_arrived_) keys.RequestBreak();
   break_arrived_ = false;
@@ -367,7 +374,7 @@ bool SdlDevice::NeedsPresent() const {
 
 uint32_t SdlDevice::MsUntilPresentDue() const {
   if (!NeedsPresent()) return kNever;
-  const auto left = last_present_ + window_.frame_period() - Clock::now();
+  const auto left = std::max(last_present_ + window_.frame_period(), show_at_) - Clock::now();
   if (left <= Clock::duration::zero()) return 0;
   return static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
@@ -378,6 +385,8 @@ void SdlDevice::PresentIfDue() {
   const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
   window_.Present(graphics ? surface_ : nullptr);
   last_present_ = Clock::now();
+  show_at_ = {};
+  key_since_present_ = false;
   shown_graphics_ = graphics;
   shown_version_ = graphics ? surface_->version() : 0;
   force_present_ = false;
@@ -424,6 +433,10 @@ void SdlDevice::PollKeys(KeyQueue& keys) {
   // the game is never halfway through a drawing.
   if (surface_ != nullptr && surface_->version() != checked_version_) {
     checked_version_ = surface_->version();
+    // The earliest drawing still waiting sets the time, so that none is shown late.
+    if (!key_since_present_ && show_at_ == Clock::time_point{}) {
+      show_at_ = pace_start_ + (polls_ - pace_first_poll_) * kPollPeriod;
+    }
     PresentIfDue();
   }
   if (polls_ % kPollsPerLook != 0) return;
@@ -436,10 +449,15 @@ void SdlDevice::PollKeys(KeyQueue& keys) {
     pace_start_ = now;
     pace_first_poll_ = polls_;
   }
-  const auto ahead = std::chrono::round<std::chrono::milliseconds>(due - now).count();
-  // The wait also ends when a frame falls due; with no time to sleep, it only looks.
-  WaitEvents(std::min(static_cast<uint32_t>(std::max<int64_t>(ahead, 0)), MsUntilPresentDue()));
-  PresentIfDue();
+  // The wait also ends when a frame falls due, and then sleeps on; with no time to sleep, it
+  // only looks. Only a key (or a break) ends the burst's sleep early.
+  auto ahead = std::chrono::round<std::chrono::milliseconds>(due - now).count();
+  for (;;) {
+    WaitEvents(std::min(static_cast<uint32_t>(std::max<int64_t>(ahead, 0)), MsUntilPresentDue()));
+    PresentIfDue();
+    ahead = std::chrono::round<std::chrono::milliseconds>(due - Clock::now()).count();
+    if (ahead <= 0 || !arrived_keys_.empty() || break_arrived_) break;
+  }
   Deliver(keys);
 }
 
