@@ -58,6 +58,8 @@ trap cleanup EXIT
 
 . "$root/tests/xvfb.sh"
 cp "$picture" "$work/Kotir.PCX"
+# Switching fullscreen is kept in the program's settings: those of the run, never the user's.
+export XDG_CONFIG_HOME="$work/config"
 log="$work/bench.log"
 
 # The start is stamped by the shell that then becomes the program, so the time counts the
@@ -127,12 +129,16 @@ measure_loop() {
   sleep 1
   xdotool key Return  # past the title picture
   wait_marks 3
+  screen_size=$(xdotool getdisplaygeometry | tr ' ' x)
   if [ "${1:-}" = fullscreen ]; then
     xdotool key alt+Return
-    sleep 1
+    for _ in $(seq 50); do
+      sleep 0.1
+      [ "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')" = "$screen_size" ] &&
+        break
+    done
   fi
   geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-  screen_size=$(xdotool getdisplaygeometry | tr ' ' x)
   if [ "${1:-}" = fullscreen ] && [ "$geometry" != "$screen_size" ]; then
     echo "sdl_bench: fullscreen gave $geometry on a $screen_size screen" >&2
     exit 1
