@@ -130,11 +130,6 @@ check_command_line() {
     fail "kotir-replay with a bad option: exit code $status"
 
   run "$usr/bin/kotir" --version
-  if [ "$status" -eq 1 ] && grep -q "^Graphics error" "$work/out"; then
-    # It started the game instead, and found no display.
-    echo "SKIP: kotir takes no command line yet (kotir-replay's passed)"
-    exit 77
-  fi
   [ "$status" -eq 0 ] || fail "kotir --version: exit code $status"
   [[ $out == *" $release" || $out == *" $release-"* ]] && [ "$(wc -l <"$work/out")" -eq 1 ] ||
     fail "kotir --version says '$out'"
@@ -167,7 +162,10 @@ check_window() {
   # Nothing of the game lies in the folder it is started from.
   start_installed() {  # PREFIX
     rm -f "$log"
+    # A settings file of its own: the player's (a saved fullscreen, say) would change the
+    # picture, and nothing the test does may change the player's.
     (cd "$work/elsewhere" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+      XDG_CONFIG_HOME="$work/config" \
       KOTIR_BENCH_LOG="$log" "$1/bin/kotir" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt") &
     kotir_pid=$!
     window=""
