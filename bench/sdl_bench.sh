@@ -219,10 +219,9 @@ report_loop() {
   echo "exit code:            $status"
 }
 
-# -noreset, as on a desktop, whose X server always has clients: one whose last client leaves
-# resets, and the next start would wait for it to compile its keymap again.
-start_xvfb "$screen" "$work/xvfb.log" -noreset ||
-  { echo "sdl_bench: Xvfb did not start" >&2; exit 1; }
+# start_xvfb's servers never reset (-noreset), as a desktop's, which always has clients:
+# otherwise each start would wait for the server to compile its keymap again.
+start_xvfb "$screen" "$work/xvfb.log" || { echo "sdl_bench: Xvfb did not start" >&2; exit 1; }
 measure_starts
 measure_loop
 stop_xvfb
@@ -231,7 +230,7 @@ echo "start to the title:   median $(median <<<"$start_times") ms over $start_co
 report_loop "$screen"
 
 if [ -n "$big_screen" ]; then
-  start_xvfb "$big_screen" "$work/xvfb.log" -noreset ||
+  start_xvfb "$big_screen" "$work/xvfb.log" ||
     { echo "sdl_bench: Xvfb $big_screen did not start" >&2; exit 1; }
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!

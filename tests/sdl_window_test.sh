@@ -67,10 +67,7 @@ if [ "$mode" = "--no-display" ]; then
 fi
 
 . "$here/xvfb.sh"
-# -noreset, as on a desktop, whose X server always has clients: one whose last client leaves
-# (start_xvfb's own probe too) resets and refuses connections for a moment, and a program
-# started then finds no display.
-start_xvfb 1280x1024x24 "$work/xvfb.txt" -noreset || fail "Xvfb did not start"
+start_xvfb 1280x1024x24 "$work/xvfb.txt" || fail "Xvfb did not start"
 
 log="$work/events.log"
 audio=dummy
