@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct KeyCase {
   Press press;
   std::vector<KeyEvent> expected;  // empty: the press gives no key
 };
+// CTest lists a case by its name, not by a dump of its bytes (which holds addresses).
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyTableTest : public ::testing::TestWithParam<KeyCase> {};
 
@@ -181,6 +184,7 @@ struct CommandCase {
   Press press;
   KeyCommand command;
 };
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandTest : public ::testing::TestWithParam<CommandCase> {};
 
