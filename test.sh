@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the house rules (format,
 # clang-tidy), the normal build, the web build with the game driven in headless Chromium, a
-# minute of fuzzing the PCX reader, and a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Warnings are errors in every build.
+# minute of fuzzing the PCX reader and the picture kit, and a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, whose tests include a random-key soak of 100,000 keys
+# (tools/soak.sh runs a longer one). Warnings are errors in every build.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -44,7 +45,7 @@ run-clang-tidy -p build -quiet "$PWD/src/" "$PWD/tools/" >build/clang-tidy.log 2
 }
 echo "clang-tidy: clean"
 
-echo "== fuzz the PCX reader for a minute"
+echo "== fuzz the PCX reader and the picture kit for a minute"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKOTIR_FUZZ=ON -DKOTIR_SDL=OFF -DKOTIR_TESTS=OFF -DKOTIR_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_pcx
@@ -63,6 +64,8 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKOTIR_SANITIZE=ON -DKOTI
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+# The soak's seeds and figures, from the tests' own output.
+grep -h '^\[soak\]' build-sanitize/Testing/Temporary/LastTest.log || true
 
 echo "== build with LLVM's libc++ and play the same game with it"
 tools/check_libcxx.sh build/kotir-replay

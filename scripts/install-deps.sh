@@ -10,12 +10,13 @@ play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-de
 web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev console-setup-linux
               emscripten python3 brotli chromium chromium-driver python3-selenium)
 # Beyond the build: the page's, the sanitizers' runtime, the house rules' tools, LLVM's libc++
-# for the portability check, the virtual display, valgrind for the instruction benchmark, and
-# the installation's checks (the desktop's validators, manual pages, Debian package tools).
+# for the portability check, the virtual display with a window manager and xprop for the
+# window tests, valgrind for the instruction benchmark, and the installation's checks (the
+# desktop's validators, manual pages, Debian package tools).
 test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-dev clang
                libclang-rt-14-dev clang-tidy clang-format libc++-14-dev libc++abi-14-dev xvfb
-               xauth xdotool valgrind desktop-file-utils appstream man-db dpkg-dev fakeroot file
-               lintian)
+               xauth xdotool openbox x11-utils valgrind desktop-file-utils appstream man-db
+               dpkg-dev fakeroot file lintian)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

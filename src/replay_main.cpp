@@ -14,6 +14,7 @@
 #include "kotir_version.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
+#include "platform/process_start.h"
 #include "record/recording.h"
 
 namespace {
@@ -28,6 +29,7 @@ int BadCommandLine(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kotir::PrepareProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
   kotir::ReplayOptions options;
   std::string error;
@@ -92,13 +94,14 @@ int main(int argc, char** argv) {
   device_options.output = &std::cout;
   device_options.output_is_terminal = isatty(STDOUT_FILENO) != 0;
   device_options.log = log.is_open() ? &log : nullptr;
+  device_options.log_name = options.log_path;
   device_options.errors = &std::cerr;
   device_options.state_fields = kotir::GameStateJsonFields;
 
   kotir::HeadlessDevice device(std::move(device_options));
   try {
     return kotir::RunGame(device);
-  } catch (const kotir::ReplayStop&) {
-    return kotir::kReplayStopExitCode;
+  } catch (const kotir::ReplayStop& stop) {
+    return stop.exit_code;
   }
 }

@@ -260,7 +260,7 @@ TEST_F(HeadlessDeviceTest, TheRecordingLastsAsLongAsTheDelays) {
   ASSERT_EQ(RunGame(device, ClickThenPause), 0);
   const std::vector<int16_t> wav = ReadWav(Path("click.wav"));
   ASSERT_EQ(wav.size(), 5232u);  // 109 ms
-  EXPECT_EQ(device.recording(), wav);
+  EXPECT_EQ(device.recorded_frames(), wav.size());
   // 9 ms of 1200 Hz are 10.8 periods; the fade-out after the off frame is the tone's last part.
   EXPECT_NEAR(SignChanges(wav, 0, 432 + SpeakerSynth::kFadeFrames), 21, 1);
   EXPECT_FALSE(Silent(wav, 420, 432));
@@ -298,7 +298,7 @@ TEST_F(HeadlessDeviceTest, WithoutAWavFileNothingIsRecorded) {
   HeadlessDevice device(HeadlessOptions{});
   ASSERT_EQ(RunGame(device, ClickThenPause), 0);
   EXPECT_EQ(device.clock_frames(), 5232u);
-  EXPECT_TRUE(device.recording().empty());
+  EXPECT_EQ(device.recorded_frames(), 0u);
 }
 
 // The bit depth and colour type of a PNG file as written, from its header.
@@ -357,7 +357,7 @@ TEST_F(HeadlessDeviceTest, ShotsShowThePictureThroughItsPaletteWhenTheProgramAsk
   EXPECT_EQ(ReadPng(Path("end.png")).pixels, after.pixels);
 }
 
-TEST_F(HeadlessDeviceTest, AShotThatCannotBeWrittenIsReported) {
+TEST_F(HeadlessDeviceTest, AShotThatCannotBeWrittenEndsTheRun) {
   std::ostringstream errors;
   HeadlessOptions options;
   options.script = Script("shot:lost");
@@ -365,9 +365,15 @@ TEST_F(HeadlessDeviceTest, AShotThatCannotBeWrittenIsReported) {
   options.errors = &errors;
   HeadlessDevice device(std::move(options));
   std::vector<int> seen;
-  EXPECT_THROW(RunGame(device, ReadForever(seen)), ReplayStop);
+  int exit_code = 0;
+  try {
+    RunGame(device, ReadForever(seen));
+  } catch (const ReplayStop& stop) {
+    exit_code = stop.exit_code;
+  }
+  EXPECT_EQ(exit_code, kReplayOutputFailedExitCode);
   EXPECT_NE(errors.str().find(Path("missing/lost.png")), std::string::npos) << errors.str();
-  EXPECT_NE(errors.str().find(Path("missing/end.png")), std::string::npos) << errors.str();
+  EXPECT_EQ(errors.str().find(Path("missing/end.png")), std::string::npos) << errors.str();
 }
 
 }  // namespace

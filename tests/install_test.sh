@@ -130,11 +130,6 @@ check_command_line() {
     fail "kotir-replay with a bad option: exit code $status"
 
   run "$usr/bin/kotir" --version
-  if [ "$status" -eq 1 ] && grep -q "^Graphics error" "$work/out"; then
-    # It started the game instead, and found no display.
-    echo "SKIP: kotir takes no command line yet (kotir-replay's passed)"
-    exit 77
-  fi
   [ "$status" -eq 0 ] || fail "kotir --version: exit code $status"
   [[ $out == *" $release" || $out == *" $release-"* ]] && [ "$(wc -l <"$work/out")" -eq 1 ] ||
     fail "kotir --version says '$out'"

@@ -3,14 +3,16 @@
 #
 # Each server gets a display number picked at random and claims it through the lock file that
 # Xvfb takes for an explicit number. (Letting Xvfb choose with -displayfd lets two servers
-# started at once end up answering on the same number.)
+# started at once end up answering on the same number.) -noreset: a server resets when its last
+# client leaves, and the readiness probe is that client, so a program connecting just then
+# would be refused.
 start_xvfb() {
   local screen=$1 log=$2 number
   shift 2
   for _ in $(seq 40); do
     number=$((200 + RANDOM % 5000))
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 "$screen" -nolisten tcp "$@" >"$log" 2>&1 &
+    Xvfb ":$number" -screen 0 "$screen" -nolisten tcp -noreset "$@" >"$log" 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$number"
     for _ in $(seq 100); do

@@ -98,15 +98,15 @@ void EncodeRuns(const std::vector<uint8_t>& line, std::vector<uint8_t>& out) {
   }
 }
 
-}  // namespace
+// What the header says of the picture's shape, once the decoder has accepted it.
+struct Layout {
+  Header h;
+  int width, height;
+  bool planar;  // else one plane of 4 bits
+  size_t line_bytes;
+};
 
-PcxStatus ReadPcxPalette(std::span<const uint8_t> file, std::array<Rgb, 16>& palette) {
-  if (file.size() < kPcxHeaderBytes || file[0] != kManufacturer) return PcxStatus::Format;
-  palette = HeaderPalette(file);
-  return PcxStatus::Ok;
-}
-
-PcxStatus DecodePcx(std::span<const uint8_t> file, PcxPicture& picture) {
+PcxStatus CheckHeader(std::span<const uint8_t> file, Layout& layout) {
   if (file.size() < kPcxHeaderBytes) return PcxStatus::Format;
   const Header h = ReadHeader(file);
   if (h.manufacturer != kManufacturer || !KnownVersion(h.version)) return PcxStatus::Format;
@@ -125,6 +125,32 @@ PcxStatus DecodePcx(std::span<const uint8_t> file, PcxPicture& picture) {
   if (h.bytes_per_line < needed_per_plane || line_bytes > kPcxMaxLineBytes) {
     return PcxStatus::Format;
   }
+  layout = Layout{h, width, height, planar, line_bytes};
+  return PcxStatus::Ok;
+}
+
+}  // namespace
+
+PcxStatus ReadPcxPalette(std::span<const uint8_t> file, std::array<Rgb, 16>& palette) {
+  if (file.size() < kPcxHeaderBytes || file[0] != kManufacturer) return PcxStatus::Format;
+  palette = HeaderPalette(file);
+  return PcxStatus::Ok;
+}
+
+size_t PcxUsefulFileBytes(std::span<const uint8_t> header) {
+  Layout layout{};
+  if (CheckHeader(header, layout) != PcxStatus::Ok) return kPcxHeaderBytes;
+  return kPcxHeaderBytes + 2 * layout.line_bytes * static_cast<size_t>(layout.height);
+}
+
+PcxStatus DecodePcx(std::span<const uint8_t> file, PcxPicture& picture) {
+  Layout layout{};
+  if (const PcxStatus status = CheckHeader(file, layout); status != PcxStatus::Ok) return status;
+  const Header& h = layout.h;
+  const int width = layout.width;
+  const int height = layout.height;
+  const bool planar = layout.planar;
+  const size_t line_bytes = layout.line_bytes;
 
   const std::span<const uint8_t> data = file.subspan(kPcxHeaderBytes);
   // A file far too short for its picture is refused before anything is allocated for it.

@@ -17,10 +17,6 @@ inline constexpr size_t kPcxPaletteOffset = 16;
 inline constexpr int kPcxMaxSide = 4096;
 // Bytes of one scan line over all planes; generous padding is allowed, nonsense is not.
 inline constexpr size_t kPcxMaxLineBytes = 4096;
-// No picture the decoder accepts needs more of its file than this: every data byte written
-// as a run of one.
-inline constexpr size_t kPcxMaxUsefulFileBytes =
-    kPcxHeaderBytes + 2 * kPcxMaxLineBytes * size_t{kPcxMaxSide};
 
 struct PcxPicture {
   int width = 0;
@@ -33,6 +29,10 @@ enum class PcxStatus { Ok, Format, Unsupported };
 
 // Checks and decodes a whole file; never reads outside `file`. `picture` changes only on Ok.
 PcxStatus DecodePcx(std::span<const uint8_t> file, PcxPicture& picture);
+// How much of a file starting with `header` is worth reading: the header and two bytes for
+// every byte of the scan lines (each written as a run of one). Only the header when the
+// decoder refuses it, so that nothing behind a bad header is read.
+size_t PcxUsefulFileBytes(std::span<const uint8_t> header);
 // Reads only the header's palette.
 PcxStatus ReadPcxPalette(std::span<const uint8_t> file, std::array<Rgb, 16>& palette);
 // Writes version 5, 4 bit-planes of 1 bit, RLE-compressed, the palette in the header. Returns

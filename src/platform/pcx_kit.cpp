@@ -2,8 +2,12 @@
 // caller's work buffer and drawing the decoded picture straight into the surface.
 #include "platform/pcx_kit.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <vector>
 
 #include "platform/device.h"
@@ -15,7 +19,7 @@ namespace kotir {
 
 namespace {
 
-constexpr int kPaletteBytes = 48;
+constexpr size_t kPaletteBytes = 48;
 
 struct KitState {
   uint8_t* buffer = nullptr;
@@ -37,18 +41,46 @@ int StatusCode(PcxStatus status) {
   return pcxErrFormat;
 }
 
-// Reads at most `limit` bytes of `path` into `out`, one buffer-full at a time.
-int ReadThroughBuffer(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return pcxErrOpen;
+// Reads up to `want` bytes of `fd` into the work buffer at `at`, and appends them to `out`.
+// False on a read error; a short count means the end of the file.
+bool ReadPiece(int fd, size_t at, size_t want, std::vector<uint8_t>& out) {
+  uint8_t* piece = g_kit.buffer + at;
+  size_t got = 0;
+  while (got < want) {
+    const ssize_t n = read(fd, piece + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  out.insert(out.end(), piece, piece + got);
+  return true;
+}
+
+// Reads `path` through the work buffer: its header, then, unless `header_only`, as much of
+// the rest as the header's sizes can use. Each buffer-full holds the same part of the file
+// as when reading from the start a buffer-full at a time.
+int ReadPictureFile(const std::string& path, bool header_only, std::vector<uint8_t>& out) {
+  // Without blocking, and only a regular file: a FIFO or a device named like the picture
+  // would otherwise hold the program in open() or feed it for ever.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return pcxErrOpen;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return pcxErrOpen;
+
+  if (!ReadPiece(fd, 0, kPcxHeaderBytes, out)) return pcxErrOpen;
+  if (header_only || out.size() < kPcxHeaderBytes) return pcxSuccess;
+  const size_t limit = PcxUsefulFileBytes(out);
   while (out.size() < limit) {
-    const size_t want = std::min(g_kit.buffer_size, limit - out.size());
-    in.read(reinterpret_cast<char*>(g_kit.buffer), static_cast<std::streamsize>(want));
-    const size_t got = static_cast<size_t>(in.gcount());
-    // A directory opens on some systems and fails only at the first read.
-    if (in.bad()) return out.empty() ? pcxErrOpen : pcxErrFormat;
-    out.insert(out.end(), g_kit.buffer, g_kit.buffer + got);
-    if (got < want) break;
+    const size_t at = out.size() % g_kit.buffer_size;
+    const size_t want = std::min(g_kit.buffer_size - at, limit - out.size());
+    const size_t before = out.size();
+    if (!ReadPiece(fd, at, want, out)) return pcxErrFormat;
+    if (out.size() - before < want) break;
   }
   return pcxSuccess;
 }
@@ -97,9 +129,7 @@ int pcxGetFilePalette(int display_type, const std::string& file, uint8_t* palett
   if (display_type != pcxVGA_12) return pcxErrDisplay;
   if (g_kit.buffer == nullptr || palette == nullptr) return pcxErrBuffer;
   std::vector<uint8_t> header;
-  if (const int code = ReadThroughBuffer(file, kPcxHeaderBytes, header); code != pcxSuccess) {
-    return code;
-  }
+  if (const int code = ReadPictureFile(file, true, header); code != pcxSuccess) return code;
   std::array<Rgb, 16> colors;
   if (const PcxStatus status = ReadPcxPalette(header, colors); status != PcxStatus::Ok) {
     return StatusCode(status);
@@ -115,8 +145,8 @@ int pcxGetFilePalette(int display_type, const std::string& file, uint8_t* palett
 int pcxSetDisplayPalette(const uint8_t* palette) {
   if (g_kit.display_type == 0) return pcxErrDisplay;
   if (palette == nullptr) return pcxErrBuffer;
-  for (int i = 0; i < kPaletteBytes / 3; ++i) {
-    Gfx().set_palette_entry(i,
+  for (size_t i = 0; i < kPaletteBytes / 3; ++i) {
+    Gfx().set_palette_entry(static_cast<int>(i),
                             Rgb{SixToEightBits(palette[3 * i]), SixToEightBits(palette[3 * i + 1]),
                                 SixToEightBits(palette[3 * i + 2])});
   }
@@ -129,9 +159,7 @@ int pcxFileDisplay(const std::string& file, int x, int y, int page) {
   if (g_kit.mode != pcxGraphics) return pcxErrMode;
   if (page != 0) return pcxErrPage;
   std::vector<uint8_t> data;
-  if (const int code = ReadThroughBuffer(file, kPcxMaxUsefulFileBytes, data); code != pcxSuccess) {
-    return code;
-  }
+  if (const int code = ReadPictureFile(file, false, data); code != pcxSuccess) return code;
   // The whole picture is decoded before the first pixel is drawn, so that a damaged file
   // leaves the screen as it was.
   PcxPicture picture;

@@ -1,9 +1,9 @@
-// The speaker's recording as a canonical 44-byte-header PCM WAV file.
+// The speaker's recording as a canonical 44-byte-header PCM WAV file. The header is written
+// first for an empty recording and given its sizes at the end, so that the samples go to the
+// file as they come and no recording is ever held whole in memory.
 #include "platform/wav_writer.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <limits>
 
 #include "platform/speaker.h"
 
@@ -15,6 +15,8 @@ constexpr uint32_t kHeaderBytes = 44;
 constexpr uint16_t kChannels = 1;
 constexpr uint16_t kBitsPerSample = 16;
 constexpr uint16_t kBlockAlign = kChannels * kBitsPerSample / 8;
+constexpr long kRiffSizeOffset = 4;
+constexpr long kDataSizeOffset = 40;
 
 // Byte by byte, so the file is little endian whatever the host is.
 void Put16(std::vector<uint8_t>& out, uint16_t value) {
@@ -31,15 +33,7 @@ void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
   out.insert(out.end(), tag, tag + 4);
 }
 
-}  // namespace
-
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
-  // RIFF sizes are 32-bit: a recording of over twelve hours cannot be written.
-  if (samples.size() > (std::numeric_limits<uint32_t>::max() - kHeaderBytes) / kBlockAlign) {
-    return false;
-  }
-  const auto data_bytes = static_cast<uint32_t>(samples.size() * kBlockAlign);
-
+std::vector<uint8_t> Header(uint32_t data_bytes) {
   std::vector<uint8_t> header;
   header.reserve(kHeaderBytes);
   PutTag(header, "RIFF");
@@ -55,23 +49,61 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
   Put16(header, kBitsPerSample);
   PutTag(header, "data");
   Put32(header, data_bytes);
+  return header;
+}
 
-  std::FILE* stream = std::fopen(path.c_str(), "wb");
-  if (stream == nullptr) return false;
-  bool written = std::fwrite(header.data(), 1, header.size(), stream) == header.size();
-  // In pieces: a recording of a long game is hundreds of megabytes.
+bool WriteAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+bool PutSizeAt(std::FILE* file, long offset, uint32_t value) {
+  std::vector<uint8_t> bytes;
+  Put32(bytes, value);
+  return std::fseek(file, offset, SEEK_SET) == 0 && WriteAll(file, bytes);
+}
+
+}  // namespace
+
+bool WavWriter::Open(const std::string& path, uint64_t max_frames) {
+  Close();
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return false;
+  frames_ = 0;
+  max_frames_ = std::min(max_frames, kMaxFrames);
+  failed_ = !WriteAll(file_, Header(0));
+  return true;
+}
+
+bool WavWriter::Append(std::span<const int16_t> samples) {
+  if (file_ == nullptr || failed_ || samples.size() > frames_left()) return false;
   constexpr size_t kPieceSamples = 8192;
-  std::vector<uint8_t> piece;
-  piece.reserve(kPieceSamples * kBlockAlign);
-  for (size_t first = 0; written && first < samples.size(); first += kPieceSamples) {
-    piece.clear();
+  for (size_t first = 0; first < samples.size() && !failed_; first += kPieceSamples) {
+    piece_.clear();
     const size_t last = std::min(samples.size(), first + kPieceSamples);
-    for (size_t i = first; i < last; ++i) Put16(piece, static_cast<uint16_t>(samples[i]));
-    written = std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size();
+    for (size_t i = first; i < last; ++i) Put16(piece_, static_cast<uint16_t>(samples[i]));
+    failed_ = !WriteAll(file_, piece_);
   }
+  frames_ += samples.size();
+  return !failed_;
+}
+
+bool WavWriter::Close() {
+  if (file_ == nullptr) return true;
+  const auto data_bytes = static_cast<uint32_t>(frames_ * kBlockAlign);
+  bool written = !failed_ && std::fflush(file_) == 0 &&
+                 PutSizeAt(file_, kRiffSizeOffset, kHeaderBytes - 8 + data_bytes) &&
+                 PutSizeAt(file_, kDataSizeOffset, data_bytes);
   // A full disk may only show when the buffer is flushed at close.
-  const bool closed = std::fclose(stream) == 0;
-  return written && closed;
+  written = std::fclose(file_) == 0 && written;
+  file_ = nullptr;
+  return written;
+}
+
+bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+  WavWriter writer;
+  if (!writer.Open(path)) return false;
+  const bool appended = writer.Append(samples);
+  return writer.Close() && appended;
 }
 
 }  // namespace kotir

@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "kotir_version.h"
-#include "platform/headless/replay_options.h"
+#include "platform/new_file.h"
+#include "platform/time_of_day.h"
 #include "record/key_token.h"
 #include "record/line_check.h"
 
@@ -165,7 +166,7 @@ std::string FormatTimeOfDay(const TimeOfDay& time) {
 std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path,
                                                          const TimeOfDay& time,
                                                          std::string& error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = CreateNewFile(AT_FDCWD, path);
   if (fd < 0) {
     error = errno == EEXIST ? "the recording " + path + " exists already; give a new name"
                             : SystemError("cannot create the recording", path);

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/headless/replay_options.h"
+#include "platform/time_of_day.h"
 #include "record/line_check.h"
 #include "record/recording.h"
 

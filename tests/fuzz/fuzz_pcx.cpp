@@ -1,5 +1,9 @@
-// libFuzzer target for the PCX decoder. Started with a corpus directory that does not exist
-// or is empty, it first writes a few small pictures there as seeds.
+// libFuzzer target for PCX pictures: the decoder on the bytes, and the picture kit reading
+// them from a file and drawing them, as the title does. Started with a corpus directory that
+// does not exist or is empty, it first writes a few small pictures there as seeds.
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_device.h"
 #include "platform/pcx_format.h"
+#include "platform/pcx_kit.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
 
 namespace {
 
@@ -69,9 +77,108 @@ void WriteSeeds(const std::filesystem::path& dir) {
   }
 }
 
+// The file the kit reads each input from: one per process, as libFuzzer may run several.
+std::string g_input_file;
+
+void MakeInputFile() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kotir-fuzz-XXXXXX").string();
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) std::abort();
+  close(fd);
+  g_input_file = pattern;
+  std::atexit([] { std::filesystem::remove(g_input_file); });
+}
+
+int KitCode(kotir::PcxStatus status) {
+  switch (status) {
+    case kotir::PcxStatus::Ok:
+      return kotir::pcxSuccess;
+    case kotir::PcxStatus::Unsupported:
+      return kotir::pcxErrUnsupported;
+    case kotir::PcxStatus::Format:
+      break;
+  }
+  return kotir::pcxErrFormat;
+}
+
+// The kit must answer for the file as the decoder does for the part of it the header lets be
+// read, and draw exactly that picture at (x, y), clipped, or leave the screen blank.
+void CheckKit(std::span<const uint8_t> file) {
+  {
+    std::ofstream out(g_input_file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
+    if (!out) std::abort();
+  }
+  // A position and a buffer size from the input itself, so that runs repeat: often the
+  // corner, else anywhere about the screen; the smallest buffer or the title's.
+  uint32_t hash = 2166136261u;
+  for (uint8_t b : file) hash = (hash ^ b) * 16777619u;
+  const bool corner = (hash & 3) != 0;
+  const int x = corner ? 0 : static_cast<int>(hash >> 8 & 1023) - 512;
+  const int y = corner ? 0 : static_cast<int>(hash >> 18 & 1023) - 512;
+  const size_t buffer_size = (hash & 4) != 0 ? kotir::kPcxMinBuffer : 20000;
+
+  int palette_code = 0, display_code = 0;
+  std::array<uint8_t, 48> palette{};
+  // Kept from run to run: a fresh 300 KB each time costs the allocator more than the run.
+  static std::vector<uint8_t> screen;
+  kotir::HeadlessDevice device{kotir::HeadlessOptions{}};
+  kotir::RunProgram(device, [&] {
+    static uint8_t buffer[20000];
+    if (kotir::pcxSetBuffer(buffer, buffer_size) != kotir::pcxSuccess ||
+        kotir::pcxSetDisplay(kotir::pcxVGA_12) != kotir::pcxSuccess ||
+        kotir::pcxSetMode(kotir::pcxGraphics) != kotir::pcxSuccess) {
+      std::abort();
+    }
+    palette_code = kotir::pcxGetFilePalette(kotir::pcxVGA_12, g_input_file, palette.data());
+    display_code = kotir::pcxFileDisplay(g_input_file, x, y, 0);
+    screen.assign(kotir::Gfx().pixels(),
+                  kotir::Gfx().pixels() + size_t{kotir::kScreenWidth} * kotir::kScreenHeight);
+  });
+
+  std::array<kotir::Rgb, 16> colors;
+  const kotir::PcxStatus palette_status = kotir::ReadPcxPalette(file, colors);
+  if (palette_code != KitCode(palette_status)) std::abort();
+  if (palette_status == kotir::PcxStatus::Ok) {
+    for (size_t i = 0; i < colors.size(); ++i) {
+      if (palette[3 * i] != colors[i].r / 4 || palette[3 * i + 1] != colors[i].g / 4 ||
+          palette[3 * i + 2] != colors[i].b / 4) {
+        std::abort();
+      }
+    }
+  }
+
+  const size_t used = std::min(file.size(), kotir::PcxUsefulFileBytes(file));
+  kotir::PcxPicture picture;
+  const kotir::PcxStatus status = kotir::DecodePcx(file.first(used), picture);
+  if (display_code != KitCode(status)) std::abort();
+  // Row by row with memcmp: a comparison per pixel, traced by the fuzzer, would cost more
+  // than all the rest.
+  const bool drawn = status == kotir::PcxStatus::Ok;
+  const int64_t first_col = drawn ? std::clamp<int64_t>(x, 0, kotir::kScreenWidth) : 0;
+  const int64_t last_col =
+      drawn ? std::clamp<int64_t>(int64_t{x} + picture.width, 0, kotir::kScreenWidth) : 0;
+  std::array<uint8_t, kotir::kScreenWidth> want{};
+  for (int sy = 0; sy < kotir::kScreenHeight; ++sy) {
+    std::memset(want.data(), 0, want.size());
+    const int64_t py = int64_t{sy} - y;
+    if (drawn && py >= 0 && py < picture.height && first_col < last_col) {
+      const uint8_t* row = &picture.pixels[static_cast<size_t>(py) * picture.width];
+      std::memcpy(&want[static_cast<size_t>(first_col)], row + (first_col - x),
+                  static_cast<size_t>(last_col - first_col));
+    }
+    if (std::memcmp(&screen[static_cast<size_t>(sy) * kotir::kScreenWidth], want.data(),
+                    want.size()) != 0) {
+      std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  MakeInputFile();
   for (int i = 1; i < *argc; ++i) {
     if ((*argv)[i][0] != '-') {
       WriteSeeds((*argv)[i]);
@@ -83,6 +190,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);
+  CheckKit(file);
   std::array<kotir::Rgb, 16> palette;
   const bool has_palette = kotir::ReadPcxPalette(file, palette) == kotir::PcxStatus::Ok;
 

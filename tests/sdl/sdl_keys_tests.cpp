@@ -169,9 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A function 0 BIOS read drops what only an enhanced keyboard has.
 INSTANTIATE_TEST_SUITE_P(
     NeverArrive, KeyTableTest,
-    ::testing::Values(KeyCase{"F11", {SDL_SCANCODE_F11}, {}},
-                      KeyCase{"F12", {SDL_SCANCODE_F12}, {}},
-                      KeyCase{"CtrlUp", {SDL_SCANCODE_UP, KMOD_LCTRL}, {}},
+    ::testing::Values(KeyCase{"CtrlUp", {SDL_SCANCODE_UP, KMOD_LCTRL}, {}},
                       KeyCase{"AltLeft", {SDL_SCANCODE_LEFT, KMOD_LALT}, {}},
                       KeyCase{"AltBracket", {SDL_SCANCODE_LEFTBRACKET, KMOD_LALT, "["}, {}},
                       KeyCase{"Pause", {SDL_SCANCODE_PAUSE}, {}},
@@ -198,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, CommandTest,
     ::testing::Values(
         CommandCase{"PrintScreen", {SDL_SCANCODE_PRINTSCREEN}, KeyCommand::kScreenshot},
+        CommandCase{"F12", {SDL_SCANCODE_F12}, KeyCommand::kScreenshot},
+        CommandCase{"ShiftF12", {SDL_SCANCODE_F12, KMOD_LSHIFT}, KeyCommand::kScreenshot},
+        CommandCase{"F11", {SDL_SCANCODE_F11}, KeyCommand::kToggleFullscreen},
+        CommandCase{"CtrlF11", {SDL_SCANCODE_F11, KMOD_LCTRL}, KeyCommand::kToggleFullscreen},
         CommandCase{"AltEnter", {SDL_SCANCODE_RETURN, KMOD_LALT}, KeyCommand::kToggleFullscreen},
         CommandCase{
             "AltKeypadEnter", {SDL_SCANCODE_KP_ENTER, KMOD_RALT}, KeyCommand::kToggleFullscreen},

@@ -1,4 +1,4 @@
-// The window's geometry, its change detection and its screenshot names: what needs no display.
+// The window's geometry and its change detection: what needs no display.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +7,6 @@
 #include <fstream>
 #include <random>
 
-#include "platform/sdl/screenshot_name.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace kotir {
@@ -59,27 +58,6 @@ TEST(ChangedRect, BoundsEveryChangedPixelAndNothingMore) {
     EXPECT_EQ(changed.w, x2 - x1 + 1);
     EXPECT_EQ(changed.h, y2 - y1 + 1);
   }
-}
-
-TEST(FreeScreenshotPath, NamesByTheTimeAndNeverAnExistingFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kotir-shots-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::tm when{};
-  when.tm_year = 2024 - 1900;
-  when.tm_mon = 2;
-  when.tm_mday = 5;
-  when.tm_hour = 7;
-  when.tm_min = 8;
-  when.tm_sec = 9;
-  const char* expected[] = {"kotir-20240305-070809.png", "kotir-20240305-070809-1.png",
-                            "kotir-20240305-070809-2.png"};
-  for (const char* name : expected) {
-    const std::filesystem::path path = FreeScreenshotPath(dir, when);
-    EXPECT_EQ(path, dir / name);
-    std::ofstream(path) << "taken";
-  }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // so a run depends only on its script, its input and its time of day.
 #include "platform/headless/headless_device.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -13,7 +16,26 @@
 
 namespace kotir {
 
-HeadlessDevice::HeadlessDevice(HeadlessOptions options) : options_(std::move(options)) {}
+namespace {
+
+// H:MM:SS of a number of frames.
+std::string DurationText(uint64_t frames) {
+  const uint64_t seconds = frames / kAudioRate_hz;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu:%02llu",
+                static_cast<unsigned long long>(seconds / 3600),
+                static_cast<unsigned long long>(seconds / 60 % 60),
+                static_cast<unsigned long long>(seconds % 60));
+  return text;
+}
+
+}  // namespace
+
+HeadlessDevice::HeadlessDevice(HeadlessOptions options) : options_(std::move(options)) {
+  if (!options_.wav_path.empty()) {
+    wav_opened_ = wav_.Open(options_.wav_path, options_.wav_max_frames);
+  }
+}
 
 void HeadlessDevice::PollKeys(KeyQueue& keys) { Feed(keys, false); }
 
@@ -24,7 +46,14 @@ void HeadlessDevice::Feed(KeyQueue& keys, bool blocking) {
   // One key at a time: the next one comes only after the program has taken the last.
   if (keys.HasByte() || keys.break_requested()) return;
   for (;;) {
-    if (next_step_ >= options_.script.size()) Stop();
+    if (next_step_ >= options_.script.size()) {
+      std::optional<ScriptStep> more;
+      if (options_.next_step) more = options_.next_step();
+      if (!more) Stop();
+      // The steps played are not kept, so that an endless driver needs no growing memory.
+      options_.script.assign(1, *std::move(more));
+      next_step_ = 0;
+    }
     const ScriptStep& step = options_.script[next_step_];
     switch (step.kind) {
       case ScriptStep::Kind::Shot:
@@ -66,22 +95,37 @@ void HeadlessDevice::Finish(int exit_code, int keys_read) {
 }
 
 void HeadlessDevice::EndRun(int exit_code) {
+  // The recording first, so that the log's end line can tell of its failure.
+  if (!options_.wav_path.empty()) {
+    CatchUpRecording();
+    if (!wav_.Close()) Fail("cannot write the recording " + options_.wav_path);
+  }
   WriteLogLine(keys_read_, exit_code);
-  if (options_.log != nullptr) options_.log->flush();
   if (options_.output != nullptr) options_.output->flush();
-  if (options_.wav_path.empty()) return;
-  CatchUpRecording();
-  if (!WriteWav(options_.wav_path, recording_)) {
-    Complain("cannot write the recording " + options_.wav_path);
+  if (options_.log != nullptr && !options_.log->flush()) {
+    Fail("cannot write the log " + options_.log_name, false);
   }
 }
 
+void HeadlessDevice::Fail(const std::string& message, bool log_works) {
+  Complain(message);
+  if (!failing_) {
+    failing_ = true;
+    wav_.Close();
+    if (log_works && options_.log != nullptr && *options_.log) {
+      WriteLogLine(keys_read_, kReplayOutputFailedExitCode);
+      options_.log->flush();
+    }
+    if (options_.output != nullptr) options_.output->flush();
+  }
+  throw ReplayStop{kReplayOutputFailedExitCode};
+}
+
 void HeadlessDevice::SaveShot(const std::string& name) {
+  if (options_.shots_dir.empty()) Fail("shot:" + name + " needs a shots directory");
   const std::string path = options_.shots_dir + "/" + name + ".png";
-  if (options_.shots_dir.empty()) {
-    Complain("shot:" + name + " needs a shots directory");
-  } else if (surface_ == nullptr || !WritePng(path, *surface_)) {
-    Complain("cannot write the screenshot " + path);
+  if (surface_ == nullptr || !WritePng(path, *surface_)) {
+    Fail("cannot write the screenshot " + path);
   }
 }
 
@@ -96,6 +140,7 @@ void HeadlessDevice::WriteLogLine(int keys_read, std::optional<int> exit_code) {
   }
   line += "}\n";
   *options_.log << line;
+  if (!*options_.log && !failing_) Fail("cannot write the log " + options_.log_name, false);
 }
 
 void HeadlessDevice::SetSpeaker(uint16_t freq_hz) {
@@ -108,19 +153,30 @@ void HeadlessDevice::Delay(uint32_t delay_ms) {
 }
 
 void HeadlessDevice::CatchUpRecording() {
-  if (options_.wav_path.empty()) {
+  if (options_.wav_path.empty() || failing_) {
     held_change_.reset();
     return;
   }
+  if (!wav_opened_) Fail("cannot write the recording " + options_.wav_path);
   // The recording always reaches the clock, so the held change applies from its next frame.
   if (held_change_) {
     synth_.Push(*held_change_);
     held_change_.reset();
   }
-  const size_t done = recording_.size();
-  if (done >= clock_frames_) return;
-  recording_.resize(clock_frames_);
-  synth_.Render(recording_.data() + done, recording_.size() - done);
+  // Piece by piece to the file, so that hours of sound take no more memory than a click.
+  std::array<int16_t, 8192> piece{};
+  while (wav_.frames() < clock_frames_) {
+    if (wav_.frames_left() == 0) {
+      Fail("the recording " + options_.wav_path + " is full at " + DurationText(wav_.frames()) +
+           ", the most that a WAV file holds; the run stops there");
+    }
+    const size_t count = static_cast<size_t>(
+        std::min({clock_frames_ - wav_.frames(), uint64_t{piece.size()}, wav_.frames_left()}));
+    synth_.Render(piece.data(), count);
+    if (!wav_.Append({piece.data(), count})) {
+      Fail("cannot write the recording " + options_.wav_path);
+    }
+  }
 }
 
 TimeOfDay HeadlessDevice::ReadTimeOfDay() {
@@ -155,9 +211,7 @@ void HeadlessDevice::WriteText(std::string_view utf8) {
 }
 
 bool HeadlessDevice::ReadLine(std::string& utf8) {
-  if (options_.input == nullptr || !std::getline(*options_.input, utf8)) return false;
-  if (!utf8.empty() && utf8.back() == '\r') utf8.pop_back();
-  return true;
+  return options_.input != nullptr && ReadConsoleLine(*options_.input, utf8);
 }
 
 void HeadlessDevice::ClearText() {

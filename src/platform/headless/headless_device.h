@@ -12,6 +12,7 @@
 #include "platform/device.h"
 #include "platform/headless/key_script.h"
 #include "platform/speaker.h"
+#include "platform/wav_writer.h"
 
 namespace kotir {
 
@@ -27,26 +28,36 @@ struct GraphicsScenario {
   int value = 0;
 };
 
-// Thrown when the script has run out and the program asks for a key. The harness's own end:
-// RunProgram lets it through, so the program's exit chain does not run for it.
-struct ReplayStop {};
-
-// The exit code the harness reports for its own end.
+// The exit codes of the harness's own ends: the script ran out while the program asked for a
+// key; an output (log, recording, screenshot) could not be written, or the recording would
+// pass the WAV format's limit.
 inline constexpr int kReplayStopExitCode = 3;
+inline constexpr int kReplayOutputFailedExitCode = 4;
+
+// Thrown at the harness's own end. RunProgram lets it through, so the program's exit chain
+// does not run for it.
+struct ReplayStop {
+  int exit_code = kReplayStopExitCode;
+};
 
 struct HeadlessOptions {
   std::vector<ScriptStep> script;
   std::optional<TimeOfDay> time_of_day;  // none: the real local time
   GraphicsScenario graphics;
-  std::string shots_dir;            // where shots go; empty: none are saved
-  std::string wav_path;             // the speaker's recording; empty: none is made
-  std::istream* input = nullptr;    // console line input; none: at its end at once
-  std::ostream* output = nullptr;   // console text; none: dropped
-  bool output_is_terminal = false;  // then ClearText clears it
-  std::ostream* log = nullptr;      // the JSON lines; none: no log
-  std::ostream* errors = nullptr;   // the harness's own complaints (files it cannot write)
+  std::string shots_dir;                            // where shots go; empty: none are saved
+  std::string wav_path;                             // the speaker's recording; empty: none is made
+  uint64_t wav_max_frames = WavWriter::kMaxFrames;  // the run stops before passing it
+  std::istream* input = nullptr;                    // console line input; none: at its end at once
+  std::ostream* output = nullptr;                   // console text; none: dropped
+  bool output_is_terminal = false;                  // then ClearText clears it
+  std::ostream* log = nullptr;                      // the JSON lines; none: no log
+  std::string log_name;                             // how messages name the log
+  std::ostream* errors = nullptr;  // the harness's own complaints (files it cannot write)
   // The program's state as JSON object members ("Name":value,...), for every log line.
   std::function<std::string()> state_fields;
+  // Asked for one more step whenever the script has run out, so that a driver in the same
+  // process can choose each key by what the program shows; none: the script's end.
+  std::function<std::optional<ScriptStep>()> next_step;
 };
 
 class HeadlessDevice : public Device {
@@ -71,8 +82,8 @@ class HeadlessDevice : public Device {
 
   uint64_t clock_frames() const { return clock_frames_; }
   VideoMode video_mode() const { return mode_; }
-  // The speaker from virtual time 0 to the clock, when a WAV file was asked for.
-  const std::vector<int16_t>& recording() const { return recording_; }
+  // How much of the speaker, from virtual time 0, has gone into the WAV file.
+  uint64_t recorded_frames() const { return wav_.frames(); }
 
  private:
   // Puts the script's next key (or break) into `keys` when they are empty. A poll may find
@@ -81,6 +92,9 @@ class HeadlessDevice : public Device {
   void Feed(KeyQueue& keys, bool blocking);
   [[noreturn]] void Stop();
   void EndRun(int exit_code);
+  // Ends the run at an output that failed, with the message; the other outputs keep what
+  // they hold so far, and the log, if it still works, gets its end line.
+  [[noreturn]] void Fail(const std::string& message, bool log_works = true);
   void SaveShot(const std::string& name);
   void WriteLogLine(int keys_read, std::optional<int> exit_code);
   void CatchUpRecording();
@@ -99,7 +113,9 @@ class HeadlessDevice : public Device {
   // last one anyway, and holding it keeps the synthesizer's queue from ever filling up.
   std::optional<SpeakerChange> held_change_;
   SpeakerSynth synth_;
-  std::vector<int16_t> recording_;
+  WavWriter wav_;
+  bool wav_opened_ = false;
+  bool failing_ = false;  // Fail is on its way: nothing more is checked
 };
 
 }  // namespace kotir

@@ -17,7 +17,8 @@ const char* const kReplayUsage =
     "  --graphics ok|absent|missing-driver:N|error:CODE   what graphics start meets\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
-    "Console line input comes from standard input, console text goes to standard output.\n";
+    "Console line input comes from standard input, console text goes to standard output.\n"
+    "Exit code: the program's; 3 when the script runs out, 4 when an output fails.\n";
 
 namespace {
 
@@ -33,23 +34,7 @@ std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
   return value;
 }
 
-std::optional<int> TwoDigits(std::string_view text, int highest) {
-  if (text.size() != 2 || text[0] < '0' || text[0] > '9') return std::nullopt;
-  return WholeNumber(text, 0, highest);
-}
-
 }  // namespace
-
-bool ParseTimeOfDay(std::string_view text, TimeOfDay& time) {
-  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
-  const auto hour = TwoDigits(text.substr(0, 2), 23);
-  const auto minute = TwoDigits(text.substr(3, 2), 59);
-  const auto second = TwoDigits(text.substr(6, 2), 59);
-  const auto hundredths = TwoDigits(text.substr(9, 2), 99);
-  if (!hour || !minute || !second || !hundredths) return false;
-  time = {*hour, *minute, *second, *hundredths};
-  return true;
-}
 
 bool ParseGraphicsScenario(std::string_view text, GraphicsScenario& scenario) {
   using Kind = GraphicsScenario::Kind;

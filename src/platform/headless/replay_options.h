@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/key_script.h"
+#include "platform/time_of_day.h"
 
 namespace kotir {
 
@@ -32,8 +33,6 @@ extern const char* const kReplayUsage;
 bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& options,
                         std::string& error);
 
-// HH:MM:SS.CC, two digits each.
-bool ParseTimeOfDay(std::string_view text, TimeOfDay& time);
 // ok | absent | missing-driver:N | error:CODE with a negative CODE.
 bool ParseGraphicsScenario(std::string_view text, GraphicsScenario& scenario);
 

@@ -1,15 +1,29 @@
 // The benchmark's event log.
 #include "platform/sdl/bench_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+
+#include "platform/new_file.h"
 
 namespace kotir {
 
-BenchLog::BenchLog() {
-  const char* path = std::getenv("KOTIR_BENCH_LOG");
-  if (path != nullptr && *path != 0) file_ = std::fopen(path, "w");
+BenchLog::BenchLog() : BenchLog(std::getenv("KOTIR_BENCH_LOG")) {}
+
+BenchLog::BenchLog(const char* path) {
+  if (path == nullptr || *path == 0) return;
+  const int fd = CreateNewFile(AT_FDCWD, path);
+  if (fd >= 0) file_ = fdopen(fd, "w");
+  if (file_ == nullptr) {
+    std::fprintf(stderr, "kotir: no benchmark log: %s: %s\n", path, std::strerror(errno));
+    if (fd >= 0) close(fd);
+  }
 }
 
 BenchLog::~BenchLog() { Close(); }

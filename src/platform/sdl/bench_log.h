@@ -1,5 +1,6 @@
 // Timestamps for the benchmark: when keys arrive, when frames are presented and when each
-// 20000th key poll comes. Off unless KOTIR_BENCH_LOG names a file.
+// 20000th key poll comes. Off unless KOTIR_BENCH_LOG names a file, which must not exist yet:
+// the log is a new file, so that a mistyped name never truncates anything.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,10 @@ class BenchLog {
  public:
   static constexpr uint64_t kPollsPerMark = 20000;
 
+  // From KOTIR_BENCH_LOG.
   BenchLog();
+  // Into `path`, made here; off, with one line on standard error, when that cannot be.
+  explicit BenchLog(const char* path);
   ~BenchLog();
   BenchLog(const BenchLog&) = delete;
   BenchLog& operator=(const BenchLog&) = delete;

@@ -6,17 +6,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/png_writer.h"
 #include "platform/sdl/bench_log.h"
-#include "platform/sdl/screenshot_name.h"
+#include "platform/sdl/chatter_filter.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/xdg_dirs.h"
 #include "platform/surface.h"
 #include "platform/terminal.h"
 
@@ -38,10 +41,31 @@ constexpr auto kPollPeriod = std::chrono::nanoseconds(9000);
 // rather than rushing to catch up.
 constexpr auto kPaceSlack = std::chrono::milliseconds(40);
 
-// A key wait with nothing to present looks again this often: SDL turns SIGINT and SIGTERM
-// into a quit event only when it pumps, and its wait does not wake for a signal.
+// A wait looks again at least this often: SDL turns SIGINT and SIGTERM into a quit event only
+// when it pumps, and neither its wait nor ours wakes for a signal.
 constexpr uint32_t kIdleLookMs = 50;
 constexpr uint32_t kNever = UINT32_MAX;
+
+// Before the window is destroyed, the events on their way to it get this long to arrive.
+constexpr int kLastLooks = 5;
+constexpr uint32_t kLastLookMs = 10;
+
+// How long a text shown in the window's title stays there.
+constexpr auto kTitleFlash = std::chrono::seconds(2);
+
+// A hang-up (the terminal closed, the session ended) ends the program as SIGTERM does, with
+// the exit chain run and the display given back; the handler only leaves a mark for the next
+// look at the events.
+volatile std::sig_atomic_t g_hangup = 0;
+extern "C" void OnHangup(int /*signal*/) { g_hangup = 1; }
+
+// SDL's own messages, as the port's: one line each on standard error.
+void LogSdlMessage(void* /*userdata*/, int /*category*/, SDL_LogPriority /*priority*/,
+                   const char* message) {
+  std::string line = "kotir: SDL: ";
+  for (const char* p = message; *p != 0; ++p) line += (*p == '\n' || *p == '\r') ? ' ' : *p;
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 // Without a display SDL 2.26 falls back on its offscreen driver, which shows nothing; that and
 // its other invisible drivers count only when asked for by name.
@@ -57,7 +81,7 @@ bool IsDisplay(const char* video_driver) {
 
 class SdlDevice final : public Device {
  public:
-  SdlDevice();
+  explicit SdlDevice(SdlDeviceOptions options);
   ~SdlDevice() override { Shutdown(); }
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
@@ -65,7 +89,9 @@ class SdlDevice final : public Device {
   void WaitKeys(KeyQueue& keys) override;
   void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;
-  TimeOfDay ReadTimeOfDay() override { return LocalTimeOfDay(); }
+  TimeOfDay ReadTimeOfDay() override {
+    return options_.time_of_day ? *options_.time_of_day : LocalTimeOfDay();
+  }
   bool HasDisplay() override { return video_up_; }
   int OpenGraphics(const std::string&) override { return video_up_ ? grOk : grNotDetected; }
   void SetVideoMode(VideoMode mode) override;
@@ -89,7 +115,19 @@ class SdlDevice final : public Device {
   bool NeedsPresent() const;
   uint32_t MsUntilPresentDue() const;
   void PresentIfDue();
-  void Screenshot();
+  void TakeScreenshot();
+  void ToggleFullscreen();
+  // Shows `text` in the window's title for a while; LookAtTitle puts the title back.
+  void FlashTitle(const std::string& text);
+  void LookAtTitle();
+  void ApplyScale();
+
+  SdlDeviceOptions options_;
+  bool fullscreen_ = false;
+  bool fullscreen_pending_ = false;  // to be asked for once the window is shown
+  struct sigaction previous_hangup_ {};
+  bool hangup_handled_ = false;
+  std::optional<Clock::time_point> title_back_at_;
 
   bool sdl_up_ = false;
   bool video_up_ = false;
@@ -118,7 +156,19 @@ class SdlDevice final : public Device {
   BenchLog bench_;
 };
 
-SdlDevice::SdlDevice() {
+SdlDevice::SdlDevice(SdlDeviceOptions options)
+    : options_(std::move(options)), fullscreen_(options_.settings.fullscreen) {
+  // Installed first, so that no hang-up from here on kills the program unwound; one that
+  // was ignored when the program started (nohup) stays ignored.
+  if (sigaction(SIGHUP, nullptr, &previous_hangup_) == 0 &&
+      previous_hangup_.sa_handler != SIG_IGN) {
+    struct sigaction hangup {};
+    hangup.sa_handler = OnHangup;
+    sigemptyset(&hangup.sa_mask);
+    hangup.sa_flags = SA_RESTART;
+    hangup_handled_ = sigaction(SIGHUP, &hangup, nullptr) == 0;
+  }
+  SDL_LogSetOutputFunction(LogSdlMessage, nullptr);
   // A windowed game presenting a few frames a second gains nothing from bypassing the
   // compositor, and losing it makes some desktops flicker.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -130,6 +180,8 @@ SdlDevice::SdlDevice() {
     return;
   }
   sdl_up_ = true;
+  // The display and sound libraries complain on standard error of what they do not find.
+  const ChatterFilter quiet;
   video_up_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!video_up_) {
     std::fprintf(stderr, "kotir: no display (%s)\n", SDL_GetError());
@@ -138,6 +190,8 @@ SdlDevice::SdlDevice() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_up_ = false;
   }
+  // Muted, no sound device is even looked for; the speaker keeps its timing silently.
+  if (options_.settings.mute) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     speaker_.Open();
   } else {
@@ -149,19 +203,39 @@ void SdlDevice::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   speaker_.Close();
+  if (window_.is_open()) {
+    // SDL 2.26 on X11 wakes its own waits by sending the window an event over a second
+    // connection; one sent during the last key wait may reach the server after the window is
+    // destroyed, and that X error ends the program with 1 at SDL_Quit. Such an event gets
+    // ample time to arrive before the window goes.
+    for (int look = 0; look < kLastLooks; ++look) {
+      SDL_PumpEvents();
+      SDL_Delay(kLastLookMs);
+    }
+  }
   window_.Close();
   bench_.Close();
   if (sdl_up_) SDL_Quit();
+  if (hangup_handled_) sigaction(SIGHUP, &previous_hangup_, nullptr);
 }
 
 void SdlDevice::SetVideoMode(VideoMode mode) {
   mode_ = mode;
   if (mode != VideoMode::Graphics || window_.is_open() || !video_up_) return;
-  if (!window_.Open(kWindowTitle)) {
+  bool opened = false;
+  {
+    const ChatterFilter quiet;
+    opened = window_.Open(kWindowTitle);
+  }
+  if (!opened) {
     std::fprintf(stderr, "kotir: cannot open the window (%s)\n", SDL_GetError());
     video_up_ = false;
     return;
   }
+  ApplyScale();
+  // A window manager may drop a fullscreen request for a window it is still taking on; the
+  // request waits for the window's first exposure, when it has surely been taken on.
+  fullscreen_pending_ = fullscreen_;
   SDL_StartTextInput();
   bench_.Note(window_.drawn_by());
   Invalidate();
@@ -192,6 +266,12 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
           Invalidate();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
+          if (fullscreen_pending_) {
+            fullscreen_pending_ = false;
+            window_.ToggleFullscreen();
+          }
+          Invalidate();
+          break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -214,11 +294,10 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
           Break();
           break;
         case KeyCommand::kToggleFullscreen:
-          window_.ToggleFullscreen();
-          Invalidate();
+          ToggleFullscreen();
           break;
         case KeyCommand::kScreenshot:
-          Screenshot();
+          TakeScreenshot();
           break;
         case KeyCommand::kNone:
           break;
@@ -232,6 +311,11 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlDevice::DrainEvents() {
+  if (g_hangup != 0) {
+    g_hangup = 0;
+    Break();
+  }
+  LookAtTitle();
   if (!sdl_up_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
@@ -242,9 +326,8 @@ void SdlDevice::WaitEvents(uint32_t timeout_ms) {
   // Always a real event: in SDL 2.26 a wait without one leaves a marker in the queue that
   // hides the next event from the following poll.
   SDL_Event event;
-  const int timeout = static_cast<int>(std::min<uint32_t>(timeout_ms, INT32_MAX));
-  if (SDL_WaitEventTimeout(&event, timeout) == 0) return;
-  HandleEvent(event);
+  const int timeout = static_cast<int>(std::min(timeout_ms, kIdleLookMs));
+  if (SDL_WaitEventTimeout(&event, timeout) != 0) HandleEvent(event);
   DrainEvents();
 }
 
@@ -281,19 +364,59 @@ void SdlDevice::PresentIfDue() {
   bench_.Present(shown_version_);
 }
 
-void SdlDevice::Screenshot() {
+void SdlDevice::TakeScreenshot() {
   // Only the picture on screen; in text mode the window is black.
   if (mode_ != VideoMode::Graphics || surface_ == nullptr) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::filesystem::path path = FreeScreenshotPath(".", local);
-  if (WritePng(path.string(), *surface_)) {
-    std::fprintf(stderr, "kotir: screenshot %s\n", path.filename().c_str());
+  const Screenshot shot = SaveScreenshot(PicturesFolder(ProcessEnv), local, *surface_);
+  if (shot.saved) {
+    std::fprintf(stderr, "kotir: screenshot %s\n", shot.path.c_str());
+    FlashTitle(shot.path.filename().string());
   } else {
-    std::fprintf(stderr, "kotir: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "kotir: no screenshot: %s\n", shot.error.c_str());
+    FlashTitle("no screenshot");
   }
 }
+
+void SdlDevice::ToggleFullscreen() {
+  if (!window_.is_open()) return;
+  if (fullscreen_pending_) {
+    fullscreen_pending_ = false;
+  } else {
+    window_.ToggleFullscreen();
+  }
+  Invalidate();
+  fullscreen_ = !fullscreen_;
+  if (options_.fullscreen_switched) options_.fullscreen_switched(fullscreen_);
+}
+
+// DESKTOP-HOOK: until the window shows titles and takes scale modes itself.
+void SdlDevice::FlashTitle(const std::string& text) {
+  if (!window_.is_open()) return;
+  SDL_SetWindowTitle(window_.sdl_window(), text.c_str());
+  title_back_at_ = Clock::now() + kTitleFlash;
+}
+
+void SdlDevice::LookAtTitle() {
+  if (!title_back_at_ || Clock::now() < *title_back_at_) return;
+  title_back_at_.reset();
+  if (window_.is_open()) SDL_SetWindowTitle(window_.sdl_window(), kWindowTitle);
+}
+
+void SdlDevice::ApplyScale() {
+  const WindowScale& scale = options_.settings.scale;
+  SDL_Window* window = window_.sdl_window();
+  if (scale.kind == WindowScale::Kind::kWhole) {
+    SDL_SetWindowSize(window, kScreenWidth * scale.factor, kScreenHeight * scale.factor);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else if (scale.kind == WindowScale::Kind::kFit) {
+    SDL_MaximizeWindow(window);
+  }
+  Invalidate();
+}
+// END DESKTOP-HOOK
 
 void SdlDevice::PollKeys(KeyQueue& keys) {
   ++polls_;
@@ -358,6 +481,8 @@ bool SdlDevice::ReadLine(std::string& utf8) {
 
 }  // namespace
 
-std::unique_ptr<Device> MakeSdlDevice() { return std::make_unique<SdlDevice>(); }
+std::unique_ptr<Device> MakeSdlDevice(SdlDeviceOptions options) {
+  return std::make_unique<SdlDevice>(std::move(options));
+}
 
 }  // namespace kotir

@@ -2,13 +2,23 @@
 // card, and the terminal for console text. Free of SDL headers, so that main needs none.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/device.h"
+#include "platform/sdl/settings.h"
 
 namespace kotir {
 
+struct SdlDeviceOptions {
+  Settings settings;                     // fullscreen, scale and mute of this run
+  std::optional<TimeOfDay> time_of_day;  // what the game reads as the time; none: the clock
+  // Told the new state whenever the player switches fullscreen.
+  std::function<void(bool fullscreen)> fullscreen_switched;
+};
+
 // Starts SDL; a missing display or sound card is found out here and only reported later.
-std::unique_ptr<Device> MakeSdlDevice();
+std::unique_ptr<Device> MakeSdlDevice(SdlDeviceOptions options = {});
 
 }  // namespace kotir

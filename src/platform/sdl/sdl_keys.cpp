@@ -53,7 +53,10 @@ KeyCommand KeyTranslator::KeyDown(const SDL_Keysym& keysym, std::vector<KeyEvent
   // for Alt with a letter and for the keypad) is no key of its own.
   drop_next_text_ = true;
 
-  if (sc == SDL_SCANCODE_PRINTSCREEN) return KeyCommand::kScreenshot;
+  // The BIOS gives no code for F11 and F12, so the window may take them for itself; F12
+  // saves a screenshot where the desktop keeps PrintScreen for its own.
+  if (sc == SDL_SCANCODE_PRINTSCREEN || sc == SDL_SCANCODE_F12) return KeyCommand::kScreenshot;
+  if (sc == SDL_SCANCODE_F11) return KeyCommand::kToggleFullscreen;
   if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && mods.alt) {
     return KeyCommand::kToggleFullscreen;
   }

@@ -45,6 +45,10 @@ class SdlWindow {
   // "software" when the CPU draws the window, else the SDL renderer's name.
   const char* drawn_by() const;
 
+  // DESKTOP-HOOK: the SDL window itself, for the device's title flash and scale modes until
+  // this class offers them.
+  SDL_Window* sdl_window() const { return window_; }
+
  private:
   // Converts `area` of the picture through its palette into 32-bit pixels.
   void Convert(const Surface& surface, const SDL_Rect& area, void* pixels, int pitch) const;

@@ -1,0 +1,35 @@
+// The files the port writes on its own (screenshots, settings, the benchmark's log) are always
+// new ones, made where they are named and never through a link: whatever was planted under a
+// name is left as it is.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace kotir {
+
+// How many names CreateFirstFreeFile tries before it gives up.
+inline constexpr int kMaxNameTries = 1000;
+
+// Creates and opens for writing `name` in the folder open as `dir_fd` (AT_FDCWD: the current
+// one), with `mode` less the umask. -1 with errno set when the name is taken by anything, a
+// link included (EEXIST), or the file cannot be made.
+int CreateNewFile(int dir_fd, const std::string& name, mode_t mode = 0644);
+
+// The first free name of name_for(0), name_for(1), ...: its descriptor, and the name in
+// `name`; -1 with errno set when none of kMaxNameTries is free or a file cannot be made.
+int CreateFirstFreeFile(int dir_fd, const std::function<std::string(int)>& name_for,
+                        std::string& name, mode_t mode = 0644);
+
+// Opens the folder `name` in `parent_fd`, making it with `mode` when missing; -1 with errno
+// set when it is a link, not a folder, or cannot be made.
+int OpenOwnFolder(int parent_fd, const std::string& name, mode_t mode = 0755);
+
+// Makes `path` and its missing parents with `mode` (the XDG folders want 0700); false with
+// errno set when one cannot be made or is not a folder.
+bool MakeFolders(const std::filesystem::path& path, mode_t mode = 0700);
+
+}  // namespace kotir

@@ -1,0 +1,117 @@
+// Parsing the window program's command line.
+#include "platform/sdl/window_options.h"
+
+#include "platform/time_of_day.h"
+
+namespace kotir {
+
+const char* const kWindowUsage =
+    "usage: kotir [options]\n"
+    "  -f, --fullscreen      start in fullscreen (F11 or Alt+Enter switch it)\n"
+    "  --scale N|fit|auto    the picture N times (1 to 16), as large as fits, or the largest\n"
+    "                        whole scale that fits (the default)\n"
+    "  --mute                no sound\n"
+    "  --time HH:MM:SS.CC    the time of day the game reads, which seeds its market\n"
+    "                        (default: the clock), to play a market again or share it\n"
+    "  -h, --help            this text\n"
+    "  --version             the version\n"
+    "Fullscreen, scale and mute are read from $XDG_CONFIG_HOME/kotir/settings (else\n"
+    "~/.config/kotir/settings), where switching fullscreen is kept; an option holds for its\n"
+    "run only. F12 or PrintScreen saves a screenshot into the kotir folder of the pictures\n"
+    "folder, else into the current folder.\n";
+
+namespace {
+
+// A typed argument as it may be shown in the one line of an error: no control character
+// breaks the line or reaches the terminal.
+std::string Shown(const std::string& text) {
+  std::string shown = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  return shown + "'";
+}
+
+}  // namespace
+
+bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& options,
+                        std::string& error) {
+  options = WindowOptions{};
+  bool seen_scale = false, seen_time = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    if (name == "-f" || name == "--fullscreen") {
+      options.fullscreen = true;
+      continue;
+    }
+    if (name == "--mute") {
+      options.mute = true;
+      continue;
+    }
+    if (name == "-h" || name == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (name == "--version") {
+      options.version = true;
+      continue;
+    }
+    std::optional<std::string> value;
+    if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    bool* seen = nullptr;
+    if (name == "--scale") {
+      seen = &seen_scale;
+    } else if (name == "--time") {
+      seen = &seen_time;
+    } else if (name.starts_with("-")) {
+      error = "unknown option " + Shown(args[i]);
+      return false;
+    } else {
+      error = "unexpected argument " + Shown(name);
+      return false;
+    }
+    if (*seen) {
+      error = name + " is given twice";
+      return false;
+    }
+    *seen = true;
+    if (!value) {
+      if (i + 1 == args.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (name == "--scale") {
+      WindowScale scale;
+      if (!ParseWindowScale(*value, scale)) {
+        error = "--scale wants a whole number from 1 to " + std::to_string(kMaxWholeScale) +
+                ", fit or auto, not " + Shown(*value);
+        return false;
+      }
+      options.scale = scale;
+    } else {
+      TimeOfDay time;
+      if (!ParseTimeOfDay(*value, time)) {
+        error = "--time wants HH:MM:SS.CC, not " + Shown(*value);
+        return false;
+      }
+      options.time_of_day = time;
+    }
+  }
+  return true;
+}
+
+Settings SettingsForRun(const Settings& saved, const WindowOptions& options) {
+  Settings run = saved;
+  if (options.fullscreen) run.fullscreen = true;
+  if (options.scale) run.scale = *options.scale;
+  if (options.mute) run.mute = true;
+  return run;
+}
+
+}  // namespace kotir

@@ -1,0 +1,33 @@
+// The command line of the window program, and how it sits over the saved settings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/sdl/settings.h"
+
+namespace kotir {
+
+struct WindowOptions {
+  bool fullscreen = false;               // -f, --fullscreen
+  std::optional<WindowScale> scale;      // --scale
+  bool mute = false;                     // --mute
+  std::optional<TimeOfDay> time_of_day;  // --time; none: the clock
+  bool help = false;                     // -h, --help
+  bool version = false;                  // --version
+};
+
+// The usage text, one option a line.
+extern const char* const kWindowUsage;
+
+// Parses the arguments after the program name; on a bad command line returns false with a
+// one-line reason in `error`. A value comes as the next argument or after '='.
+bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& options,
+                        std::string& error);
+
+// The settings of this run: the saved ones, except where the command line says otherwise.
+Settings SettingsForRun(const Settings& saved, const WindowOptions& options);
+
+}  // namespace kotir

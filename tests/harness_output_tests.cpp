@@ -1,0 +1,151 @@
+// The harness's outputs: a log, recording or screenshot that cannot be written ends the run
+// with its own exit code and a message, and the recording streams to its file in bounded
+// memory and stops before the WAV format's limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arranged_child.h"
+#include "game/game_run.h"
+#include "platform/headless/headless_device.h"
+#include "platform/platform.h"
+#include "support/replay_run.h"
+#include "support/temp_dir.h"
+
+namespace kotir {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ArrangedChild;
+using testing::ArrangedRun;
+using testing::ReadFileText;
+
+const std::string kTime = "10:20:30.40";
+
+TEST(HarnessOutput, AnOutputThatCannotBeWrittenEndsTheRunWithItsOwnCode) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
+  const testing::TempDir dir("kotir-outputs");
+  const fs::path shots = dir.path() / "shots";
+  fs::create_directories(shots / "folder.png");
+  fs::create_symlink("/dev/full", shots / "full.png");
+  // Each of these games ends by itself with code 0 when its outputs can be written.
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+  } kCases[] = {
+      {"the log on a full disk",
+       {"--keys", "Enter F10 Enter", "--log", "/dev/full"},
+       "cannot write the log /dev/full"},
+      {"the recording on a full disk",
+       {"--keys", "Enter F10 Enter", "--wav", "/dev/full"},
+       "cannot write the recording /dev/full"},
+      {"a screenshot where a folder is",
+       {"--keys", "Enter shot:folder F10 Enter", "--shots", shots.string()},
+       "cannot write the screenshot " + (shots / "folder.png").string()},
+      {"a screenshot on a full disk",
+       {"--keys", "Enter shot:full F10 Enter", "--shots", shots.string()},
+       "cannot write the screenshot " + (shots / "full.png").string()},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"--time", kTime};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const testing::ReplayRun run = testing::RunReplay(args);
+    EXPECT_EQ(run.exit_code, kReplayOutputFailedExitCode) << c.what;
+    EXPECT_NE(run.err.find("kotir-replay: " + c.message), std::string::npos)
+        << c.what << ": " << run.err;
+    // A log that still works tells how the run ended.
+    if (!run.log.empty()) {
+      EXPECT_EQ(run.last()["exit"].number, kReplayOutputFailedExitCode) << c.what;
+    }
+  }
+}
+
+// The samples of a 48 kHz mono 16-bit WAV file whose sizes agree with its length; none if not.
+std::vector<int16_t> ReadWav(const fs::path& path) {
+  const std::string bytes = ReadFileText(path);
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    return v;
+  };
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || u32(4) != bytes.size() - 8 ||
+      u32(40) != bytes.size() - 44) {
+    ADD_FAILURE() << path << " is no whole WAV file";
+    return {};
+  }
+  std::vector<int16_t> samples((bytes.size() - 44) / 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[44 + 2 * i]) |
+                                      static_cast<uint8_t>(bytes[45 + 2 * i]) << 8);
+  }
+  return samples;
+}
+
+// Three seconds of a tone that changes every 10 ms, so that each part of the recording differs.
+void ThreeSecondsOfTones() {
+  for (int i = 0; i < 300; ++i) {
+    Con().Sound(static_cast<uint16_t>(200 + 7 * i));
+    Con().Delay(10);
+  }
+  Con().NoSound();
+}
+
+TEST(HarnessOutput, TheRecordingStopsTheRunBeforePassingItsLimit) {
+  const testing::TempDir dir("kotir-wav-limit");
+  HeadlessOptions whole_options;
+  whole_options.wav_path = (dir.path() / "whole.wav").string();
+  HeadlessDevice whole(std::move(whole_options));
+  ASSERT_EQ(RunGame(whole, ThreeSecondsOfTones), 0);
+
+  constexpr uint64_t kLimit = 48000 + 123;
+  std::ostringstream errors;
+  HeadlessOptions options;
+  options.wav_path = (dir.path() / "limited.wav").string();
+  options.wav_max_frames = kLimit;
+  options.errors = &errors;
+  HeadlessDevice limited(std::move(options));
+  int exit_code = 0;
+  try {
+    RunGame(limited, ThreeSecondsOfTones);
+  } catch (const ReplayStop& stop) {
+    exit_code = stop.exit_code;
+  }
+  EXPECT_EQ(exit_code, kReplayOutputFailedExitCode);
+  EXPECT_NE(errors.str().find("is full at 0:00:01"), std::string::npos) << errors.str();
+  // The file is whole, and holds the recording up to the limit.
+  const std::vector<int16_t> all = ReadWav(dir.path() / "whole.wav");
+  const std::vector<int16_t> kept = ReadWav(dir.path() / "limited.wav");
+  ASSERT_EQ(all.size(), 3u * 48000);
+  ASSERT_EQ(kept.size(), kLimit);
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.begin()));
+}
+
+TEST(HarnessOutput, TheRecordingGoesToItsFileInBoundedMemory) {
+  const testing::TempDir dir("kotir-wav-memory");
+  auto replay = [&](const std::vector<std::string>& extra) {
+    ArrangedChild child;
+    // Ten minutes of refusal tones after the title: 57.6 MB of samples.
+    child.args = {KOTIR_REPLAY, "--time", kTime, "--keys", "Enter a*3000"};
+    child.args.insert(child.args.end(), extra.begin(), extra.end());
+    child.dir = dir.path().string();
+    return testing::RunArranged(child);
+  };
+  const ArrangedRun silent = replay({});
+  const ArrangedRun loud = replay({"--wav", (dir.path() / "long.wav").string()});
+  ASSERT_EQ(silent.exit_code(), kReplayStopExitCode) << silent.Describe();
+  ASSERT_EQ(loud.exit_code(), kReplayStopExitCode) << loud.Describe();
+  const uintmax_t wav_bytes = fs::file_size(dir.path() / "long.wav");
+  EXPECT_GT(wav_bytes, 50u << 20);
+  EXPECT_LT(loud.max_rss_kb - silent.max_rss_kb, 8 << 10)
+      << "peak memory " << silent.max_rss_kb << " kB without the recording, " << loud.max_rss_kb
+      << " kB with its " << wav_bytes << " bytes";
+}
+
+}  // namespace
+}  // namespace kotir

@@ -1,0 +1,74 @@
+// The benchmark's log is a new file or none: a name that is taken, by a file or a link, is
+// left as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "platform/sdl/bench_log.h"
+#include "support/scratch_folder.h"
+
+namespace kotir {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::ScratchFolder;
+using testing::WriteFile;
+
+TEST(BenchLog, WritesItsLinesIntoANewFile) {
+  ScratchFolder dir;
+  const fs::path path = dir / "bench.log";
+  {
+    BenchLog log(path.c_str());
+    ASSERT_TRUE(log.enabled());
+    log.Note("software");
+    log.Key({13, 28});
+    log.Poll(BenchLog::kPollsPerMark - 1);
+    log.Poll(BenchLog::kPollsPerMark);
+    log.Present(7);
+  }
+  std::istringstream lines(ReadFile(path));
+  std::string line, what;
+  uint64_t ns = 0, a = 0, b = 0;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "# software");
+  const std::string expected[] = {"key 13 28", "polls 20000 0", "present 7 0"};
+  for (const std::string& want : expected) {
+    ASSERT_TRUE(lines >> what >> ns >> a >> b) << want;
+    EXPECT_GT(ns, 0u);
+    EXPECT_EQ(what + " " + std::to_string(a) + " " + std::to_string(b), want);
+  }
+  EXPECT_FALSE(lines >> what);
+}
+
+TEST(BenchLog, NeverTruncatesOrFollowsWhatHasTheName) {
+  ScratchFolder dir;
+  WriteFile(dir / "Kotir.PCX", "the title picture");
+  fs::create_symlink(dir / "Kotir.PCX", dir / "link");
+  fs::create_symlink(dir / "made-through-the-link", dir / "dangling");
+  for (const char* name : {"Kotir.PCX", "link", "dangling"}) {
+    ::testing::internal::CaptureStderr();
+    BenchLog log((dir / name).c_str());
+    log.Key({13, 28});
+    log.Close();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(log.enabled()) << name;
+    EXPECT_EQ(errors.rfind("kotir: no benchmark log: ", 0), 0u) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+  }
+  EXPECT_EQ(ReadFile(dir / "Kotir.PCX"), "the title picture");
+  EXPECT_FALSE(fs::exists(dir / "made-through-the-link"));
+}
+
+TEST(BenchLog, IsOffWithoutAName) {
+  ::testing::internal::CaptureStderr();
+  const BenchLog unnamed(nullptr), empty("");
+  EXPECT_FALSE(unnamed.enabled());
+  EXPECT_FALSE(empty.enabled());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace kotir

@@ -1,0 +1,136 @@
+// The settings file: its text both ways, a damaged file meaning the defaults, and a save
+// that replaces the file whole without following what was planted in its place.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/sdl/settings.h"
+#include "support/scratch_folder.h"
+
+namespace kotir {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::ScratchFolder;
+using testing::WriteFile;
+using Kind = WindowScale::Kind;
+
+TEST(WindowScale, TakesAutoFitAndWholeScalesUpToTheLargest) {
+  const struct {
+    const char* text;
+    WindowScale expected;
+  } good[] = {
+      {"auto", {}}, {"fit", {Kind::kFit, 0}}, {"1", {Kind::kWhole, 1}}, {"16", {Kind::kWhole, 16}}};
+  for (const auto& c : good) {
+    WindowScale scale{Kind::kWhole, 9};
+    ASSERT_TRUE(ParseWindowScale(c.text, scale)) << c.text;
+    EXPECT_EQ(scale, c.expected) << c.text;
+    EXPECT_EQ(WindowScaleText(scale), c.text);
+  }
+  for (const char* text : {"", "0", "17", "02", "-1", "+2", "2x", "1.5", "FIT", "100"}) {
+    WindowScale scale;
+    EXPECT_FALSE(ParseWindowScale(text, scale)) << text;
+  }
+}
+
+TEST(Settings, TextRoundTripsAndTakesCommentsBlanksAndMissingKeys) {
+  const Settings cases[] = {{}, {true, {Kind::kWhole, 3}, false}, {false, {Kind::kFit, 0}, true}};
+  for (const Settings& settings : cases) {
+    Settings parsed{true, {Kind::kWhole, 7}, true};
+    std::string error;
+    ASSERT_TRUE(ParseSettings(FormatSettings(settings), parsed, error)) << error;
+    EXPECT_EQ(parsed, settings) << FormatSettings(settings);
+  }
+  Settings parsed;
+  std::string error;
+  ASSERT_TRUE(ParseSettings("# mine\n\n  scale = 2 \r\n", parsed, error)) << error;
+  EXPECT_EQ(parsed, (Settings{false, {Kind::kWhole, 2}, false}));
+}
+
+TEST(Settings, ADamagedTextIsRefusedSayingWhichLine) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"fullscreen=yes\n", "line 1: bad fullscreen 'yes'"},
+      {"# ok\nvolume=3\n", "line 2: unknown key 'volume'"},
+      {"mute=true\nmute=false\n", "line 2: mute is given twice"},
+      {"scale=0\n", "line 1: bad scale '0'"},
+      {"fullscreen\n", "line 1: no key=value"},
+      {"\x89PNG\r\n\x1a\n", "line 1: no key=value"},
+  };
+  for (const auto& c : cases) {
+    const Settings before{true, {Kind::kFit, 0}, true};
+    Settings settings = before;
+    std::string error;
+    EXPECT_FALSE(ParseSettings(c.text, settings, error)) << c.text;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(settings, before);
+  }
+}
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  ScratchFolder dir_;
+  fs::path config_ = dir_ / "config";
+};
+
+TEST_F(SettingsFileTest, NoneOrADamagedOneGivesTheDefaultsAndOneWarningAtMost) {
+  std::string warning = "stale";
+  EXPECT_EQ(LoadSettings(config_, warning), Settings{});
+  EXPECT_EQ(warning, "");
+
+  fs::create_directories(config_ / "kotir");
+  WriteFile(SettingsFile(config_), "fullscreen=true\nscale=huge\n");
+  EXPECT_EQ(LoadSettings(config_, warning), Settings{});
+  EXPECT_EQ(warning, "damaged settings " + SettingsFile(config_).string() +
+                         " (line 2: bad scale 'huge'); the defaults hold");
+
+  // A FIFO in its place must not hang the start.
+  fs::remove(SettingsFile(config_));
+  ASSERT_EQ(mkfifo(SettingsFile(config_).c_str(), 0600), 0);
+  EXPECT_EQ(LoadSettings(config_, warning), Settings{});
+  EXPECT_NE(warning.find("cannot read the settings"), std::string::npos);
+  EXPECT_EQ(warning.find('\n'), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, SavesIntoNewPrivateFoldersAndReadsBack) {
+  const Settings settings{true, {Kind::kWhole, 2}, true};
+  std::string error, warning;
+  ASSERT_TRUE(SaveSettings(config_, settings, error)) << error;
+  EXPECT_EQ(LoadSettings(config_, warning), settings);
+  EXPECT_EQ(warning, "");
+  EXPECT_EQ(fs::status(config_ / "kotir").permissions() & fs::perms::all, fs::perms::owner_all);
+
+  const Settings changed{false, {Kind::kFit, 0}, true};
+  ASSERT_TRUE(SaveSettings(config_, changed, error)) << error;
+  EXPECT_EQ(LoadSettings(config_, warning), changed);
+  // Nothing but the file itself is left behind.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(config_ / "kotir")) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SettingsFileTest, ReplacesAPlantedLinkAndRefusesALinkedFolder) {
+  WriteFile(dir_ / "victim", "precious");
+  fs::create_directories(config_ / "kotir");
+  fs::create_symlink(dir_ / "victim", SettingsFile(config_));
+  std::string error;
+  ASSERT_TRUE(SaveSettings(config_, Settings{true, {}, false}, error)) << error;
+  EXPECT_EQ(ReadFile(dir_ / "victim"), "precious");
+  EXPECT_FALSE(fs::is_symlink(SettingsFile(config_)));
+
+  const fs::path other = dir_ / "other-config";
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_directories(other);
+  fs::create_directory_symlink(dir_ / "elsewhere", other / "kotir");
+  EXPECT_FALSE(SaveSettings(other, Settings{}, error));
+  EXPECT_NE(error.find("cannot open " + (other / "kotir").string()), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+}
+
+}  // namespace
+}  // namespace kotir

@@ -1,0 +1,83 @@
+// The window program's command line, and the command line over the saved settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sdl/window_options.h"
+
+namespace kotir {
+namespace {
+
+using Kind = WindowScale::Kind;
+using Args = std::vector<std::string>;
+
+TEST(WindowOptions, TakesEveryOptionInEitherForm) {
+  WindowOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseWindowOptions({}, options, error)) << error;
+  EXPECT_FALSE(options.fullscreen || options.mute || options.help || options.version);
+  EXPECT_FALSE(options.scale || options.time_of_day);
+
+  ASSERT_TRUE(
+      ParseWindowOptions({"-f", "--scale", "3", "--mute", "--time=09:41:17.63"}, options, error))
+      << error;
+  EXPECT_TRUE(options.fullscreen);
+  EXPECT_TRUE(options.mute);
+  ASSERT_TRUE(options.scale);
+  EXPECT_EQ(*options.scale, (WindowScale{Kind::kWhole, 3}));
+  ASSERT_TRUE(options.time_of_day);
+  EXPECT_EQ(options.time_of_day->hour * 1000000 + options.time_of_day->minute * 10000 +
+                options.time_of_day->second * 100 + options.time_of_day->hundredths,
+            9411763);
+
+  ASSERT_TRUE(
+      ParseWindowOptions({"--fullscreen", "--scale=fit", "--help", "--version"}, options, error))
+      << error;
+  EXPECT_TRUE(options.fullscreen && options.help && options.version);
+  EXPECT_EQ(*options.scale, (WindowScale{Kind::kFit, 0}));
+  ASSERT_TRUE(ParseWindowOptions({"-h"}, options, error));
+  EXPECT_TRUE(options.help);
+}
+
+TEST(WindowOptions, RefusesAnythingElseInOneLine) {
+  const std::pair<Args, std::string> bad[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--mute=yes"}, "unknown option '--mute=yes'"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"--scale"}, "--scale needs a value"},
+      {{"--scale", "0"}, "--scale wants a whole number from 1 to 16, fit or auto, not '0'"},
+      {{"--scale=17"}, "not '17'"},
+      {{"--scale", "2", "--scale", "3"}, "--scale is given twice"},
+      {{"--time", "12:00"}, "--time wants HH:MM:SS.CC, not '12:00'"},
+      {{"--time", "24:00:00.00"}, "not '24:00:00.00'"},
+      {{"--time"}, "--time needs a value"},
+      {{"--scale", "2\n\x1b[2J"}, "not '2??[2J'"},
+  };
+  for (const auto& [args, reason] : bad) {
+    WindowOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseWindowOptions(args, options, error)) << reason;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST(WindowOptions, TheCommandLineWinsOverTheSettingsForItsRun) {
+  const Settings saved{false, {Kind::kWhole, 2}, false};
+  WindowOptions options;
+  EXPECT_EQ(SettingsForRun(saved, options), saved);
+  options.fullscreen = true;
+  options.mute = true;
+  options.scale = WindowScale{Kind::kFit, 0};
+  EXPECT_EQ(SettingsForRun(saved, options), (Settings{true, {Kind::kFit, 0}, true}));
+
+  const Settings saved_full{true, {Kind::kFit, 0}, true};
+  WindowOptions auto_scale;
+  auto_scale.scale = WindowScale{};
+  EXPECT_EQ(SettingsForRun(saved_full, auto_scale), (Settings{true, {}, true}));
+}
+
+}  // namespace
+}  // namespace kotir

@@ -1,0 +1,380 @@
+#!/usr/bin/env bash
+# The window program on a desktop, end to end:
+#   --command-line  --help and --version answer on standard output with 0, a bad option gets one
+#                   line on standard error and 2;
+#   --quiet         with no display and no sound device it prints the game's lines and the port's
+#                   own "kotir:" lines, nothing else (no ALSA, libwayland, ... chatter), with
+#                   and without --mute; under Xvfb, a whole game without a sound device prints
+#                   only the port's lines;
+#   --settings      under Xvfb and openbox (fullscreen wants a window manager): F11 switches
+#                   fullscreen and the next run starts so; a hand-made scale holds, the command
+#                   line wins for its run without being saved, and a damaged file means the
+#                   defaults and one warning;
+#   --screenshot    under Xvfb: F12 saves a PNG of the screen into the pictures folder's kotir
+#                   folder past planted links, shows its name in the title for about two seconds,
+#                   and --time gives the market the harness gives at that time; the benchmark log
+#                   never truncates an existing file;
+#   --signals       under Xvfb: SIGHUP ends the program with 255, as SIGTERM does, unless it was
+#                   ignored from the start (nohup).
+# Usage: sdl_desktop_test.sh KOTIR KOTIR.PCX MODE [PNG_ROWS_EQUAL GOLDEN_DAY1.PNG]
+set -uo pipefail
+
+kotir=$1
+picture=$2
+mode=$3
+rows_equal=${4:-}
+golden=${5:-}
+title="КОТИРОВАЛЬЩИК"
+here=$(cd "$(dirname "$0")" && pwd)
+
+tools=(Xvfb xdotool)
+[ "$mode" = "--settings" ] && tools+=(openbox xprop)
+if [ "$mode" != "--command-line" ] && [ "$mode" != "--quiet" ]; then
+  for tool in "${tools[@]}"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+kotir_pid=""
+cleanup() {
+  [ -n "$kotir_pid" ] && kill "$kotir_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for f in stdout stderr xvfb; do
+    [ -s "$work/$f.txt" ] && { echo "--- $f:" >&2; cat "$work/$f.txt" >&2; }
+  done
+  exit 1
+}
+cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
+# A home of the test's own: the program's settings and pictures must never be the user's.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+unset XDG_PICTURES_DIR
+mkdir -p "$HOME"
+settings="$XDG_CONFIG_HOME/kotir/settings"
+
+# Runs kotir in the work folder with no input; the exit code in $status.
+run_kotir() {
+  (cd "$work" && exec "$kotir" "$@" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt")
+  status=$?
+}
+
+# Every line of standard error is the port's own.
+only_own_lines() {
+  if grep -qv '^kotir: ' "$work/stderr.txt"; then
+    fail "$1: standard error holds more than the port's lines"
+  fi
+}
+
+if [ "$mode" = "--command-line" ]; then
+  run_kotir --help
+  [ "$status" -eq 0 ] || fail "--help: exit code $status, not 0"
+  head -1 "$work/stdout.txt" | grep -q '^usage: kotir' || fail "--help: no usage on standard output"
+  [ -s "$work/stderr.txt" ] && fail "--help wrote to standard error"
+  run_kotir --version
+  [ "$status" -eq 0 ] || fail "--version: exit code $status, not 0"
+  grep -qxE 'kotir [0-9]+\.[0-9]+\.[0-9]+([-+~.][0-9A-Za-z.+~-]*)?' "$work/stdout.txt" ||
+    fail "--version: no version line on standard output"
+  [ "$(wc -l <"$work/stdout.txt")" -eq 1 ] || fail "--version: more than one line"
+  for bad in --frobnicate -x extra "--scale 0" "--scale" "--time 25:00:00.00" "--mute=yes"; do
+    # shellcheck disable=SC2086 # each case is split into its words on purpose
+    run_kotir $bad
+    [ "$status" -eq 2 ] || fail "'$bad': exit code $status, not 2"
+    [ -s "$work/stdout.txt" ] && fail "'$bad' wrote to standard output"
+    [ "$(wc -l <"$work/stderr.txt")" -eq 1 ] || fail "'$bad': not one line on standard error"
+    only_own_lines "'$bad'"
+  done
+  [ -e "$settings" ] && fail "the command line alone wrote settings"
+  echo "PASS: --help and --version give 0, bad command lines 2 with one line"
+  exit 0
+fi
+
+if [ "$mode" = "--quiet" ]; then
+  # No display of any kind, and ALSA with no configuration, which finds no device and says so
+  # at length; libwayland complains without XDG_RUNTIME_DIR.
+  : >"$work/no-alsa.conf"
+  export SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/no-alsa.conf"
+  unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER XDG_RUNTIME_DIR
+  expected_stdout=$'pcxSetMode error: -5\nGraphics error: Graphics hardware not detected'
+  run_kotir
+  [ "$status" -eq 1 ] || fail "exit code $status, not 1"
+  [ "$(cat "$work/stdout.txt")" = "$expected_stdout" ] ||
+    fail "standard output is not the game's two lines"
+  only_own_lines "no display, no sound"
+  grep -qx 'kotir: no display' "$work/stderr.txt" || fail "no 'kotir: no display' line"
+  grep -q '^kotir: no sound' "$work/stderr.txt" || fail "no 'kotir: no sound' line"
+  run_kotir --mute
+  [ "$status" -eq 1 ] || fail "--mute: exit code $status, not 1"
+  [ "$(cat "$work/stdout.txt")" = "$expected_stdout" ] ||
+    fail "--mute: standard output is not the game's two lines"
+  # Muted, no sound device is even looked for.
+  [ "$(cat "$work/stderr.txt")" = "kotir: no display" ] || fail "--mute: more than 'no display'"
+  if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "PASS: without display and sound only the game's lines and the port's own" \
+      "(no Xvfb or xdotool for the game with a display)"
+    exit 0
+  fi
+fi
+
+# shellcheck source=tests/xvfb.sh
+. "$here/xvfb.sh"
+# Room for a window twice the picture's size with a window manager's frame around it.
+screen_geometry=1920x1200
+# -noreset: otherwise the server resets when its readiness probe disconnects, and a program
+# connecting meanwhile finds no display.
+start_xvfb "${screen_geometry}x24" "$work/xvfb.txt" -noreset || fail "Xvfb did not start"
+[ "$mode" = "--quiet" ] || export SDL_AUDIODRIVER=dummy
+log="$work/events.log"
+
+start_kotir() {
+  rm -f "$log"
+  (cd "$work" && KOTIR_BENCH_LOG="$log" exec "$kotir" "$@" </dev/null \
+    >"$work/stdout.txt" 2>"$work/stderr.txt") &
+  kotir_pid=$!
+}
+
+# The window whose title is exactly $1 (xdotool's --name match reads titles through the
+# locale and misses this one); its id in $window.
+find_window_titled() {
+  window=""
+  for _ in $(seq 600); do
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && window=$id
+    done
+    [ -n "$window" ] && return 0
+    [ -n "$kotir_pid" ] && ! kill -0 "$kotir_pid" 2>/dev/null && fail "kotir ended early"
+    sleep 0.05
+  done
+  return 1
+}
+
+find_window() {
+  if ! find_window_titled "$title"; then
+    fail "${step:-}: no window titled $title among:" \
+      "$(for id in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname "$id"; done)"
+  fi
+  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  sleep 0.3
+}
+
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+
+# Until the window has the size $1 (a window manager under load may take its time).
+wait_geometry() {
+  for _ in $(seq 200); do
+    [ "$(geometry)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "${step:-}: window $(geometry), not $1 [$(grep fullscreen "$settings" 2>/dev/null)] [$(xprop -id "$window" _NET_WM_STATE 2>&1)] [$(xdotool getwindowfocus)] [$window]"
+}
+
+wait_trading_loop() {
+  for _ in $(seq 300); do
+    grep -q '^polls ' "$log" 2>/dev/null && return
+    sleep 0.1
+  done
+  fail "the trading screen's key loop never came"
+}
+
+wait_exit() {  # sets status
+  status=""
+  for _ in $(seq 200); do
+    if ! kill -0 "$kotir_pid" 2>/dev/null; then
+      wait "$kotir_pid"
+      status=$?
+      kotir_pid=""
+      return
+    fi
+    sleep 0.05
+  done
+  fail "kotir did not end"
+}
+
+# From the trading screen to the end of the game, which then must end with 0. The results
+# screen may empty the keyboard before it waits, so Enter is pressed until the game ends.
+finish_game() {
+  xdotool key F10
+  for _ in $(seq 40); do
+    sleep 0.25
+    kill -0 "$kotir_pid" 2>/dev/null || break
+    xdotool key Return
+  done
+  wait_exit
+  [ "$status" -eq 0 ] || fail "$1: exit code $status, not 0"
+  only_own_lines "$1"
+}
+
+if [ "$mode" = "--quiet" ]; then
+  start_kotir
+  find_window
+  xdotool key Return
+  wait_trading_loop
+  finish_game "a game without a sound device"
+  [ -s "$work/stdout.txt" ] && fail "a whole game wrote to standard output"
+  grep -q '^kotir: no sound' "$work/stderr.txt" || fail "no 'kotir: no sound' line"
+  echo "PASS: without display and sound, and in a game without sound, only the game's lines" \
+    "and the port's own"
+  exit 0
+fi
+
+if [ "$mode" = "--settings" ]; then
+  openbox --sm-disable >"$work/openbox.txt" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  step="a first run"
+  start_kotir
+  find_window
+  wait_geometry 1280x960
+  xdotool key F11
+  # Saved at once; how soon the window manager makes the window fullscreen is its own
+  # business, and the next run shows that the state was kept.
+  for _ in $(seq 100); do
+    grep -qx 'fullscreen=true' "$settings" 2>/dev/null && break
+    sleep 0.05
+  done
+  grep -qx 'fullscreen=true' "$settings" || fail "fullscreen was not saved"
+  xdotool key Return
+  wait_trading_loop
+  finish_game "switching to fullscreen"
+
+  step="a run that starts in fullscreen"
+  start_kotir
+  find_window
+  wait_geometry "$screen_geometry"
+  xdotool key F11
+  wait_geometry 1280x960
+  xdotool key Return
+  wait_trading_loop
+  finish_game "starting in fullscreen"
+  grep -qx 'fullscreen=false' "$settings" || fail "windowed was not saved"
+
+  printf 'fullscreen=false\nscale=1\nmute=true\n' >"$settings"
+  step="a scale from the settings"
+  start_kotir
+  find_window
+  wait_geometry 640x480
+  xdotool key Return
+  wait_trading_loop
+  finish_game "a scale from the settings"
+
+  cp "$settings" "$work/saved"
+  step="a scale from the command line"
+  start_kotir --scale 2
+  find_window
+  wait_geometry 1280x960
+  xdotool key Return
+  wait_trading_loop
+  finish_game "a scale from the command line"
+  cmp -s "$settings" "$work/saved" || fail "the command line's scale was saved"
+
+  printf 'fullscreen=true\nscale=lots\n' >"$settings"
+  step="damaged settings"
+  start_kotir
+  find_window
+  wait_geometry 1280x960
+  xdotool key Return
+  wait_trading_loop
+  finish_game "damaged settings"
+  [ "$(grep -c . "$work/stderr.txt")" -eq 1 ] &&
+    grep -q "^kotir: damaged settings $settings (line 2: bad scale 'lots'); the defaults hold$" \
+      "$work/stderr.txt" || fail "damaged settings: not the one warning line"
+  echo "PASS: fullscreen kept, scale from the settings, the command line for its run only"
+  exit 0
+fi
+
+if [ "$mode" = "--screenshot" ]; then
+  pictures="$HOME/Bilder"
+  mkdir -p "$XDG_CONFIG_HOME" "$pictures/kotir"
+  # shellcheck disable=SC2016 # $HOME is for the program to expand
+  echo 'XDG_PICTURES_DIR="$HOME/Bilder"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  # Links under every name a screenshot may take in the next minute, planted to catch a
+  # program that writes wherever they point.
+  mkdir "$work/through"
+  now=$(date +%s)
+  for t in $(seq "$now" $((now + 60))); do
+    name=kotir-$(date -d "@$t" +%Y%m%d-%H%M%S).png
+    ln -s "$work/through/$name" "$pictures/kotir/$name"
+  done
+
+  start_kotir --time 12:00:00.00
+  find_window
+  xdotool key Return
+  wait_trading_loop
+  xdotool key F12
+  shot=""
+  for _ in $(seq 100); do
+    shot=$(find "$pictures/kotir" -type f -name 'kotir-*.png' | head -1)
+    [ -n "$shot" ] && break
+    sleep 0.05
+  done
+  [ -n "$shot" ] || fail "no screenshot in $pictures/kotir"
+  name=$(basename "$shot")
+  [[ $name =~ ^kotir-[0-9]{8}-[0-9]{6}-1\.png$ ]] || fail "screenshot named $name"
+  find_window_titled "$name" || fail "the title never showed $name"
+  sleep 3
+  [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the title did not come back"
+  finish_game "screenshot"
+  [ -z "$(ls -A "$work/through")" ] || fail "a screenshot was written through a link"
+  [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] ||
+    fail "$name is no PNG"
+  # The prices below the running help line are those the harness shows at that time.
+  if [ -n "$rows_equal" ]; then
+    "$rows_equal" "$shot" "$golden" 80 480 || fail "--time 12:00:00.00 gave another market"
+  fi
+
+  cp "$work/Kotir.PCX" "$work/title.pcx"
+  (cd "$work" && KOTIR_BENCH_LOG="$work/Kotir.PCX" exec "$kotir" </dev/null \
+    >"$work/stdout.txt" 2>"$work/stderr.txt") &
+  kotir_pid=$!
+  find_window
+  kill -TERM "$kotir_pid"
+  wait_exit
+  cmp -s "$work/Kotir.PCX" "$work/title.pcx" || fail "KOTIR_BENCH_LOG truncated the title picture"
+  grep -q '^kotir: no benchmark log: ' "$work/stderr.txt" || fail "no word on the refused log"
+  echo "PASS: screenshot $name past planted links, its name in the title, the market of --time"
+  exit 0
+fi
+
+if [ "$mode" = "--signals" ]; then
+  start_kotir
+  find_window
+  kill -HUP "$kotir_pid"
+  wait_exit
+  [ "$status" -eq 255 ] || fail "SIGHUP at the title: exit code $status, not 255"
+
+  start_kotir
+  find_window
+  xdotool key Return
+  wait_trading_loop
+  kill -HUP "$kotir_pid"
+  wait_exit
+  [ "$status" -eq 255 ] || fail "SIGHUP at the trading screen: exit code $status, not 255"
+  only_own_lines "SIGHUP"
+
+  # As under nohup: ignored from the start, a hang-up stays ignored.
+  (trap '' HUP && cd "$work" && KOTIR_BENCH_LOG="$log" exec "$kotir" </dev/null \
+    >"$work/stdout.txt" 2>"$work/stderr.txt") &
+  kotir_pid=$!
+  find_window
+  kill -HUP "$kotir_pid"
+  sleep 0.5
+  kill -0 "$kotir_pid" 2>/dev/null || fail "an ignored SIGHUP ended the program"
+  kill -TERM "$kotir_pid"
+  wait_exit
+  [ "$status" -eq 255 ] || fail "SIGTERM after an ignored SIGHUP: exit code $status, not 255"
+  echo "PASS: SIGHUP ends the program with 255, and stays ignored under nohup"
+  exit 0
+fi
+
+echo "unknown mode $mode" >&2
+exit 2
