@@ -63,7 +63,7 @@ TEST(KeyToken, KeysWithNamesOrCharactersReadAsThem) {
 
 // Writes a recording of a few keys into `dir` and returns its path.
 fs::path WriteSample(const TempDir& dir, bool end = true) {
-  const fs::path path = dir.path() / "game.rec";
+  fs::path path = dir.path() / "game.rec";
   std::string error;
   auto writer = RecordingWriter::Create(path.string(), kTime, error);
   EXPECT_NE(writer, nullptr) << error;
