@@ -2,6 +2,7 @@
 // --record FILE to keep the game's recording for its download button, or --play FILE to
 // replay one it was given.
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +17,7 @@ namespace {
 
 constexpr int kRefused = 2;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
   std::string record_path, play_path;
   if (args.size() == 2 && args[0] == "--record") record_path = args[1];
   if (args.size() == 2 && args[0] == "--play") play_path = args[1];
@@ -51,4 +49,16 @@ int main(int argc, char** argv) {
     wrapped = std::make_unique<kotir::PlaybackDevice>(*page, std::move(replay.script), market);
   }
   return kotir::RunGame(wrapped ? *wrapped : *page);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    // Out of memory before the game could start: nothing else of ours throws.
+    std::fprintf(stderr, "kotir: %s\n", e.what());
+    return 1;
+  }
 }
