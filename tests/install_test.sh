@@ -166,7 +166,10 @@ check_window() {
   # Nothing of the game lies in the folder it is started from.
   start_installed() {  # PREFIX
     rm -f "$log"
+    # A settings file of its own: the player's (a saved fullscreen, say) would change the
+    # picture, and nothing the test does may change the player's.
     (cd "$work/elsewhere" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+      XDG_CONFIG_HOME="$work/config" \
       KOTIR_BENCH_LOG="$log" "$1/bin/kotir" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt") &
     kotir_pid=$!
     window=""

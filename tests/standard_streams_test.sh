@@ -20,6 +20,8 @@ if [ "$mode" != "--no-display" ]; then
 fi
 
 work=$(mktemp -d)
+# The player's settings (a saved fullscreen, say) have no say in the test.
+export XDG_CONFIG_HOME="$work/config"
 xvfb_pid=""
 kotir_pid=""
 cleanup() {
