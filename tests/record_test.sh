@@ -177,7 +177,9 @@ find_window
 xdotool key Return  # past the title picture
 wait_trading_loop
 # Buy, close the day, sell more than is held (refused), then sell what is held and end.
-keys Escape 3 Return F2 Down Escape 9 F2 Escape 3 Return F2 F10
+keys Escape 3 Return
+sleep 1.5  # so that the replay below is taken over well before this day ends
+keys F2 Down Escape 9 F2 Escape 3 Return F2 F10
 sleep 1
 xdotool key Return
 wait_exit
@@ -212,5 +214,19 @@ wait_exit
 [ "$status" -eq 0 ] || fail "--play: exit code $status, not 0"
 cmp -s "$work/played.jsonl" "$work/window.jsonl" || fail "--play gave other states"
 [ "$(wc -l <"$work/data/kotir/results")" -eq 1 ] || fail "a replay was kept as a new game"
+# Esc at the replay's trading screen hands the game to the player, whose game is kept.
+start_kotir "$work/taken.jsonl" --play game.rec
+find_window
+wait_trading_loop
+xdotool key Escape
+sleep 0.5
+xdotool key F10
+sleep 1
+xdotool key Return
+wait_exit
+[ "$status" -eq 0 ] || fail "--play taken over: exit code $status, not 0"
+[ "$(wc -l <"$work/data/kotir/results")" -eq 2 ] || fail "the game taken over was not kept"
+taken_days=$(tail -n 1 "$work/taken.jsonl" | sed -n 's/.*"DaysPlayed":\([0-9]*\).*/\1/p')
+[ "$taken_days" = 1 ] || fail "the player's F10 did not end the first day ($taken_days days)"
 echo "PASS: $lines states in the window, the harness and the window's replay alike;" \
   "cash $balance_text, profit $profit_text"
