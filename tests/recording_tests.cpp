@@ -61,6 +61,16 @@ TEST(KeyToken, KeysWithNamesOrCharactersReadAsThem) {
   EXPECT_EQ(KeyToken({0, 84}), "ext:84");  // Shift-F1
 }
 
+TEST(KeyToken, RawKeyTokensRefuseWhatNoKeyCanBe) {
+  for (const char* token :
+       {"code:0", "code:256", "code:", "code:1x", "ext:256", "ext:-1", "ext:"}) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(token, steps, error)) << token;
+    EXPECT_NE(error.find(token), std::string::npos) << error;
+  }
+}
+
 // Writes a recording of a few keys into `dir` and returns its path.
 fs::path WriteSample(const TempDir& dir, bool end = true) {
   fs::path path = dir.path() / "game.rec";
