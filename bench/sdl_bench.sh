@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Measures the window program under Xvfb at the trading screen's key poll loop: its CPU use,
-# the time of 20000 key polls, and the time from a key to the present of the frame it changed.
+# Measures the window program under Xvfb:
+#   - from the program's start to the title picture presented (median of BENCH_STARTS runs);
+#   - at the trading screen's key poll loop, in a window: CPU use, the time of 20000 key polls
+#     and between the ticker's frames, the time from a key to the present of the frame it
+#     changed, resident memory (VmHWM);
+#   - the same loop in fullscreen on a large screen (BENCH_BIG_SCREEN), where every changed
+#     rectangle is scaled up the most (under openbox: fullscreen needs a window manager).
 # Usage: bench/sdl_bench.sh [KOTIR [KOTIR.PCX]]   (defaults: build/kotir, build/Kotir.PCX)
 # Environment: BENCH_SECONDS (CPU sample, 10), BENCH_SCREEN (Xvfb screen, 1280x1024x24),
+# BENCH_BIG_SCREEN (3840x2160x24; empty skips the fullscreen case), BENCH_STARTS (10),
 # BENCH_KEYS (keys timed, 10), SDL_AUDIODRIVER (dummy).
 set -euo pipefail
 
@@ -11,31 +17,60 @@ kotir=$(realpath "${1:-$root/build/kotir}")
 picture=$(realpath "${2:-$(dirname "$kotir")/Kotir.PCX}")
 seconds=${BENCH_SECONDS:-10}
 screen=${BENCH_SCREEN:-1280x1024x24}
+big_screen=${BENCH_BIG_SCREEN-3840x2160x24}
+start_count=${BENCH_STARTS:-10}
 key_count=${BENCH_KEYS:-10}
 title="КОТИРОВАЛЬЩИК"
 
-for tool in Xvfb xdotool; do
+tools=(Xvfb xdotool)
+[ -n "$big_screen" ] && tools+=(openbox xprop)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "sdl_bench: $tool is missing" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 xvfb_pid=""
 kotir_pid=""
+wm_pid=""
+stop_kotir() {
+  [ -n "$kotir_pid" ] || return 0
+  kill "$kotir_pid" 2>/dev/null || true
+  wait "$kotir_pid" 2>/dev/null || true
+  kotir_pid=""
+}
+stop_xvfb() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+  fi
+  [ -n "$xvfb_pid" ] || return 0
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+}
 cleanup() {
-  [ -n "$kotir_pid" ] && kill "$kotir_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_kotir
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 . "$root/tests/xvfb.sh"
-start_xvfb "$screen" "$work/xvfb.log" || { echo "sdl_bench: Xvfb did not start" >&2; exit 1; }
-
 cp "$picture" "$work/Kotir.PCX"
+# Switching fullscreen is kept in the program's settings: those of the run, never the user's.
+export XDG_CONFIG_HOME="$work/config"
 log="$work/bench.log"
-(cd "$work" && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} KOTIR_BENCH_LOG="$log" \
-  exec "$kotir" >"$work/stdout.txt" 2>"$work/stderr.txt") &
-kotir_pid=$!
+
+# The start is stamped by the shell that then becomes the program, so the time counts the
+# program's loading too.
+start_kotir() {
+  rm -f "$log" "$work/start_us"
+  (cd "$work" && echo "${EPOCHREALTIME/./}" >"$work/start_us" &&
+    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} KOTIR_BENCH_LOG="$log" \
+      exec "$kotir" >"$work/stdout.txt" 2>"$work/stderr.txt") &
+  kotir_pid=$!
+}
 
 now_ns() { date +%s%N; }
 # The window's title is matched exactly; xdotool's own --name match reads the title through
@@ -54,7 +89,6 @@ find_window() {
   return 1
 }
 marks() { grep -c '^polls ' "$log" 2>/dev/null || true; }
-last_mark_ns() { grep '^polls ' "$log" | tail -1 | cut -d' ' -f2; }
 wait_marks() {  # until at least $1 poll marks are in the log
   for _ in $(seq 300); do
     [ "$(marks)" -ge "$1" ] && return 0
@@ -63,71 +97,149 @@ wait_marks() {  # until at least $1 poll marks are in the log
   echo "sdl_bench: the key poll loop never came" >&2
   exit 1
 }
-
-window=$(find_window) || { echo "sdl_bench: no window titled $title" >&2; exit 1; }
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-xdotool windowfocus --sync "$window"
-sleep 1
-xdotool key Return  # past the title picture
-wait_marks 3
-
-# CPU use of the whole process (every thread) over the sample.
-ticks_per_s=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$kotir_pid/stat"; }
-t0=$(now_ns)
-c0=$(cpu_ticks)
-sleep "$seconds"
-c1=$(cpu_ticks)
-t1=$(now_ns)
-cpu=$(awk -v c="$((c1 - c0))" -v hz="$ticks_per_s" -v ns="$((t1 - t0))" \
-  'BEGIN { printf "%.2f", 100 * c / hz / (ns / 1e9) }')
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
-poll_times=$(awk -v a="$t0" -v b="$t1" '$1 == "polls" && $2 >= a && $2 <= b {
-    if (p) printf "%.3f\n", ($2 - p) / 1e9
-    p = $2
-  }' "$log" | sort -n)
-poll_median=$(median <<<"$poll_times")
-poll_min=$(head -1 <<<"$poll_times")
-poll_max=$(tail -1 <<<"$poll_times")
+memory_kb() { sed -n "s/^$1:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$kotir_pid/status"; }
 
-# Each key is sent just after a ticker step, so the next present is the key's own frame.
-sends=()
-for i in $(seq "$key_count"); do
-  before=$(marks)
-  wait_marks "$((before + 1))"
-  sleep 0.03
-  key=Right
-  [ $((i % 2)) -eq 0 ] && key=Left
-  sends+=("$(now_ns)")
-  xdotool key "$key"
-  sleep 0.05
-done
-# From the send (xdotool's own start included) and from the key's arrival in the program to
-# the first present after it.
-latencies=$(for sent in "${sends[@]}"; do
-  awk -v s="$sent" '$1 == "key" && $2 >= s && !k { k = $2 }
-    $1 == "present" && k && $2 >= k { printf "%.1f %.1f\n", ($2 - s) / 1e6, ($2 - k) / 1e6; exit }
-  ' "$log"
-done | sort -n)
-lat_median=$(cut -d' ' -f1 <<<"$latencies" | median)
-lat_max=$(tail -1 <<<"$latencies" | cut -d' ' -f1)
-arrive_median=$(cut -d' ' -f2 <<<"$latencies" | median)
+# Program start to the first present, which is the title picture's.
+measure_starts() {
+  local starts=() i first
+  for i in $(seq "$start_count"); do
+    start_kotir
+    first=""
+    for _ in $(seq 200); do
+      first=$(awk '$1 == "present" { print $2; exit }' "$log" 2>/dev/null || true)
+      [ -n "$first" ] && break
+      sleep 0.02
+    done
+    [ -n "$first" ] || { echo "sdl_bench: the title was never presented" >&2; exit 1; }
+    starts+=("$(awk -v p="$first" -v s="$(cat "$work/start_us")" \
+      'BEGIN { printf "%.1f\n", (p / 1000 - s) / 1000 }')")
+    stop_kotir
+  done
+  start_times=$(printf '%s\n' "${starts[@]}" | sort -n)
+}
 
-xdotool key F10
-sleep 1
-xdotool key Return
-status=0
-for _ in $(seq 100); do
-  kill -0 "$kotir_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$kotir_pid" || status=$?
-kotir_pid=""
+# The trading screen's key poll loop: sets cpu, poll_*, lat_*, arrive_median, hwm_kb, rss_kb,
+# geometry and drawn_by. $1 = "fullscreen" toggles fullscreen first (Alt+Enter).
+measure_loop() {
+  local window screen_size
+  start_kotir
+  window=$(find_window) || { echo "sdl_bench: no window titled $title" >&2; exit 1; }
+  xdotool windowfocus --sync "$window"
+  sleep 1
+  xdotool key Return  # past the title picture
+  wait_marks 3
+  screen_size=$(xdotool getdisplaygeometry | tr ' ' x)
+  if [ "${1:-}" = fullscreen ]; then
+    xdotool key alt+Return
+    for _ in $(seq 50); do
+      sleep 0.1
+      [ "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')" = "$screen_size" ] &&
+        break
+    done
+  fi
+  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+  if [ "${1:-}" = fullscreen ] && [ "$geometry" != "$screen_size" ]; then
+    echo "sdl_bench: fullscreen gave $geometry on a $screen_size screen" >&2
+    exit 1
+  fi
+  wait_marks "$(($(marks) + 1))"
 
-echo "window:               $geometry on a $screen screen"
-echo "CPU at the key loop:  $cpu % of one core over ${seconds} s"
-echo "20000 key polls:      median $poll_median s (min $poll_min, max $poll_max)"
-echo "key to its frame:     median $lat_median ms, max $lat_max ms over" \
-  "$(wc -l <<<"$latencies") keys (from its arrival in the program: median $arrive_median ms)"
-echo "drawn by:             $(sed -n 's/^# //p' "$log" | head -1)"
-echo "exit code:            $status"
+  # CPU use of the whole process over the sample: every thread's run time, in ns (the
+  # clock ticks of /proc/PID/stat are too coarse for a fraction of a percent).
+  local t0 t1 c0 c1 poll_times
+  cpu_ns() { cat /proc/"$kotir_pid"/task/*/schedstat | awk '{ s += $1 } END { print s }'; }
+  t0=$(now_ns)
+  c0=$(cpu_ns)
+  sleep "$seconds"
+  c1=$(cpu_ns)
+  t1=$(now_ns)
+  cpu=$(awk -v c="$((c1 - c0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / ns }')
+  # The polls run in bursts, so a 20000th poll is logged when its burst ran: their mean is the
+  # pace. The ticker's frames, all that is presented meanwhile, show when the player sees it.
+  poll_mean=$(awk -v a="$t0" -v b="$t1" '$1 == "polls" && $2 >= a && $2 <= b {
+      if (!first) first = $2
+      last = $2; n++
+    } END { if (n > 1) printf "%.4f", (last - first) / 1e9 / (n - 1) }' "$log")
+  frame_times=$(awk -v a="$t0" -v b="$t1" '$1 == "present" && $2 >= a && $2 <= b {
+      if (p) printf "%.4f\n", ($2 - p) / 1e9
+      p = $2
+    }' "$log" | sort -n)
+  frame_median=$(median <<<"$frame_times")
+  frame_min=$(head -1 <<<"$frame_times")
+  frame_max=$(tail -1 <<<"$frame_times")
+
+  # Each key is sent just after a ticker step, so the next present is the key's own frame.
+  local sends=() i before key latencies
+  for i in $(seq "$key_count"); do
+    before=$(marks)
+    wait_marks "$((before + 1))"
+    sleep 0.03
+    key=Right
+    [ $((i % 2)) -eq 0 ] && key=Left
+    sends+=("$(now_ns)")
+    xdotool key "$key"
+    sleep 0.05
+  done
+  # From the send (xdotool's own start included) and from the key's arrival in the program
+  # to the first present after it.
+  latencies=$(for sent in "${sends[@]}"; do
+    awk -v s="$sent" '$1 == "key" && $2 >= s && !k { k = $2 }
+      $1 == "present" && k && $2 >= k { printf "%.1f %.1f\n", ($2 - s) / 1e6, ($2 - k) / 1e6; exit }
+    ' "$log"
+  done | sort -n)
+  lat_median=$(cut -d' ' -f1 <<<"$latencies" | median)
+  lat_max=$(tail -1 <<<"$latencies" | cut -d' ' -f1)
+  lat_count=$(wc -l <<<"$latencies")
+  arrive_median=$(cut -d' ' -f2 <<<"$latencies" | median)
+  hwm_kb=$(memory_kb VmHWM)
+  rss_kb=$(memory_kb VmRSS)
+  drawn_by=$(sed -n 's/^# //p' "$log" | head -1)
+
+  xdotool key F10
+  sleep 1
+  xdotool key Return
+  status=0
+  for _ in $(seq 100); do
+    kill -0 "$kotir_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wait "$kotir_pid" || status=$?
+  kotir_pid=""
+}
+
+report_loop() {
+  echo "window:               $geometry on a $1 screen, drawn by $drawn_by"
+  echo "CPU at the key loop:  $cpu % of one core over ${seconds} s"
+  echo "20000 key polls:      $poll_mean s on average"
+  echo "ticker frames:        every $frame_median s (min $frame_min, max $frame_max)"
+  echo "key to its frame:     median $lat_median ms, max $lat_max ms over $lat_count keys" \
+    "(from its arrival in the program: median $arrive_median ms)"
+  echo "resident memory:      VmHWM $((hwm_kb / 1024)) MiB ($hwm_kb kB), VmRSS $((rss_kb / 1024)) MiB"
+  echo "exit code:            $status"
+}
+
+# start_xvfb's servers never reset (-noreset), as a desktop's, which always has clients:
+# otherwise each start would wait for the server to compile its keymap again.
+start_xvfb "$screen" "$work/xvfb.log" || { echo "sdl_bench: Xvfb did not start" >&2; exit 1; }
+measure_starts
+measure_loop
+stop_xvfb
+echo "start to the title:   median $(median <<<"$start_times") ms over $start_count runs" \
+  "(min $(head -1 <<<"$start_times"), max $(tail -1 <<<"$start_times"))"
+report_loop "$screen"
+
+if [ -n "$big_screen" ]; then
+  start_xvfb "$big_screen" "$work/xvfb.log" ||
+    { echo "sdl_bench: Xvfb $big_screen did not start" >&2; exit 1; }
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  measure_loop fullscreen
+  stop_xvfb
+  echo "-- fullscreen:"
+  report_loop "$big_screen"
+fi

@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh play|web|test
 set -euo pipefail
 
-play_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
+play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
                console-setup-linux)
 # The page: emscripten and the build tools it runs for the build machine, a server for the
 # folder, and the browser that the tests drive and the benchmark measures.

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # The window program end to end.
 #   (default)     under Xvfb, driven by xdotool, from the title to the results: a window of a
-#                 whole scale, keys arriving as the BIOS gives them, exit code 0;
+#                 whole scale with its title right in every title property and a minimum
+#                 size, keys arriving as the BIOS gives them, exit code 0;
 #   --break       Ctrl-C at the trading screen, and SIGTERM at the title, end it with code 255;
+#   --bounds      a window stretched to 16000 x 16000 shrinks back within the screen and never
+#                 takes the memory such a window surface would;
+#   --fullscreen  under a window manager (openbox), Alt+Enter fills the screen and gives the
+#                 window back, drawn anew each time;
+#   --sound       the tones as the sound device receives them (SDL's disk driver): the title's
+#                 falling tone, the refusal and the clicks last exactly their time;
 #   --no-display  without any display it reports the graphics error and ends with code 1.
-# Usage: sdl_window_test.sh KOTIR KOTIR.PCX [--break | --no-display]
+# Usage: sdl_window_test.sh KOTIR KOTIR.PCX [--break | --bounds | --fullscreen | --sound |
+#                                            --no-display]
 set -uo pipefail
 
 kotir=$1
@@ -13,7 +21,9 @@ mode=${3:-window}
 title="КОТИРОВАЛЬЩИК"
 
 if [ "$mode" != "--no-display" ]; then
-  for tool in Xvfb xdotool; do
+  tools=(Xvfb xdotool xprop)
+  [ "$mode" = "--fullscreen" ] && tools+=(openbox)
+  for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
   done
 fi
@@ -21,8 +31,10 @@ fi
 work=$(mktemp -d)
 xvfb_pid=""
 kotir_pid=""
+wm_pid=""
 cleanup() {
   [ -n "$kotir_pid" ] && kill "$kotir_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -59,10 +71,12 @@ fi
 start_xvfb 1280x1024x24 "$work/xvfb.txt" || fail "Xvfb did not start"
 
 log="$work/events.log"
-start_kotir() {
+audio=dummy
+start_kotir() {  # [OPTION...]
   rm -f "$log"
-  (cd "$work" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy KOTIR_BENCH_LOG="$log" \
-    "$kotir" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt") &
+  (cd "$work" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=$audio KOTIR_BENCH_LOG="$log" \
+    SDL_DISKAUDIOFILE="$work/audio.raw" "$kotir" "$@" </dev/null >"$work/stdout.txt" \
+    2>"$work/stderr.txt") &
   kotir_pid=$!
 }
 
@@ -88,6 +102,23 @@ wait_trading_loop() {
     sleep 0.1
   done
   fail "the trading screen's key loop never came"
+}
+
+geometry_of() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+presents() { grep -c '^present ' "$log" 2>/dev/null || true; }
+wait_present_after() {  # a present after the first $1
+  for _ in $(seq 100); do
+    [ "$(presents)" -gt "$1" ] && return
+    sleep 0.05
+  done
+  fail "nothing presented after $1 presents"
+}
+quit_from_trading() {
+  xdotool key F10
+  sleep 1
+  xdotool key Return
+  wait_exit
+  [ "$status" -eq 0 ] || fail "exit code $status, not 0"
 }
 
 wait_exit() {  # sets status
@@ -122,9 +153,128 @@ if [ "$mode" = "--break" ]; then
   exit 0
 fi
 
+if [ "$mode" = "--bounds" ]; then
+  start_kotir
+  find_window
+  xdotool key Return
+  wait_trading_loop
+  before=$(presents)
+  xdotool windowsize "$window" 16000 16000
+  geometry=""
+  for _ in $(seq 50); do
+    sleep 0.1
+    geometry=$(geometry_of)
+    [ "${geometry%x*}" -le 1280 ] && [ "${geometry#*x}" -le 1024 ] && break
+  done
+  [ "${geometry%x*}" -le 1280 ] && [ "${geometry#*x}" -le 1024 ] ||
+    fail "stretched to 16000x16000, the window stayed $geometry"
+  wait_present_after "$before"
+  hwm_kb=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$kotir_pid/status")
+  # A 16000 x 16000 window surface alone is 1000 MB.
+  [ "$hwm_kb" -lt 200000 ] || fail "VmHWM $hwm_kb kB after the stretch"
+  quit_from_trading
+  echo "PASS: stretched to 16000x16000, back to $geometry, VmHWM $((hwm_kb / 1024)) MB"
+  exit 0
+fi
+
+if [ "$mode" = "--fullscreen" ]; then
+  openbox --sm-disable >"$work/openbox.txt" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  # Each scale mode: the largest whole scale, as large as fits (a maximised window), and a
+  # scale of 3, more than the screen holds.
+  passed=""
+  for scale in auto fit 3; do
+    start_kotir --scale "$scale"
+    find_window
+    xdotool key Return
+    wait_trading_loop
+    windowed=$(geometry_of)
+    geometry=$windowed
+    [ "${windowed%x*}" -le 1280 ] && [ "${windowed#*x}" -le 1024 ] ||
+      fail "--scale $scale: a window of $windowed on a 1280x1024 screen"
+    for switch in F11 alt+Return alt+Return F11; do
+      expected=1280x1024
+      [ "$geometry" = 1280x1024 ] && expected=$windowed
+      before=$(presents)
+      xdotool key "$switch"
+      geometry=""
+      for _ in $(seq 50); do
+        sleep 0.1
+        geometry=$(geometry_of)
+        [ "$geometry" = "$expected" ] && break
+      done
+      [ "$geometry" = "$expected" ] ||
+        fail "--scale $scale: $switch gave $geometry, not $expected"
+      wait_present_after "$before"
+    done
+    quit_from_trading
+    passed+=" $scale:$windowed"
+  done
+  echo "PASS: F11 and Alt+Enter between the window and the full 1280x1024 screen, drawn each" \
+    "time, at scales$passed"
+  exit 0
+fi
+
+if [ "$mode" = "--sound" ]; then
+  command -v od >/dev/null || { echo "SKIP: od is not installed"; exit 77; }
+  audio=disk
+  start_kotir
+  find_window
+  sleep 0.5  # the falling tone is over
+  xdotool key Return
+  wait_trading_loop
+  # A refused letter; a cursor key's click after the audio thread was held for silence, and
+  # another one straight after.
+  for key in a Right Left; do
+    xdotool key "$key"
+    sleep 1.5
+  done
+  quit_from_trading
+  # Tones as runs of sound between at least 2 ms of silence: their frames from the first to
+  # the last sound (the fade after the stop adds 24 frames), and their frequency.
+  tones=$(od -An -v -td2 -w2 "$work/audio.raw" | awk '
+    { v = $1 + 0; n = NR - 1
+      if (v != 0) {
+        if (!on) { on = 1; start = n; cross = 0 } else if ((v > 0) != (prev > 0)) cross++
+        last = n; prev = v
+      } else if (on && n - last > 96) {
+        printf "%d:%d ", last - start + 1, cross * 48000 / 2 / (last - start + 1); on = 0
+      }
+    }')
+  read -r -a tone <<<"$tones"
+  [ "${#tone[@]}" -ge 4 ] || fail "tones '$tones', not the title's, a refusal and two clicks"
+  near() { [ $(($1 - $2)) -le $3 ] && [ $(($2 - $1)) -le $3 ]; }
+  for i in 0 1 2 3; do
+    frames=${tone[$i]%:*}
+    hz=${tone[$i]#*:}
+    case $i in
+      0) want=$((200 * 48 + 24)) want_hz="" ;;      # 200 steps of 1 ms, falling
+      1) want=$((200 * 48 + 24)) want_hz=100 ;;     # the refusal
+      *) want=$((9 * 48 + 24)) want_hz=1200 ;;      # the clicks
+    esac
+    near "$frames" "$want" 2 || fail "tone $i lasted $frames frames, not $want ($tones)"
+    [ -z "$want_hz" ] || near "$hz" "$want_hz" $((want_hz / 10)) ||
+      fail "tone $i at $hz Hz, not $want_hz ($tones)"
+  done
+  echo "PASS: tones (frames:Hz) $tones"
+  exit 0
+fi
+
 start_kotir
 find_window
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+# Every title property, WM_NAME included, reads the title in a UTF-8 locale.
+names=$(LC_ALL=C.UTF-8 xprop -id "$window" WM_NAME WM_ICON_NAME _NET_WM_NAME _NET_WM_ICON_NAME)
+for property in WM_NAME WM_ICON_NAME _NET_WM_NAME _NET_WM_ICON_NAME; do
+  grep -qx "$property([A-Z0-9_]*) = \"$title\"" <<<"$names" ||
+    fail "title properties: $names"
+done
+xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 640 by 480' ||
+  fail "no minimum size of 640x480: $(xprop -id "$window" WM_NORMAL_HINTS)"
+geometry=$(geometry_of)
 width=${geometry%x*}
 height=${geometry#*x}
 if [ $((width % 640)) -ne 0 ] || [ $((height % 480)) -ne 0 ] ||

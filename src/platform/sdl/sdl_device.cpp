@@ -34,8 +34,9 @@ constexpr const char* kWindowTitle = "КОТИРОВАЛЬЩИК";
 // The game's key loop polls as fast as it can and moves its ticker by the count of polls, so
 // the polls are paced: this many in a row return at once, then the device looks at its events
 // and sleeps until the polls are due again (a key ends the sleep at once). 20000 polls take
-// about 0.18 s; every look costs system calls, so there are only some 50 a second.
-constexpr uint64_t kPollsPerLook = 2048;
+// about 0.18 s; every look wakes the program, so there are only some 13 a second. What the
+// game draws within a burst is shown when its poll is due, so the ticker keeps its pace.
+constexpr uint64_t kPollsPerLook = 8192;
 constexpr auto kPollPeriod = std::chrono::nanoseconds(9000);
 // Behind the pace by more than this (the game was drawing or sounding), it starts afresh
 // rather than rushing to catch up.
@@ -51,8 +52,6 @@ constexpr int kLastLooks = 5;
 constexpr uint32_t kLastLookMs = 10;
 
 // How long a text shown in the window's title stays there.
-constexpr auto kTitleFlash = std::chrono::seconds(2);
-
 // A hang-up (the terminal closed, the session ended) ends the program as SIGTERM does, with
 // the exit chain run and the display given back; the handler only leaves a mark for the next
 // look at the events.
@@ -77,6 +76,22 @@ bool IsDisplay(const char* video_driver) {
     if (SDL_strcasecmp(video_driver, invisible) == 0) return false;
   }
   return true;
+}
+
+// The window's scale mode and starting size for the saved or given scale.
+WindowConfig WindowConfigFor(const WindowScale& scale) {
+  WindowConfig config;
+  switch (scale.kind) {
+    case WindowScale::Kind::kLargestWhole:
+      break;
+    case WindowScale::Kind::kWhole:
+      config.scale = scale.factor;
+      break;
+    case WindowScale::Kind::kFit:
+      config.scale_mode = ScaleMode::kFit;
+      break;
+  }
+  return config;
 }
 
 class SdlDevice final : public Device {
@@ -117,17 +132,16 @@ class SdlDevice final : public Device {
   void PresentIfDue();
   void TakeScreenshot();
   void ToggleFullscreen();
-  // Shows `text` in the window's title for a while; LookAtTitle puts the title back.
-  void FlashTitle(const std::string& text);
-  void LookAtTitle();
-  void ApplyScale();
+  // The sound device has finished opening (or failed): what its libraries said may go.
+  void SoundDeviceOpened();
 
   SdlDeviceOptions options_;
   bool fullscreen_ = false;
   bool fullscreen_pending_ = false;  // to be asked for once the window is shown
   struct sigaction previous_hangup_ {};
   bool hangup_handled_ = false;
-  std::optional<Clock::time_point> title_back_at_;
+  // Standard error set aside from SDL's start until the sound device is open.
+  std::optional<ChatterFilter> quiet_;
 
   bool sdl_up_ = false;
   bool video_up_ = false;
@@ -137,9 +151,13 @@ class SdlDevice final : public Device {
 
   SdlWindow window_;
   bool shown_graphics_ = false;
+  uint64_t checked_version_ = 0;  // the surface's version a key poll last looked at
   uint64_t shown_version_ = 0;
   bool force_present_ = false;
   Clock::time_point last_present_{};
+  // Not before: when the poll that drew the picture waiting to be shown was due.
+  Clock::time_point show_at_{};
+  bool key_since_present_ = false;
 
   SdlSpeaker speaker_;
 
@@ -169,11 +187,7 @@ SdlDevice::SdlDevice(SdlDeviceOptions options)
     hangup_handled_ = sigaction(SIGHUP, &hangup, nullptr) == 0;
   }
   SDL_LogSetOutputFunction(LogSdlMessage, nullptr);
-  // A windowed game presenting a few frames a second gains nothing from bypassing the
-  // compositor, and losing it makes some desktops flicker.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SdlWindow::SetHints();
   // The events subsystem installs SDL's SIGINT and SIGTERM handlers, which become quit events.
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "kotir: SDL: %s\n", SDL_GetError());
@@ -181,7 +195,7 @@ SdlDevice::SdlDevice(SdlDeviceOptions options)
   }
   sdl_up_ = true;
   // The display and sound libraries complain on standard error of what they do not find.
-  const ChatterFilter quiet;
+  quiet_.emplace();
   video_up_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!video_up_) {
     std::fprintf(stderr, "kotir: no display (%s)\n", SDL_GetError());
@@ -191,18 +205,21 @@ SdlDevice::SdlDevice(SdlDeviceOptions options)
     video_up_ = false;
   }
   // Muted, no sound device is even looked for; the speaker keeps its timing silently.
-  if (options_.settings.mute) return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    speaker_.Open();
-  } else {
-    std::fprintf(stderr, "kotir: no sound (%s)\n", SDL_GetError());
+  if (options_.settings.mute) {
+    quiet_.reset();
+    return;
   }
+  // Opening the sound device takes as long as making the window, or longer with a sound
+  // server; it runs meanwhile, from here on, when the video no longer changes SDL's hints.
+  // What its libraries say is set aside until it is open (SoundDeviceOpened).
+  speaker_.OpenInBackground();
 }
 
 void SdlDevice::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   speaker_.Close();
+  quiet_.reset();
   if (window_.is_open()) {
     // SDL 2.26 on X11 wakes its own waits by sending the window an event over a second
     // connection; one sent during the last key wait may reach the server after the window is
@@ -225,14 +242,13 @@ void SdlDevice::SetVideoMode(VideoMode mode) {
   bool opened = false;
   {
     const ChatterFilter quiet;
-    opened = window_.Open(kWindowTitle);
+    opened = window_.Open(kWindowTitle, WindowConfigFor(options_.settings.scale));
   }
   if (!opened) {
     std::fprintf(stderr, "kotir: cannot open the window (%s)\n", SDL_GetError());
     video_up_ = false;
     return;
   }
-  ApplyScale();
   // A window manager may drop a fullscreen request for a window it is still taking on; the
   // request waits for the window's first exposure, when it has surely been taken on.
   fullscreen_pending_ = fullscreen_;
@@ -315,7 +331,7 @@ void SdlDevice::DrainEvents() {
     g_hangup = 0;
     Break();
   }
-  LookAtTitle();
+  window_.RestoreTitleIfDue();
   if (!sdl_up_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
@@ -323,6 +339,12 @@ void SdlDevice::DrainEvents() {
 
 void SdlDevice::WaitEvents(uint32_t timeout_ms) {
   if (!sdl_up_) return;
+  // On X11 the window waits on the display's connection itself, and SDL pumps only when
+  // there is something to pump: a wait of SDL's own costs a dozen system calls.
+  if (window_.waits_for_input()) {
+    if (window_.WaitForInput(timeout_ms)) DrainEvents();
+    return;
+  }
   // Always a real event: in SDL 2.26 a wait without one leaves a marker in the queue that
   // hides the next event from the following poll.
   SDL_Event event;
@@ -332,7 +354,11 @@ void SdlDevice::WaitEvents(uint32_t timeout_ms) {
 }
 
 void SdlDevice::Deliver(KeyQueue& keys) {
+  if (arrived_keys_.empty() && !break_arrived_) return;  // on every key poll: keep it cheap
   for (const KeyEvent& key : arrived_keys_) keys.Push(key);
+  // A key's effect is shown as soon as it is drawn.
+  key_since_present_ = key_since_present_ || !arrived_keys_.empty();
+  show_at_ = {};
   arrived_keys_.clear();
   if (break_arrived_) keys.RequestBreak();
   break_arrived_ = false;
@@ -348,16 +374,19 @@ bool SdlDevice::NeedsPresent() const {
 
 uint32_t SdlDevice::MsUntilPresentDue() const {
   if (!NeedsPresent()) return kNever;
-  const auto left = last_present_ + window_.frame_period() - Clock::now();
+  const auto left = std::max(last_present_ + window_.frame_period(), show_at_) - Clock::now();
   if (left <= Clock::duration::zero()) return 0;
   return static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 void SdlDevice::PresentIfDue() {
+  window_.RestoreTitleIfDue();
   if (MsUntilPresentDue() != 0) return;
   const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
   window_.Present(graphics ? surface_ : nullptr);
   last_present_ = Clock::now();
+  show_at_ = {};
+  key_since_present_ = false;
   shown_graphics_ = graphics;
   shown_version_ = graphics ? surface_->version() : 0;
   force_present_ = false;
@@ -373,10 +402,10 @@ void SdlDevice::TakeScreenshot() {
   const Screenshot shot = SaveScreenshot(PicturesFolder(ProcessEnv), local, *surface_);
   if (shot.saved) {
     std::fprintf(stderr, "kotir: screenshot %s\n", shot.path.c_str());
-    FlashTitle(shot.path.filename().string());
+    window_.FlashTitle(shot.path.filename().string());
   } else {
     std::fprintf(stderr, "kotir: no screenshot: %s\n", shot.error.c_str());
-    FlashTitle("no screenshot");
+    window_.FlashTitle("no screenshot");
   }
 }
 
@@ -392,38 +421,27 @@ void SdlDevice::ToggleFullscreen() {
   if (options_.fullscreen_switched) options_.fullscreen_switched(fullscreen_);
 }
 
-// DESKTOP-HOOK: until the window shows titles and takes scale modes itself.
-void SdlDevice::FlashTitle(const std::string& text) {
-  if (!window_.is_open()) return;
-  SDL_SetWindowTitle(window_.sdl_window(), text.c_str());
-  title_back_at_ = Clock::now() + kTitleFlash;
+void SdlDevice::SoundDeviceOpened() {
+  if (quiet_ && !speaker_.opening()) quiet_.reset();
 }
-
-void SdlDevice::LookAtTitle() {
-  if (!title_back_at_ || Clock::now() < *title_back_at_) return;
-  title_back_at_.reset();
-  if (window_.is_open()) SDL_SetWindowTitle(window_.sdl_window(), kWindowTitle);
-}
-
-void SdlDevice::ApplyScale() {
-  const WindowScale& scale = options_.settings.scale;
-  SDL_Window* window = window_.sdl_window();
-  if (scale.kind == WindowScale::Kind::kWhole) {
-    SDL_SetWindowSize(window, kScreenWidth * scale.factor, kScreenHeight * scale.factor);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  } else if (scale.kind == WindowScale::Kind::kFit) {
-    SDL_MaximizeWindow(window);
-  }
-  Invalidate();
-}
-// END DESKTOP-HOOK
 
 void SdlDevice::PollKeys(KeyQueue& keys) {
   ++polls_;
   bench_.Poll(polls_);
   Deliver(keys);
+  // What the game has just drawn is shown at once, not at the next look: between two polls
+  // the game is never halfway through a drawing.
+  if (surface_ != nullptr && surface_->version() != checked_version_) {
+    checked_version_ = surface_->version();
+    // The earliest drawing still waiting sets the time, so that none is shown late.
+    if (!key_since_present_ && show_at_ == Clock::time_point{}) {
+      show_at_ = pace_start_ + (polls_ - pace_first_poll_) * kPollPeriod;
+    }
+    PresentIfDue();
+  }
   if (polls_ % kPollsPerLook != 0) return;
   PresentIfDue();
+  speaker_.Idle();
 
   const Clock::time_point now = Clock::now();
   const Clock::time_point due = pace_start_ + (polls_ - pace_first_poll_) * kPollPeriod;
@@ -431,10 +449,15 @@ void SdlDevice::PollKeys(KeyQueue& keys) {
     pace_start_ = now;
     pace_first_poll_ = polls_;
   }
-  const auto ahead = std::chrono::round<std::chrono::milliseconds>(due - now).count();
-  // The wait also ends when a frame falls due; with no time to sleep, it only looks.
-  WaitEvents(std::min(static_cast<uint32_t>(std::max<int64_t>(ahead, 0)), MsUntilPresentDue()));
-  PresentIfDue();
+  // The wait also ends when a frame falls due, and then sleeps on; with no time to sleep, it
+  // only looks. Only a key (or a break) ends the burst's sleep early.
+  auto ahead = std::chrono::round<std::chrono::milliseconds>(due - now).count();
+  for (;;) {
+    WaitEvents(std::min(static_cast<uint32_t>(std::max<int64_t>(ahead, 0)), MsUntilPresentDue()));
+    PresentIfDue();
+    ahead = std::chrono::round<std::chrono::milliseconds>(due - Clock::now()).count();
+    if (ahead <= 0 || !arrived_keys_.empty() || break_arrived_) break;
+  }
   Deliver(keys);
 }
 
@@ -444,15 +467,23 @@ void SdlDevice::WaitKeys(KeyQueue& keys) {
     PresentIfDue();
     Deliver(keys);
     if (keys.HasByte() || keys.break_requested()) return;
+    speaker_.Idle();
     WaitEvents(std::min(kIdleLookMs, MsUntilPresentDue()));
   }
 }
 
-void SdlDevice::SetSpeaker(uint16_t freq_hz) { speaker_.Set(freq_hz); }
+void SdlDevice::SetSpeaker(uint16_t freq_hz) {
+  // A picture drawn before its tone is on screen before the tone starts: the title's falling
+  // tone comes with the title, whenever the sound device finishes opening.
+  PresentIfDue();
+  speaker_.Set(freq_hz);
+  SoundDeviceOpened();
+}
 
 void SdlDevice::Delay(uint32_t delay_ms) {
   if (break_seen_) return;
   speaker_.StartDelay(delay_ms);
+  SoundDeviceOpened();
   // Events are pumped all through a long delay, so the desktop never takes the window for
   // hung; keys pressed meanwhile wait for the next key poll.
   DrainEvents();

@@ -12,6 +12,9 @@ constexpr uint16_t kRequestedBufferFrames = 512;  // about 11 ms
 constexpr auto kStallTimeout = std::chrono::milliseconds(500);
 // At the end, the last tone may still be playing; it gets this long to finish.
 constexpr uint32_t kMaxDrainMs = 200;
+// Silence for this long holds the audio thread: typing goes on with the device running, as
+// it always did, and only a wait for the player's next thought saves the wake-ups.
+constexpr uint64_t kHoldAfterFrames = uint64_t{1000} * kFramesPerMs;
 
 uint64_t FramesSince(std::chrono::steady_clock::time_point since) {
   const auto elapsed = std::chrono::steady_clock::now() - since;
@@ -26,15 +29,31 @@ uint32_t CeilMs(uint64_t frames) {
 
 SdlSpeaker::SdlSpeaker()
     : synth_(std::make_unique<SpeakerSynth>()),
-      clock_(2 * kRequestedBufferFrames),
+      clock_(2 * uint64_t{kRequestedBufferFrames}),
       silent_since_(Clock::now()),
       last_progress_(Clock::now()) {}
 
-SdlSpeaker::~SdlSpeaker() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+SdlSpeaker::~SdlSpeaker() { Close(); }
+
+void SdlSpeaker::OpenInBackground() {
+  if (opening_ || audio_up_) return;
+  opening_ = true;
+  opener_ = SDL_CreateThread(&SdlSpeaker::OpenDeviceThread, "kotir-sound-open", this);
+  if (opener_ == nullptr) OpenDevice();  // no thread to be had: at once, then
 }
 
-void SdlSpeaker::Open() {
+int SdlSpeaker::OpenDeviceThread(void* speaker) {
+  static_cast<SdlSpeaker*>(speaker)->OpenDevice();
+  return 0;
+}
+
+void SdlSpeaker::OpenDevice() {
+  // SDL_AudioInit rather than SDL_InitSubSystem: the subsystems' counts are not for threads.
+  if (SDL_AudioInit(nullptr) != 0) {
+    open_error_ = SDL_GetError();
+    return;
+  }
+  audio_up_ = true;
   SDL_AudioSpec want{};
   want.freq = kAudioRate_hz;
   want.format = AUDIO_S16SYS;
@@ -47,26 +66,45 @@ void SdlSpeaker::Open() {
   // seeing 48 kHz mono, so one frame stays 1/48 ms.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    std::fprintf(stderr, "kotir: no sound (%s)\n", SDL_GetError());
-    silent_since_ = Clock::now();
+    open_error_ = SDL_GetError();
     return;
   }
   buffer_frames_ = have.samples;
-  // A change must be queued before the callback that renders its frame starts; the game runs
-  // two buffers ahead, so that a wait that wakes a buffer late still finds it in time.
-  clock_ = SpeakerClock(2 * uint64_t{buffer_frames_});
-  last_progress_ = Clock::now();
   SDL_PauseAudioDevice(device_, 0);
 }
 
-void SdlSpeaker::Close() {
-  if (device_ == 0) return;
-  if (audible()) {
-    const uint64_t left = clock_.FramesUntilHeard(Position());
-    if (left > 0) SDL_Delay(std::min(CeilMs(left), kMaxDrainMs));
+void SdlSpeaker::FinishOpening() {
+  if (!opening_) return;
+  opening_ = false;
+  if (opener_ != nullptr) SDL_WaitThread(opener_, nullptr);
+  opener_ = nullptr;
+  if (!open_error_.empty()) {
+    std::fprintf(stderr, "kotir: no sound (%s)\n", open_error_.c_str());
   }
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
+  const Clock::time_point now = Clock::now();
+  if (device_ == 0) {
+    silent_since_ = now;
+    return;
+  }
+  // A change must be queued before the callback that renders its frame starts; the game runs
+  // two buffers ahead, so that a wait that wakes a buffer late still finds it in time.
+  clock_ = SpeakerClock(2 * uint64_t{buffer_frames_});
+  last_progress_ = now;
+}
+
+void SdlSpeaker::Close() {
+  FinishOpening();
+  Resume();
+  if (device_ != 0) {
+    if (audible()) {
+      const uint64_t left = clock_.FramesUntilHeard(Position());
+      if (left > 0) SDL_Delay(std::min(CeilMs(left), kMaxDrainMs));
+    }
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+  if (audio_up_) SDL_AudioQuit();
+  audio_up_ = false;
 }
 
 void SdlSpeaker::Callback(void* userdata, Uint8* stream, int len) {
@@ -77,6 +115,7 @@ void SdlSpeaker::Callback(void* userdata, Uint8* stream, int len) {
 uint64_t SdlSpeaker::Position() {
   if (!audible()) return silent_base_frames_ + FramesSince(silent_since_);
   const uint64_t rendered = synth_->frames_rendered();
+  if (held_) return rendered;
   const Clock::time_point now = Clock::now();
   if (rendered != last_position_) {
     last_position_ = rendered;
@@ -90,16 +129,44 @@ uint64_t SdlSpeaker::Position() {
   return rendered;
 }
 
+void SdlSpeaker::Idle() {
+  if (opening_ || held_ || freq_hz_ != 0 || !audible()) return;
+  const uint64_t rendered = Position();
+  if (!audible() || rendered < clock_.frame() + kHoldAfterFrames) return;
+  // The audio thread waits on this lock instead of rendering silence; the device plays out
+  // what it has and then has nothing to play, which is silence too.
+  SDL_LockAudioDevice(device_);
+  held_ = true;
+}
+
+void SdlSpeaker::Resume() {
+  if (!held_) return;
+  held_ = false;
+  last_progress_ = Clock::now();
+  SDL_UnlockAudioDevice(device_);
+}
+
 void SdlSpeaker::Set(uint16_t freq_hz) {
+  FinishOpening();
+  Resume();
+  freq_hz_ = freq_hz;
   const uint64_t frame = clock_.Stamp(Position());
   if (audible()) synth_->Push({frame, freq_hz});
 }
 
-void SdlSpeaker::StartDelay(uint32_t delay_ms) { clock_.Advance(Position(), delay_ms); }
+void SdlSpeaker::StartDelay(uint32_t delay_ms) {
+  FinishOpening();
+  Resume();
+  clock_.Advance(Position(), delay_ms);
+}
 
-bool SdlSpeaker::DelayOver() { return clock_.FramesToWait(Position()) == 0; }
+bool SdlSpeaker::DelayOver() {
+  FinishOpening();
+  return clock_.FramesToWait(Position()) == 0;
+}
 
 uint32_t SdlSpeaker::SleepMs() {
+  FinishOpening();
   const uint64_t left = clock_.FramesToWait(Position());
   if (!audible()) return CeilMs(left);
   // The rendered count moves a whole buffer at a time, at moments we cannot see: sleep

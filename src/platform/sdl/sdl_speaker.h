@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/speaker.h"
 #include "platform/speaker_clock.h"
@@ -20,9 +21,10 @@ class SdlSpeaker {
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
-  // Opens the audio device (the audio subsystem must be up); stays silent if that fails.
-  void Open();
-  // Lets what was stamped be heard out, briefly, then closes the device.
+  // Starts SDL's audio and opens the device on a thread of its own, so that neither holds up
+  // the window; the speaker's first use waits for it. Silent if either fails.
+  void OpenInBackground();
+  // Lets what was stamped be heard out, briefly, then closes the device and SDL's audio.
   void Close();
 
   void Set(uint16_t freq_hz);
@@ -30,19 +32,39 @@ class SdlSpeaker {
   bool DelayOver();
   // How long the running delay may sleep before it must look again.
   uint32_t SleepMs();
+  // The program waits in silence: a while after the last tone was heard out, the audio
+  // callback is held, so that the audio thread stops waking for every buffer; the next change
+  // resumes it.
+  void Idle();
 
+  // Still opening on its thread: nothing of it has been used yet.
+  bool opening() const { return opening_; }
   bool audible() const { return device_ != 0 && !stalled_; }
+  bool held() const { return held_; }
 
  private:
   using Clock = std::chrono::steady_clock;
+  void OpenDevice();  // on the opening thread
+  static int OpenDeviceThread(void* speaker);
+  void FinishOpening();
+  void Resume();
   // Frames rendered, or frames of the monotonic clock while silent.
   uint64_t Position();
   static void Callback(void* userdata, Uint8* stream, int len);
 
   std::unique_ptr<SpeakerSynth> synth_;
+  // An SDL thread, not a std::thread: SDL frees a thread's error text only for its own.
+  SDL_Thread* opener_ = nullptr;
+  bool opening_ = false;
+  // Written by the opening thread, read after it is joined.
+  bool audio_up_ = false;
+  std::string open_error_;
   SDL_AudioDeviceID device_ = 0;
   uint32_t buffer_frames_ = 0;
+
   SpeakerClock clock_;
+  uint16_t freq_hz_ = 0;
+  bool held_ = false;
 
   // The silent clock counts on from silent_base_frames_ at silent_since_.
   uint64_t silent_base_frames_ = 0;

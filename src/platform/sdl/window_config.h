@@ -1,0 +1,22 @@
+// How the window shows the picture: its scale mode, starting size and fullscreen. Free of SDL,
+// so that the program's options can be read without it.
+#pragma once
+
+namespace kotir {
+
+enum class ScaleMode {
+  // Whole multiples of 640 x 480 only: sharp pixels, black bars around.
+  kWhole,
+  // The largest picture that fits: a whole multiple, then smoothed for the last fraction.
+  kFit,
+};
+
+struct WindowConfig {
+  bool fullscreen = false;
+  ScaleMode scale_mode = ScaleMode::kWhole;
+  // The window's starting size in multiples of 640 x 480; 0 is the largest that fits the
+  // desktop. A multiple larger than the largest display is cut down to fit it.
+  int scale = 0;
+};
+
+}  // namespace kotir

@@ -1,0 +1,160 @@
+// The window's X11 side, through the display and window that SDL hands out.
+#include "platform/sdl/x11_window.h"
+
+#include <SDL_syswm.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace kotir {
+
+namespace {
+
+constexpr char kEscape = '\x1b';
+
+// The next code point of `text` from `at`, or U+FFFD for a malformed sequence.
+char32_t NextCodePoint(std::string_view text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at++);
+  if (lead < 0x80) return lead;
+  int more = 0;
+  char32_t cp = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    more = 1, cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    more = 2, cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    more = 3, cp = lead & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  for (int i = 0; i < more; ++i) {
+    if (at >= text.size() || (byte(at) & 0xC0) != 0x80) return 0xFFFD;
+    cp = cp << 6 | (byte(at++) & 0x3F);
+  }
+  return cp;
+}
+
+// The ISO 8859-5 byte of a code point, or 0 when it has none in the right half.
+unsigned char Iso8859_5(char32_t cp) {
+  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<unsigned char>(cp - 0x0410 + 0xB0);
+  if ((cp >= 0x0401 && cp <= 0x040C) || cp == 0x040E || cp == 0x040F) {
+    return static_cast<unsigned char>(cp - 0x0400 + 0xA0);
+  }
+  if ((cp >= 0x0451 && cp <= 0x045C) || cp == 0x045E || cp == 0x045F) {
+    return static_cast<unsigned char>(cp - 0x0450 + 0xF0);
+  }
+  switch (cp) {
+    case 0x00A0:
+      return 0xA0;
+    case 0x00AD:
+      return 0xAD;
+    case 0x00A7:
+      return 0xFD;
+    case 0x2116:
+      return 0xF0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::string CompoundText(std::string_view utf8) {
+  // The right half starts as Latin-1's; a segment of another set starts by designating it.
+  enum class Right { kLatin1, kCyrillic } right = Right::kLatin1;
+  const auto designate = [&](std::string& out, Right set) {
+    if (right == set) return;
+    out += kEscape;
+    out += '-';
+    out += set == Right::kLatin1 ? 'A' : 'L';
+    right = set;
+  };
+  std::string out;
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const char32_t cp = NextCodePoint(utf8, at);
+    if ((cp >= 0x20 && cp < 0x7F) || cp == '\t' || cp == '\n') {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    const unsigned char cyrillic = Iso8859_5(cp);
+    if (cyrillic != 0 && (right == Right::kCyrillic || cp > 0xFF)) {
+      designate(out, Right::kCyrillic);
+      out += static_cast<char>(cyrillic);
+    } else if (cp >= 0xA0 && cp <= 0xFF) {
+      designate(out, Right::kLatin1);
+      out += static_cast<char>(cp);
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+void X11Window::Bind(SDL_Window* window) {
+  Unbind();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  Display* display = info.info.x11.display;
+  display_ = display;
+  window_ = info.info.x11.window;
+  compound_text_ = XInternAtom(display, "COMPOUND_TEXT", False);
+  utf8_string_ = XInternAtom(display, "UTF8_STRING", False);
+  net_wm_icon_name_ = XInternAtom(display, "_NET_WM_ICON_NAME", False);
+}
+
+void X11Window::Unbind() {
+  display_ = nullptr;
+  window_ = 0;
+}
+
+void X11Window::SetTitle(std::string_view utf8) {
+  if (display_ == nullptr) return;
+  auto* display = static_cast<Display*>(display_);
+  const std::string compound = CompoundText(utf8);
+  const auto set = [&](Atom property, Atom type, std::string_view value) {
+    XChangeProperty(display, window_, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(value.data()),
+                    static_cast<int>(value.size()));
+  };
+  set(XA_WM_NAME, compound_text_, compound);
+  set(XA_WM_ICON_NAME, compound_text_, compound);
+  set(net_wm_icon_name_, utf8_string_, utf8);
+  XFlush(display);
+}
+
+bool X11Window::WaitInput(uint32_t timeout_ms, bool flush) {
+  if (display_ == nullptr) return true;
+  auto* display = static_cast<Display*>(display_);
+  // Events that Xlib has read already would never wake the poll.
+  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  if (flush) XFlush(display);
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  const int timeout = static_cast<int>(std::min<uint32_t>(timeout_ms, INT32_MAX));
+  // Readable, an error for SDL to find, or a signal that SDL turns into a quit event.
+  return poll(&connection, 1, timeout) != 0;
+}
+
+#else
+
+void X11Window::Bind(SDL_Window*) {}
+void X11Window::Unbind() {}
+void X11Window::SetTitle(std::string_view) {}
+bool X11Window::WaitInput(uint32_t, bool) { return true; }
+
+#endif
+
+}  // namespace kotir

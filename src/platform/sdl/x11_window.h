@@ -1,0 +1,41 @@
+// What SDL 2.26 leaves undone on X11: WM_NAME in an encoding that window managers can read,
+// and a wait for the display's input that costs one system call instead of SDL's dozen.
+// Inert where the window is not an X11 one.
+#pragma once
+
+#include <SDL_video.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kotir {
+
+// Text as ICCCM's COMPOUND_TEXT: ASCII, with Latin-1 and Cyrillic in ISO 8859-1 and ISO 8859-5
+// segments; any other character, and any control but tab and newline, becomes '?'.
+std::string CompoundText(std::string_view utf8);
+
+class X11Window {
+ public:
+  X11Window() = default;
+  // Binds to the X11 display and window behind `window`, if there are such.
+  void Bind(SDL_Window* window);
+  void Unbind();
+  bool bound() const { return display_ != nullptr; }
+
+  // WM_NAME and WM_ICON_NAME in COMPOUND_TEXT, _NET_WM_ICON_NAME in UTF-8 (SDL sets
+  // _NET_WM_NAME itself, and WM_NAME garbled: UTF-8 bytes typed as Latin-1).
+  void SetTitle(std::string_view utf8);
+
+  // Sleeps until the display has input for SDL, a signal arrives or timeout_ms pass; true
+  // unless the time ran out with nothing to read. `flush` sends requests still buffered
+  // first (Xlib's flush also reads the connection, so it is left out when nothing was asked).
+  bool WaitInput(uint32_t timeout_ms, bool flush);
+
+ private:
+  void* display_ = nullptr;  // Display*, kept out of this header with the rest of Xlib
+  unsigned long window_ = 0;
+  unsigned long compound_text_ = 0, utf8_string_ = 0, net_wm_icon_name_ = 0;
+};
+
+}  // namespace kotir

@@ -1,0 +1,222 @@
+// The picture's placement and scaling: whole multiples repeat pixels exactly, fit sizes stay
+// sharp with blends only at seams, and redrawing a changed part gives the same pixels as
+// drawing everything again.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sdl/picture_scaler.h"
+#include "platform/surface.h"
+
+namespace kotir {
+namespace {
+
+constexpr std::array<uint32_t, 16> kPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr PixelFormat kRgb{16, 8, 0, 0};
+constexpr uint32_t kUntouched = 0x12345678;
+constexpr size_t kPixels = size_t{kScreenWidth} * kScreenHeight;
+
+using Picture = std::vector<uint8_t>;
+
+Picture RandomPicture(uint32_t seed) {
+  std::mt19937 rng(seed);
+  Picture picture(kPixels);
+  for (uint8_t& p : picture) p = static_cast<uint8_t>(rng() % 16);
+  return picture;
+}
+
+// An output of width x height, every pixel kUntouched until drawn.
+struct Output {
+  Output(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, kUntouched) {}
+  uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  int pitch() const { return width * static_cast<int>(sizeof(uint32_t)); }
+  void Draw(PictureScaler& scaler, const Picture& picture, const SDL_Rect& out) {
+    scaler.Draw(picture.data(), kPalette, out, kRgb, &at(out.x, out.y), pitch());
+  }
+  int width, height;
+  std::vector<uint32_t> pixels;
+};
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+struct RectCase {
+  int width, height;
+  ScaleMode mode;
+  SDL_Rect expected;
+};
+
+TEST(PictureRect, WholeScalesOrFitsCentredKeepingTheShape) {
+  const RectCase cases[] = {
+      {640, 480, ScaleMode::kWhole, {0, 0, 640, 480}},
+      {1279, 959, ScaleMode::kWhole, {319, 239, 640, 480}},
+      {1280, 1024, ScaleMode::kWhole, {0, 32, 1280, 960}},
+      {1920, 1080, ScaleMode::kWhole, {320, 60, 1280, 960}},
+      {2560, 1440, ScaleMode::kWhole, {320, 0, 1920, 1440}},
+      {3840, 2160, ScaleMode::kWhole, {640, 120, 2560, 1920}},
+      {600, 480, ScaleMode::kWhole, {0, 15, 600, 450}},
+      {640, 300, ScaleMode::kWhole, {120, 0, 400, 300}},
+      {640, 480, ScaleMode::kFit, {0, 0, 640, 480}},
+      {1920, 1080, ScaleMode::kFit, {240, 0, 1440, 1080}},
+      {3840, 2160, ScaleMode::kFit, {480, 0, 2880, 2160}},
+      {1000, 1000, ScaleMode::kFit, {0, 125, 1000, 750}},
+      {1279, 959, ScaleMode::kFit, {0, 0, 1279, 959}},
+  };
+  for (const RectCase& c : cases) {
+    const SDL_Rect r = PictureRect(c.width, c.height, c.mode);
+    EXPECT_TRUE(SameRect(r, c.expected))
+        << c.width << "x" << c.height << (c.mode == ScaleMode::kFit ? " fit" : " whole") << " gave "
+        << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+  EXPECT_EQ(WholeScale(1920, 1040), 2);
+  EXPECT_EQ(WholeScale(3840, 2160), 4);
+  EXPECT_EQ(WholeScale(1279, 2000), 1);
+  EXPECT_EQ(WholeScale(300, 200), 1);
+}
+
+TEST(PictureScaler, WholeMultiplesRepeatEachPixelAndLeaveTheBarsAlone) {
+  const Picture picture = RandomPicture(1);
+  for (int scale : {1, 2, 3}) {
+    Output output(kScreenWidth * scale + 10, kScreenHeight * scale + 6);
+    PictureScaler scaler;
+    const SDL_Rect target{5, 3, kScreenWidth * scale, kScreenHeight * scale};
+    scaler.SetTarget(target);
+    output.Draw(scaler, picture, {0, 0, output.width, output.height});
+    int wrong = 0;
+    for (int y = 0; y < output.height; ++y) {
+      for (int x = 0; x < output.width; ++x) {
+        const bool inside =
+            x >= target.x && x < target.x + target.w && y >= target.y && y < target.y + target.h;
+        const uint32_t expected =
+            inside
+                ? kPalette[picture[(y - target.y) / scale * kScreenWidth + (x - target.x) / scale]]
+                : kUntouched;
+        wrong += output.at(x, y) != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "scale " << scale;
+  }
+}
+
+TEST(PictureScaler, PacksChannelsAndAlphaOfTheOutputFormat) {
+  Picture picture(kPixels, 12);  // 0xFF5555
+  Output output(kScreenWidth, kScreenHeight);
+  PictureScaler scaler;
+  scaler.SetTarget({0, 0, kScreenWidth, kScreenHeight});
+  const PixelFormat bgra{8, 16, 24, 0x000000FFu};
+  scaler.Draw(picture.data(), kPalette, {0, 0, kScreenWidth, kScreenHeight}, bgra,
+              output.pixels.data(), output.pitch());
+  EXPECT_EQ(output.at(0, 0), 0x5555FFFFu);
+  EXPECT_EQ(output.at(639, 479), 0x5555FFFFu);
+}
+
+// Channel by channel, c lies between the two ends.
+bool Between(uint32_t c, std::pair<uint32_t, uint32_t> ends) {
+  for (int shift : {0, 8, 16}) {
+    const uint32_t cc = c >> shift & 0xFF, ca = ends.first >> shift & 0xFF,
+                   cb = ends.second >> shift & 0xFF;
+    if (cc < std::min(ca, cb) || cc > std::max(ca, cb)) return false;
+  }
+  return true;
+}
+
+TEST(PictureScaler, FitSizesStaySharpWithBlendsOnlyWhereTwoPixelsMeet) {
+  // Left half blue, right half yellow, at 4.5 times: plain smoothing would blur the edge over
+  // four or five output pixels; a whole prescale leaves at most two blended ones.
+  Picture picture(kPixels, 1);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = kScreenWidth / 2; x < kScreenWidth; ++x) picture[y * kScreenWidth + x] = 14;
+  }
+  const SDL_Rect target{0, 0, 2880, 2160};
+  Output output(target.w, target.h);
+  PictureScaler scaler;
+  scaler.SetTarget(target);
+  output.Draw(scaler, picture, target);
+  for (int y : {0, 1000, 2159}) {
+    int blended = 0;
+    for (int x = 0; x < target.w; ++x) {
+      const uint32_t c = output.at(x, y);
+      if (c == kPalette[1] || c == kPalette[14]) continue;
+      ++blended;
+      EXPECT_TRUE(Between(c, {kPalette[1], kPalette[14]})) << x << "," << y;
+      EXPECT_NEAR(x, target.w / 2.0, 2) << "a blend away from the edge, row " << y;
+    }
+    EXPECT_GE(blended, 1) << "row " << y;
+    EXPECT_LE(blended, 2) << "row " << y;
+    EXPECT_EQ(output.at(0, y), kPalette[1]);
+    EXPECT_EQ(output.at(target.w - 1, y), kPalette[14]);
+  }
+  // One colour throughout scales to exactly that colour, edges included.
+  Picture plain(kPixels, 7);
+  output.Draw(scaler, plain, target);
+  int off = 0;
+  for (uint32_t c : output.pixels) off += c != kPalette[7];
+  EXPECT_EQ(off, 0);
+}
+
+struct RedrawCase {
+  const char* name;
+  int width, height;
+  ScaleMode mode;
+};
+
+void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedPartRedraw : public testing::TestWithParam<RedrawCase> {};
+
+TEST_P(ChangedPartRedraw, GivesTheSamePixelsAsAFullRedraw) {
+  const RedrawCase& c = GetParam();
+  const SDL_Rect target = PictureRect(c.width, c.height, c.mode);
+  PictureScaler scaler;
+  scaler.SetTarget(target);
+  const SDL_Rect whole{0, 0, c.width, c.height};
+  std::mt19937 rng(42);
+  Picture before = RandomPicture(2);
+  Output shown(c.width, c.height);
+  shown.Draw(scaler, before, whole);
+  for (int round = 0; round < 6; ++round) {
+    Picture after = before;
+    SDL_Rect changed{};
+    changed.w = 1 + static_cast<int>(rng() % (round < 3 ? 4 : 200));
+    changed.h = 1 + static_cast<int>(rng() % (round < 3 ? 4 : 100));
+    changed.x = static_cast<int>(rng() % (kScreenWidth - changed.w + 1));
+    changed.y = static_cast<int>(rng() % (kScreenHeight - changed.h + 1));
+    if (round == 0) changed = {0, 0, 1, 1};
+    if (round == 1) changed = {kScreenWidth - 1, kScreenHeight - 1, 1, 1};
+    for (int y = changed.y; y < changed.y + changed.h; ++y) {
+      for (int x = changed.x; x < changed.x + changed.w; ++x) {
+        after[y * kScreenWidth + x] =
+            static_cast<uint8_t>((after[y * kScreenWidth + x] + 1 + rng() % 15) % 16);
+      }
+    }
+    const SDL_Rect out = scaler.OutputRect(changed);
+    shown.Draw(scaler, after, out);
+    Output full(c.width, c.height);
+    full.Draw(scaler, after, whole);
+    int wrong = 0;
+    for (size_t i = 0; i < full.pixels.size(); ++i) wrong += shown.pixels[i] != full.pixels[i];
+    ASSERT_EQ(wrong, 0) << "round " << round << ", changed " << changed.x << "," << changed.y << " "
+                        << changed.w << "x" << changed.h << ", redrawn " << out.x << "," << out.y
+                        << " " << out.w << "x" << out.h;
+    before = after;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ChangedPartRedraw,
+    testing::Values(RedrawCase{"Whole2InABarredWindow", 1400, 1000, ScaleMode::kWhole},
+                    RedrawCase{"Fit4Point5OnA4kScreen", 3840, 2160, ScaleMode::kFit},
+                    RedrawCase{"Fit1Point7", 1100, 816, ScaleMode::kFit},
+                    RedrawCase{"ShrunkBelowOne", 500, 400, ScaleMode::kWhole}),
+    [](const testing::TestParamInfo<RedrawCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kotir
