@@ -3,6 +3,9 @@
 # worker). Nothing here reaches the network: none of emscripten's ports is used.
 
 add_dependencies(kotir_platform kotir_host_tools)
+# A recording names the version that made it, so that only the same game replays it.
+include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
+target_link_libraries(kotir_platform PUBLIC kotir_version)
 
 add_library(kotir_web STATIC
   src/platform/web/web_device.cpp
@@ -14,7 +17,7 @@ set(KOTIR_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 set(KOTIR_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 
 add_executable(kotir src/web_main.cpp)
-target_link_libraries(kotir PRIVATE kotir_game kotir_web)
+target_link_libraries(kotir PRIVATE kotir_game kotir_web kotir_record)
 set_target_properties(kotir PROPERTIES
   OUTPUT_NAME kotir
   SUFFIX .js

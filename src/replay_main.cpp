@@ -15,6 +15,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
 #include "platform/process_start.h"
+#include "record/recording.h"
 
 namespace {
 
@@ -40,6 +41,30 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::cout << "kotir-replay " << kotir::kVersion << '\n';
     return 0;
+  }
+
+  // A recording is checked whole before anything is replayed.
+  if (!options.script_path.empty()) {
+    kotir::ScriptFile file;
+    if (!kotir::ReadScriptFile(options.script_path, file, error)) {
+      std::cerr << "kotir-replay: refused: " << error << '\n';
+      return kBadCommandLine;
+    }
+    if (file.is_recording && options.time_of_day) {
+      return BadCommandLine("a recording gives its own time; --time cannot change it");
+    }
+    if (file.time_of_day) options.time_of_day = file.time_of_day;
+    if (!file.complete) {
+      std::cerr << "kotir-replay: " << options.script_path
+                << " has no end line (the game was cut off); "
+                << "replaying its " << file.keys << " whole keys\n";
+    }
+    options.script = std::move(file.script);
+    for (const kotir::ScriptStep& step : options.script) {
+      if (step.kind == kotir::ScriptStep::Kind::Shot && options.shots_dir.empty()) {
+        return BadCommandLine("shot:" + step.shot_name + " needs --shots DIR");
+      }
+    }
   }
 
   // Every output is checked before the run, so that a long game does not end in vain.

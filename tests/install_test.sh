@@ -47,6 +47,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:malloc_context_size=40"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/sdl/lsan_system_libs.supp"
 
+# A finished game's result goes into the results log: a folder of the test's own, never the
+# user's.
+export XDG_DATA_HOME="$work/data"
+
 stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.txt" 2>&1 </dev/null ||
   fail "cmake --install into the staging folder failed"

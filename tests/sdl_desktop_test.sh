@@ -55,7 +55,7 @@ fail() {
 }
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
 # A home of the test's own: the program's settings and pictures must never be the user's.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 unset XDG_PICTURES_DIR
 mkdir -p "$HOME"
 settings="$XDG_CONFIG_HOME/kotir/settings"

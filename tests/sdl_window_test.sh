@@ -47,8 +47,9 @@ fail() {
   exit 1
 }
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
-# F11 switches fullscreen, which the program keeps in its settings: never the user's own.
-export XDG_CONFIG_HOME="$work/config"
+# F11 switches fullscreen, which the program keeps in its settings, and a finished game goes
+# into the results log: never the user's own.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 # A sanitizer build: full stacks, so that leaks within the system's libraries are known as such.
 here=$(cd "$(dirname "$0")" && pwd)

@@ -12,6 +12,7 @@ sdl='"platform/sdl/|<SDL[^>]*>'
 headless='"platform/headless/'
 web='"platform/web/|<emscripten[^>]*>'
 image='"platform/png_writer\.h"|<png\.h>'
+record='"record/'
 
 failed=0
 # check FILES... -- FORBIDDEN-REGEX REASON
@@ -35,14 +36,18 @@ platform_core=()
 for f in platform/*.h platform/*.cpp; do
   case $f in platform/png_writer.*) ;; *) platform_core+=("$f") ;; esac
 done
-check "$game|$sdl|$headless|$web|$image" "the platform must not depend on the game, a device or libpng" \
+check "$game|$sdl|$headless|$web|$image|$record" "the platform must not depend on the game, a device or libpng" \
   "${platform_core[@]}"
 check "$game|$sdl|$headless|$web" "the image writer is below the game and the devices" platform/png_writer.*
-check "$sdl|$headless|$web|$image" "the game sees only the platform's surface and console" \
+check "$sdl|$headless|$web|$image|$record" "the game sees only the platform's surface and console" \
   game/* screen/* startup/*
-check "$game|$sdl|$web" "the headless device sees only the platform" platform/headless/*
-check "$game|$headless|$web" "the SDL device sees only the platform" platform/sdl/*
-check "$game|$sdl|$headless|$image" "the browser device sees only the platform" platform/web/*
+check "$game|$sdl|$web|$record" "the headless device sees only the platform" platform/headless/*
+check "$game|$headless|$web|$record" "the SDL device sees only the platform" platform/sdl/*
+check "$game|$sdl|$headless|$image|$record" "the browser device sees only the platform" platform/web/*
+# Recordings sit on the platform and the harness's script language, and watch any device
+# through its interface alone.
+check "$game|$sdl|$web|$image|\"platform/headless/headless_device\.h\"" \
+  "recordings see only the platform and the script language" record/*
 
 if [ "$failed" -ne 0 ]; then
   echo "layer check: FAILED" >&2

@@ -40,6 +40,19 @@ TEST(WindowOptions, TakesEveryOptionInEitherForm) {
   EXPECT_TRUE(options.help);
 }
 
+TEST(WindowOptions, TakesTheRecordingsAndTheResults) {
+  WindowOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseWindowOptions({"--record", "a.rec", "--time", "01:02:03.04"}, options, error))
+      << error;
+  EXPECT_EQ(options.record_path, "a.rec");
+  EXPECT_TRUE(options.time_of_day);
+  ASSERT_TRUE(ParseWindowOptions({"--play=b.rec", "--results"}, options, error)) << error;
+  EXPECT_EQ(options.play_path, "b.rec");
+  EXPECT_TRUE(options.results);
+  EXPECT_EQ(options.record_path, "");
+}
+
 TEST(WindowOptions, RefusesAnythingElseInOneLine) {
   const std::pair<Args, std::string> bad[] = {
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
@@ -54,6 +67,11 @@ TEST(WindowOptions, RefusesAnythingElseInOneLine) {
       {{"--time", "24:00:00.00"}, "not '24:00:00.00'"},
       {{"--time"}, "--time needs a value"},
       {{"--scale", "2\n\x1b[2J"}, "not '2??[2J'"},
+      {{"--record"}, "--record needs a value"},
+      {{"--record="}, "--record needs a file name"},
+      {{"--play", "a", "--play", "b"}, "--play is given twice"},
+      {{"--play", "a", "--record", "b"}, "takes neither --record nor --time"},
+      {{"--play", "a", "--time", "01:02:03.04"}, "takes neither --record nor --time"},
   };
   for (const auto& [args, reason] : bad) {
     WindowOptions options;

@@ -317,6 +317,81 @@ class WebGame(unittest.TestCase):
         self.to_trading_screen()
         self.assert_canvas_becomes(harness_shot('Enter shot:s'), 'day 1 offline')
 
+    def test_the_recording_of_a_game_replays_in_the_harness_and_through_play(self):
+        self.open()
+        self.to_trading_screen()
+        self.assertTrue(self.driver.find_element('id', 'download').is_displayed())
+        for key in (Keys.ESCAPE, '3', Keys.ENTER, Keys.F2, Keys.TAB, Keys.ESCAPE, '2', Keys.ENTER,
+                    Keys.F10):
+            self.keys(key)
+            time.sleep(0.2)
+        work = tempfile.mkdtemp(prefix='kotir-web-recording-')
+        try:
+            shutil.copy(os.path.join(ARGS.site, 'Kotir.PCX'), work)
+
+            def harness(*args, code=0):
+                run = subprocess.run([ARGS.replay] + list(args), cwd=work,
+                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                self.assertEqual(run.returncode, code, run.stderr.decode(errors='replace'))
+
+            # What the download buttons give, as the results wait for their key: the harness
+            # shows the very same screen, ticker and all.
+            cut = self.driver.execute_script('return window.kotirRecording()')
+            self.assertNotIn('\nend ', cut)
+            body = [line.rsplit(' ~', 1)[0] for line in cut.split('\n')[1:] if line]
+            with open(os.path.join(work, 'results.txt'), 'w', encoding='utf-8') as f:
+                f.write('\n'.join(body + ['shot:s']) + '\n')
+            harness('--script', 'results.txt', '--shots', work, code=3)
+            self.assert_canvas_becomes(read_png_rgb(os.path.join(work, 's.png')),
+                                       'the results as the harness shows them', masked=False)
+
+            self.keys(Keys.SPACE)
+            wait_for(lambda: self.dataset('exit') is not None, 'the end of the program')
+            self.assertEqual(self.dataset('exit'), '0')
+            self.assertTrue(self.driver.find_element('id', 'download-ended').is_displayed())
+            text = self.driver.execute_script('return window.kotirRecording()')
+            lines = text.split('\n')
+            self.assertTrue(lines[0].startswith('kotir-recording 1 '), lines[0])
+            self.assertTrue(lines[-2].startswith('end '), lines[-2])
+            with open(os.path.join(work, 'game.rec'), 'w', encoding='utf-8') as f:
+                f.write(text)
+            harness('--script', 'game.rec')
+
+            # ?play= replays it in the page to the same end; a cut one as far as it goes, where
+            # the player takes over; a damaged one is refused.
+            played = os.path.join(work, 'site')
+            shutil.copytree(ARGS.site, played)
+            shutil.copy(os.path.join(work, 'game.rec'), played)
+            with open(os.path.join(played, 'cut.rec'), 'w', encoding='utf-8') as f:
+                f.write(cut)
+            with open(os.path.join(played, 'damaged.rec'), 'w', encoding='utf-8') as f:
+                f.write(text.replace('F10 ~', 'F9 ~', 1))
+            site = web_browser.Site(played)
+            try:
+                self.open('?play=game.rec', site=site.url)
+                self.keys(Keys.SPACE)
+                wait_for(lambda: self.dataset('exit') is not None, 'the end of the replay')
+                self.assertEqual(self.dataset('exit'), '0')
+                self.open('?play=cut.rec', site=site.url)
+                self.keys(Keys.SPACE)
+                self.assert_canvas_becomes(read_png_rgb(os.path.join(work, 's.png')),
+                                           'the cut replay\'s results', masked=False)
+                self.assertEqual(self.dataset('exit'), None)
+                # Past the replay's pause at a key wait, where a key would only speed it up.
+                time.sleep(1)
+                self.keys(Keys.SPACE)
+                wait_for(lambda: self.dataset('exit') is not None, 'the player\'s end')
+                self.assertEqual(self.dataset('exit'), '0')
+                self.open('?play=damaged.rec', site=site.url)
+                self.keys(Keys.SPACE)
+                wait_for(lambda: self.dataset('exit') is not None, 'the refusal')
+                self.assertEqual(self.dataset('exit'), '2')
+                self.assertIn('refused', self.driver.find_element('id', 'console').text)
+            finally:
+                site.close()
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
     def test_without_the_picture_the_kit_reports_and_the_game_goes_on(self):
         self.open(site=Browser.bare_site)
         self.keys(Keys.SPACE)

@@ -32,6 +32,8 @@ constexpr std::string_view kBreakName = "Ctrl-Break";
 constexpr std::string_view kAltPrefix = "Alt-";
 constexpr std::string_view kPollPrefix = "poll:";
 constexpr std::string_view kShotPrefix = "shot:";
+constexpr std::string_view kCodePrefix = "code:";
+constexpr std::string_view kExtendedPrefix = "ext:";
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -125,6 +127,17 @@ class Parser {
       const std::optional<uint64_t> polls = ParseCount(token.substr(kPollPrefix.size()), 18);
       if (!polls) return Fail(token, "poll:N needs a number of polls");
       return Add({ScriptStep::Kind::Idle, {}, *polls, {}}, token);
+    }
+    // Any key a device can give, named or not, so that a recording can always write it down.
+    if (token.starts_with(kCodePrefix)) {
+      const std::optional<uint64_t> code = ParseCount(token.substr(kCodePrefix.size()), 3);
+      if (!code || *code == 0 || *code > 255) return Fail(token, "code:N needs N from 1 to 255");
+      return Add({ScriptStep::Kind::Key, {static_cast<uint8_t>(*code), 0}, 0, {}}, token);
+    }
+    if (token.starts_with(kExtendedPrefix)) {
+      const std::optional<uint64_t> code = ParseCount(token.substr(kExtendedPrefix.size()), 3);
+      if (!code || *code > 255) return Fail(token, "ext:N needs N from 0 to 255");
+      return Add({ScriptStep::Kind::Key, {0, static_cast<uint8_t>(*code)}, 0, {}}, token);
     }
     if (token.starts_with(kShotPrefix)) {
       const std::string_view name = token.substr(kShotPrefix.size());

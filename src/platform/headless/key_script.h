@@ -39,6 +39,8 @@ inline constexpr size_t kMaxScriptSteps = 1'000'000;
 //   TOKEN*N                            the token N times
 //   poll:N                             N polls find no key before the next key comes
 //   shot:NAME                          a screenshot when the program next asks for a key
+//   code:N                             the key of character code N (1 to 255)
+//   ext:N                              the extended key of scan code N (0 to 255)
 //   anything else                      its characters, each its CP866 code, one key each
 bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error);
 

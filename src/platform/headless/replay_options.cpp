@@ -10,6 +10,7 @@ const char* const kReplayUsage =
     "usage: kotir-replay [options]\n"
     "  --time HH:MM:SS.CC    the time of day the program reads (default: the local time)\n"
     "  --keys SCRIPT         the keys typed, as white-space separated tokens\n"
+    "  --script FILE         the keys (and the time) from a recording or a script file\n"
     "  --shots DIR           where shot:NAME saves NAME.png, and end.png at the script's end\n"
     "  --wav FILE            the speaker as a 48 kHz mono 16-bit WAV file\n"
     "  --log FILE            a JSON line of the game's state at every key and line read\n"
@@ -82,7 +83,7 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       name.resize(eq);
     }
     if (name != "--time" && name != "--keys" && name != "--shots" && name != "--wav" &&
-        name != "--log" && name != "--graphics") {
+        name != "--log" && name != "--graphics" && name != "--script") {
       error = "unknown option '" + name + "'";
       return false;
     }
@@ -125,9 +126,15 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       options.shots_dir = *value;
     } else if (name == "--wav") {
       options.wav_path = *value;
+    } else if (name == "--script") {
+      options.script_path = *value;
     } else {
       options.log_path = *value;
     }
+  }
+  if (!options.script_path.empty() && !options.script.empty()) {
+    error = "--script and --keys cannot both give the keys";
+    return false;
   }
   if (options.shots_dir.empty()) {
     for (const ScriptStep& step : options.script) {

@@ -16,6 +16,7 @@ namespace kotir {
 struct ReplayOptions {
   std::optional<TimeOfDay> time_of_day;  // --time; none: the real local time
   std::vector<ScriptStep> script;        // --keys
+  std::string script_path;               // --script: a recording or a script file
   std::string shots_dir;                 // --shots
   std::string wav_path;                  // --wav
   std::string log_path;                  // --log

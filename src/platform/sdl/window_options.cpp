@@ -13,11 +13,17 @@ const char* const kWindowUsage =
     "  --mute                no sound\n"
     "  --time HH:MM:SS.CC    the time of day the game reads, which seeds its market\n"
     "                        (default: the clock), to play a market again or share it\n"
+    "  --record FILE         write the game's time and keys to FILE, a new file, as it goes\n"
+    "  --play FILE           replay a recording at its pace; a key speeds it up, Esc hands\n"
+    "                        the game over to you\n"
+    "  --results             the results of the games played, best profit first\n"
     "  -h, --help            this text\n"
     "  --version             the version\n"
     "Fullscreen, scale and mute are read from $XDG_CONFIG_HOME/kotir/settings (else\n"
     "~/.config/kotir/settings), where switching fullscreen is kept; an option holds for its\n"
-    "run only. F12 or PrintScreen saves a screenshot into the kotir folder of the pictures\n"
+    "run only. Every game that reaches its results is kept in $XDG_DATA_HOME/kotir/results\n"
+    "(else ~/.local/share/kotir/results). F12 or PrintScreen saves a screenshot into the kotir "
+    "folder of the pictures\n"
     "folder, else into the current folder.\n";
 
 namespace {
@@ -38,7 +44,7 @@ std::string Shown(const std::string& text) {
 bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& options,
                         std::string& error) {
   options = WindowOptions{};
-  bool seen_scale = false, seen_time = false;
+  bool seen_scale = false, seen_time = false, seen_record = false, seen_play = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     if (name == "-f" || name == "--fullscreen") {
@@ -57,6 +63,10 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       options.version = true;
       continue;
     }
+    if (name == "--results") {
+      options.results = true;
+      continue;
+    }
     std::optional<std::string> value;
     if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
       value = name.substr(eq + 1);
@@ -67,6 +77,10 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       seen = &seen_scale;
     } else if (name == "--time") {
       seen = &seen_time;
+    } else if (name == "--record") {
+      seen = &seen_record;
+    } else if (name == "--play") {
+      seen = &seen_play;
     } else if (name.starts_with("-")) {
       error = "unknown option " + Shown(args[i]);
       return false;
@@ -94,6 +108,12 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
         return false;
       }
       options.scale = scale;
+    } else if (name == "--record" || name == "--play") {
+      if (value->empty()) {
+        error = name + " needs a file name";
+        return false;
+      }
+      (name == "--record" ? options.record_path : options.play_path) = *value;
     } else {
       TimeOfDay time;
       if (!ParseTimeOfDay(*value, time)) {
@@ -102,6 +122,10 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       }
       options.time_of_day = time;
     }
+  }
+  if (!options.play_path.empty() && (!options.record_path.empty() || options.time_of_day)) {
+    error = "--play replays its recording's own game: it takes neither --record nor --time";
+    return false;
   }
   return true;
 }

@@ -15,6 +15,9 @@ struct WindowOptions {
   std::optional<WindowScale> scale;      // --scale
   bool mute = false;                     // --mute
   std::optional<TimeOfDay> time_of_day;  // --time; none: the clock
+  std::string record_path;               // --record: the recording to make
+  std::string play_path;                 // --play: the recording to replay
+  bool results = false;                  // --results: print the results table
   bool help = false;                     // -h, --help
   bool version = false;                  // --version
 };

@@ -67,6 +67,52 @@
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
 
+  // The recording of the game being played, as kotir --record writes it: the download is the
+  // file in the program's memory as it stands, so a game cut short still gives its keys.
+  const recordingPath = '/kotir.rec';
+  const playPath = '/play.rec';
+  // ?play=URL: a recording to replay, fetched by the browser under its own rules of origin,
+  // always into the one file the program is told of, and checked whole by the program.
+  const playUrl = params.get('play');
+  const recording = playUrl
+    ? fetch(playUrl).then((r) => (r.ok ? r.arrayBuffer() : null), () => null)
+    : Promise.resolve(null);
+  const downloads = Array.from(document.querySelectorAll('.download'));
+  function recordingName() {
+    const t = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return 'kotir-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
+        two(t.getHours()) + two(t.getMinutes()) + '.rec';
+  }
+  function download(e) {
+    e.stopPropagation();
+    let bytes;
+    try {
+      bytes = Module.FS.readFile(recordingPath);
+    } catch (err) {
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    link.download = recordingName();
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+  for (const button of downloads) {
+    button.addEventListener('click', download);
+    // The game's keys never press the button.
+    button.addEventListener('keydown', (e) => e.preventDefault());
+  }
+  window.kotirRecording = () => {
+    try {
+      return new TextDecoder().decode(Module.FS.readFile(recordingPath));
+    } catch (err) {
+      return null;
+    }
+  };
+
   let numLock = false;
   addEventListener('keydown', (e) => {
     if (e.getModifierState) numLock = e.getModifierState('NumLock');
@@ -220,7 +266,7 @@
     e.stopImmediatePropagation();
     stats.started = performance.now();
     const audio = openAudio();
-    Promise.all([runtime, picture, audio]).then(([, bytes, opened]) => {
+    Promise.all([runtime, picture, audio, recording]).then(([, bytes, opened, played]) => {
       page.audio = opened;
       root.dataset.audio = opened ? opened.kind : 'none';
       if (bytes) Module.FS.writeFile('Kotir.PCX', new Uint8Array(bytes));
@@ -228,7 +274,16 @@
       setState('running');
       removeEventListener('keydown', start, true);
       removeEventListener('pointerdown', start, true);
-      Module.callMain([]);
+      if (playUrl && !played) {
+        writeText('play=' + playUrl + ': the recording could not be fetched\n');
+        page.finished(2);
+      } else if (playUrl) {
+        Module.FS.writeFile(playPath, new Uint8Array(played));
+        Module.callMain(['--play', playPath]);
+      } else {
+        for (const button of downloads) button.hidden = false;
+        Module.callMain(['--record', recordingPath]);
+      }
     });
   }
   addEventListener('keydown', start, true);

@@ -1,0 +1,52 @@
+// Replays a recording on another device at the pace it was played: the recorded keys and empty
+// polls go to the program, while the player's own presses steer the replay (any key doubles
+// its speed, Esc hands the game to the player from that point on).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/headless/key_script.h"
+#include "record/forwarding_device.h"
+
+namespace kotir {
+
+class PlaybackDevice : public ForwardingDevice {
+ public:
+  static constexpr int kMaxSpeed = 64;
+  // A key the program waited for, with no polls to give the pace, comes after this pause.
+  static constexpr uint32_t kWaitPause_ms = 400;
+
+  PlaybackDevice(Device& inner, std::vector<ScriptStep> script, TimeOfDay time)
+      : ForwardingDevice(inner), script_(std::move(script)), time_(time) {}
+
+  void PollKeys(KeyQueue& keys) override;
+  void WaitKeys(KeyQueue& keys) override;
+  void Delay(uint32_t delay_ms) override;
+  TimeOfDay ReadTimeOfDay() override { return time_; }
+
+  bool replaying() const { return !handed_over_; }
+  int speed() const { return speed_; }
+
+ private:
+  // The player's presses since the last look: Esc hands over, other keys speed up, a break
+  // (the window closed) goes to the program.
+  void Steer(KeyQueue& keys);
+  // The next recorded key into `keys` when it is empty; a poll finds nothing while the
+  // recording says so. At the recording's end the player takes over.
+  void Feed(KeyQueue& keys, bool blocking);
+  void HandOver() { handed_over_ = true; }
+
+  std::vector<ScriptStep> script_;
+  TimeOfDay time_;
+  size_t next_step_ = 0;
+  std::optional<uint64_t> idle_polls_left_;
+  KeyQueue player_;
+  bool handed_over_ = false;
+  int speed_ = 1;
+  uint64_t idle_polls_ = 0;
+  uint32_t delay_left_over_ = 0;  // what a sped-up replay owes of delays shorter than a step
+};
+
+}  // namespace kotir

@@ -1,0 +1,88 @@
+// Recorded games: the time of day the game read and every key it read, with the polls that
+// found no key before each, written as the harness's script language so that a person can read
+// and edit it, and `kotir-replay --script` or `kotir --play` replays it exactly.
+//
+// A recording, line by line; each line ends with " ~" and a CRC-32 of the file from its first
+// byte up to that mark, so that a changed, lost or reordered line is found:
+//   kotir-recording 1 VERSION      the format and the program version that made it
+//   --time HH:MM:SS.CC             the time of day the market is drawn from
+//   poll:N TOKEN                   one key (or Ctrl-Break) per line, after N empty polls
+//   end KEYS                       the game ended; KEYS counts the key lines
+// A file without its end line was cut (the program killed, the machine stopped): it is valid up
+// to its last whole line, and a last line without its newline is dropped. Anything else out of
+// place (a wrong check, a bad token, lines after the end, another version) is damage, and the
+// whole file is refused before anything is replayed.
+//
+// Any other script file: `#` starts a comment line, a `--time HH:MM:SS.CC` line may come before
+// the keys, and every other line holds key tokens; nothing is checked but the syntax.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/headless/key_script.h"
+#include "platform/keyboard.h"
+
+namespace kotir {
+
+// The format number in the first line; a reader refuses any other.
+inline constexpr int kRecordingFormat = 1;
+// A script file is refused past this size, so that a wrong file cannot exhaust the memory.
+inline constexpr size_t kMaxScriptFileBytes = 64U << 20;
+
+// HH:MM:SS.CC.
+std::string FormatTimeOfDay(const TimeOfDay& time);
+
+class RecordingWriter {
+ public:
+  // Creates `path` (never over an existing file, never through a link) and writes the header.
+  // Returns null and says why in `error` when it cannot.
+  static std::unique_ptr<RecordingWriter> Create(const std::string& path, const TimeOfDay& time,
+                                                 std::string& error);
+  ~RecordingWriter();
+  RecordingWriter(const RecordingWriter&) = delete;
+  RecordingWriter& operator=(const RecordingWriter&) = delete;
+
+  // A poll that found no key.
+  void IdlePoll() { ++idle_polls_; }
+  // Each key goes to the disk before the program reads it, so a kill loses at most that key.
+  void Key(KeyEvent key);
+  void Break();
+  // The end line; nothing is written after it.
+  void End();
+
+  int keys() const { return keys_; }
+  // The first write that failed, empty while none has; nothing more is written after one.
+  const std::string& error() const { return error_; }
+
+ private:
+  RecordingWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  void WriteLine(const std::string& text, bool sync);
+
+  int fd_;
+  std::string path_;
+  uint32_t crc_ = 0;
+  uint64_t idle_polls_ = 0;
+  int keys_ = 0;
+  bool ended_ = false;
+  std::string error_;
+};
+
+struct ScriptFile {
+  std::optional<TimeOfDay> time_of_day;
+  std::vector<ScriptStep> script;
+  bool is_recording = false;
+  bool complete = true;  // false for a recording cut before its end line
+  int keys = 0;          // a recording's key lines
+};
+
+// Parses a whole script file; on a refusal returns false with "line N: why" in `error`.
+bool ParseScriptFile(std::string_view text, ScriptFile& file, std::string& error);
+// Reads and parses the file at `path` (a regular file of at most kMaxScriptFileBytes).
+bool ReadScriptFile(const std::string& path, ScriptFile& file, std::string& error);
+
+}  // namespace kotir

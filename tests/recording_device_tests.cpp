@@ -1,0 +1,270 @@
+// Recording a game on a device and playing it back: what the recording device writes down
+// replays in the harness with the same state at every key read, however the keys arrived, and
+// the playback device gives the program the recorded reads until the player takes over.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game_run.h"
+#include "game/game_state.h"
+#include "game/state_log.h"
+#include "platform/headless/headless_device.h"
+#include "record/playback_device.h"
+#include "record/recording.h"
+#include "record/recording_device.h"
+#include "support/replay_run.h"
+#include "support/temp_dir.h"
+#include "support/test_device.h"
+
+namespace kotir {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReplayRun;
+using testing::TempDir;
+
+constexpr TimeOfDay kTime{10, 20, 30, 40};
+// Buys, sells more than is held (refused), trades on, and ends the game, with the ticker
+// running between the keys.
+constexpr const char* kGame =
+    "Space poll:700 Esc 3 Enter poll:2100 F2 poll:50 Down Esc 9 poll:10 F2 Esc 1 Enter "
+    "poll:4000 F2 F10 poll:5 Enter";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A game on the harness's device under the recording device; returns the device's state log.
+std::string RecordOnHarness(const std::string& keys, const fs::path& recording, int& exit_code) {
+  std::ostringstream log;
+  HeadlessOptions options;
+  std::string error;
+  EXPECT_TRUE(ParseKeyScript(keys, options.script, error)) << error;
+  options.log = &log;
+  options.state_fields = GameStateJsonFields;
+  HeadlessDevice inner(std::move(options));
+  auto writer = RecordingWriter::Create(recording.string(), kTime, error);
+  EXPECT_NE(writer, nullptr) << error;
+  if (!writer) return {};
+  RecordingDevice device(inner, *writer, kTime, nullptr);
+  exit_code = RunGame(device);
+  return log.str();
+}
+
+TEST(RecordingDevice, AGameReplaysInTheHarnessWithTheSameStateAtEveryKeyRead) {
+  const TempDir dir("kotir-rec");
+  const fs::path recording = dir.path() / "game.rec";
+  int exit_code = -1;
+  const std::string played = RecordOnHarness(kGame, recording, exit_code);
+  EXPECT_EQ(exit_code, 0);
+
+  const ReplayRun replay = testing::RunReplay({"--script", recording.string()});
+  EXPECT_EQ(replay.exit_code, 0) << replay.err;
+  EXPECT_EQ(replay.err, "");
+  ASSERT_GT(replay.log_lines.size(), 10U);
+  EXPECT_EQ(replay.log_lines, Lines(played));
+  EXPECT_EQ(replay.last()["DaysPlayed"].number, 3);
+}
+
+// Keys arrive as a window delivers them: several at one look, more than the keyboard buffer
+// holds, and the window closed at last.
+class BurstDevice : public Device {
+ public:
+  struct Burst {
+    int idle_polls;
+    std::vector<KeyEvent> keys;
+    bool close = false;
+  };
+  std::deque<Burst> bursts;
+  std::vector<std::string> log;  // as the harness would write it
+
+  void Attach(const Surface&) override {}
+  void PollKeys(KeyQueue& keys) override { Deliver(keys, false); }
+  void WaitKeys(KeyQueue& keys) override { Deliver(keys, true); }
+  void SetSpeaker(uint16_t) override {}
+  void Delay(uint32_t) override {}
+  TimeOfDay ReadTimeOfDay() override { return {}; }
+  bool HasDisplay() override { return true; }
+  int OpenGraphics(const std::string&) override { return 0; }
+  void SetVideoMode(VideoMode) override {}
+  void WriteText(std::string_view) override {}
+  bool ReadLine(std::string&) override { return false; }
+  void ClearText() override {}
+  void BeforeKeyRead(int keys_read) override {
+    log.push_back("{\"keys\":" + std::to_string(keys_read) + "," + GameStateJsonFields() + "}");
+  }
+  void Finish(int exit_code, int keys_read) override {
+    log.push_back("{\"keys\":" + std::to_string(keys_read) +
+                  ",\"exit\":" + std::to_string(exit_code) + "," + GameStateJsonFields() + "}");
+  }
+
+ private:
+  void Deliver(KeyQueue& keys, bool blocking) {
+    if (bursts.empty()) throw testing::KeysExhausted{};
+    Burst& next = bursts.front();
+    if (!blocking && next.idle_polls-- > 0) return;
+    for (const KeyEvent key : next.keys) keys.Push(key);
+    if (next.close) keys.RequestBreak();
+    bursts.pop_front();
+  }
+};
+
+TEST(RecordingDevice, KeysInBurstsAndBeyondTheBufferReplayAsTheProgramReadThem) {
+  BurstDevice inner;
+  const KeyEvent digit{'7', 8};
+  inner.bursts.push_back({0, {{' ', 57}}});
+  inner.bursts.push_back({300, {{27, 1}, {'2', 3}, {13, 28}, {0, scan::F2}}});
+  inner.bursts.push_back({40, std::vector<KeyEvent>(20, digit)});  // 15 fit
+  inner.bursts.push_back({5, {{0, scan::Left}, {0, 84}, {1, 0}, {'*', 9}}});
+  inner.bursts.push_back({900, {}, true});
+
+  const TempDir dir("kotir-rec");
+  const fs::path recording = dir.path() / "burst.rec";
+  std::string error;
+  auto writer = RecordingWriter::Create(recording.string(), kTime, error);
+  ASSERT_NE(writer, nullptr) << error;
+  RecordingDevice device(inner, *writer, kTime, nullptr);
+  EXPECT_EQ(RunGame(device), 255);
+  EXPECT_EQ(writer->keys(), 1 + 4 + 15 + 4 + 1);
+
+  const ReplayRun replay = testing::RunReplay({"--script", recording.string()});
+  EXPECT_EQ(replay.exit_code, 255) << replay.err;
+  EXPECT_EQ(replay.log_lines, inner.log);
+}
+
+// The player's side of a replay in a window: presses come at given polls, and what the device
+// waited is summed up.
+class PlayerDevice : public BurstDevice {
+ public:
+  uint64_t delayed_ms = 0;
+  uint64_t polls = 0;
+  std::deque<std::pair<uint64_t, KeyEvent>> presses;  // at poll number, the key
+  std::deque<KeyEvent> own_keys;                      // once the player has taken over
+
+  void PollKeys(KeyQueue& keys) override {
+    ++polls;
+    while (!presses.empty() && presses.front().first <= polls) {
+      keys.Push(presses.front().second);
+      presses.pop_front();
+    }
+    if (!keys.HasByte() && !own_keys.empty() && presses.empty()) TakeOwn(keys);
+  }
+  void WaitKeys(KeyQueue& keys) override {
+    if (own_keys.empty()) throw testing::KeysExhausted{};
+    TakeOwn(keys);
+  }
+  void Delay(uint32_t delay_ms) override { delayed_ms += delay_ms; }
+
+ private:
+  void TakeOwn(KeyQueue& keys) {
+    keys.Push(own_keys.front());
+    own_keys.pop_front();
+  }
+};
+
+std::vector<ScriptStep> Script(const std::string& keys) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  EXPECT_TRUE(ParseKeyScript(keys, steps, error)) << error;
+  return steps;
+}
+
+TEST(PlaybackDevice, GivesTheProgramTheRecordedReadsAtTheRecordedPace) {
+  PlayerDevice inner;
+  PlaybackDevice device(inner, Script(kGame), kTime);
+  EXPECT_EQ(RunGame(device), 0);
+  EXPECT_TRUE(device.replaying());
+
+  const ReplayRun replay = testing::RunReplay({"--time", "10:20:30.40", "--keys", kGame});
+  ASSERT_EQ(replay.exit_code, 0) << replay.err;
+  EXPECT_EQ(inner.log, replay.log_lines);
+  // Every recorded poll looked at the window, which keeps the pace of the polls.
+  EXPECT_GE(inner.polls, 700U + 2100 + 50 + 10 + 4000 + 5);
+}
+
+TEST(PlaybackDevice, AKeyPressDoublesTheSpeedAndEscHandsOverAtThatPoint) {
+  PlayerDevice inner;
+  inner.presses = {{3, {'x', 45}}, {5, {'y', 21}}, {40, {27, 1}}};
+  inner.own_keys = {{0, scan::F10}, {13, 28}};
+  PlaybackDevice device(inner, Script("Space poll:1000000 F2 F10 Enter"), kTime);
+  EXPECT_EQ(RunGame(device), 0);
+  EXPECT_FALSE(device.replaying());
+  EXPECT_EQ(device.speed(), 4);
+  // The player's F10 ended the first day long before the recording's F2 was due.
+  EXPECT_LT(inner.polls, 1000U);
+  EXPECT_EQ(G.DaysPlayed, 1);
+
+  PlayerDevice sped;
+  PlaybackDevice fast(sped, Script("poll:100 F2"), kTime);
+  sped.presses = {{1, {'x', 45}}, {1, {'y', 21}}};
+  KeyQueue keys;
+  fast.PollKeys(keys);
+  fast.Delay(100);
+  fast.Delay(3);
+  fast.Delay(1);
+  EXPECT_EQ(sped.delayed_ms, 26U);  // a quarter of 104
+}
+
+TEST(ReplayScript, ACutRecordingReplaysUpToItsLastWholeKeyAndSaysSo) {
+  const TempDir dir("kotir-rec");
+  const fs::path recording = dir.path() / "game.rec";
+  int exit_code = -1;
+  const std::vector<std::string> played = Lines(RecordOnHarness(kGame, recording, exit_code));
+  // As a kill leaves it: eight whole key lines, and half of the next.
+  const std::string whole = testing::ReadFileText(recording);
+  size_t cut = 0;
+  for (int line = 0; line < 10; ++line) cut = whole.find('\n', cut) + 1;
+  std::ofstream(recording, std::ios::trunc) << whole.substr(0, cut + 4);
+
+  const ReplayRun replay = testing::RunReplay({"--script", recording.string()});
+  EXPECT_EQ(replay.exit_code, kReplayStopExitCode);
+  EXPECT_NE(replay.err.find("has no end line"), std::string::npos) << replay.err;
+  EXPECT_NE(replay.err.find("its 8 whole keys"), std::string::npos) << replay.err;
+  // The same states as far as the cut file goes; then the harness's own end.
+  ASSERT_GE(replay.log_lines.size(), 9U);
+  ASSERT_LT(replay.log_lines.size(), played.size());
+  for (size_t i = 0; i + 1 < replay.log_lines.size(); ++i) {
+    EXPECT_EQ(replay.log_lines[i], played[i]) << i;
+  }
+  EXPECT_EQ(replay.last()["exit"].number, kReplayStopExitCode);
+}
+
+TEST(ReplayScript, RefusesDamagedRecordingsAndClashingOptionsBeforeAnyReplay) {
+  const TempDir dir("kotir-rec");
+  const fs::path recording = dir.path() / "game.rec";
+  int exit_code = -1;
+  RecordOnHarness("Space F10 Enter", recording, exit_code);
+  std::string damaged = testing::ReadFileText(recording);
+  damaged[damaged.find("F10")] = 'G';
+  const fs::path damaged_path = dir.path() / "damaged.rec";
+  std::ofstream(damaged_path) << damaged;
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"--script", damaged_path.string()}, "refused: "},
+      {{"--script", damaged_path.string()}, "line 4: the check does not match"},
+      {{"--script", (dir.path() / "none.rec").string()}, "cannot open"},
+      {{"--script", recording.string(), "--keys", "F2"}, "cannot both give the keys"},
+      {{"--script", recording.string(), "--time", "01:02:03.04"}, "gives its own time"},
+  };
+  for (const Case& c : cases) {
+    const ReplayRun replay = testing::RunReplay(c.args);
+    EXPECT_EQ(replay.exit_code, 2) << c.says;
+    EXPECT_EQ(replay.log_lines.size(), 0U) << c.says;
+    EXPECT_NE(replay.err.find(c.says), std::string::npos) << replay.err;
+  }
+}
+
+}  // namespace
+}  // namespace kotir

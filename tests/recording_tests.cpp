@@ -1,0 +1,283 @@
+// Recordings as files: every key writes down as a token that reads back the same, a recording
+// reads back as it was written, a cut one is valid up to its last whole line, and damage of
+// every kind is refused before anything could be replayed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kotir_version.h"
+#include "platform/headless/key_script.h"
+#include "record/key_token.h"
+#include "record/line_check.h"
+#include "record/recording.h"
+#include "support/temp_dir.h"
+
+namespace kotir {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileText;
+using testing::TempDir;
+
+constexpr TimeOfDay kTime{9, 8, 7, 6};
+
+// The bytes the program reads for a key: its character code, or 0 and its scan code.
+std::vector<int> BytesRead(KeyEvent key) {
+  if (key.ascii != 0) return {key.ascii};
+  return {0, key.scan};
+}
+
+TEST(KeyToken, EveryKeyADeviceCanGiveReadsBackAsTheSameBytes) {
+  std::vector<KeyEvent> keys;
+  for (int code = 1; code <= 255; ++code) keys.push_back({static_cast<uint8_t>(code), 0});
+  for (int code = 0; code <= 255; ++code) keys.push_back({0, static_cast<uint8_t>(code)});
+  // A character keeps the scan code of its key, which the program never reads.
+  keys.push_back({'a', 30});
+  for (const KeyEvent key : keys) {
+    const std::string token = KeyToken(key);
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(token, steps, error)) << token << ": " << error;
+    ASSERT_EQ(steps.size(), 1U) << token;
+    ASSERT_EQ(steps[0].kind, ScriptStep::Kind::Key) << token;
+    EXPECT_EQ(BytesRead(steps[0].key), BytesRead(key)) << token;
+  }
+}
+
+TEST(KeyToken, KeysWithNamesOrCharactersReadAsThem) {
+  EXPECT_EQ(KeyToken({13, 28}), "Enter");
+  EXPECT_EQ(KeyToken({0, scan::F10}), "F10");
+  EXPECT_EQ(KeyToken({0, AltScanCode('x')}), "Alt-x");
+  EXPECT_EQ(KeyToken({'7', 8}), "7");
+  EXPECT_EQ(KeyToken({0x8F, 0}), "П");  // CP866
+  EXPECT_EQ(KeyToken({'*', 0}), "code:42");
+  EXPECT_EQ(KeyToken({1, 0}), "code:1");
+  EXPECT_EQ(KeyToken({0, 84}), "ext:84");  // Shift-F1
+}
+
+TEST(KeyToken, RawKeyTokensRefuseWhatNoKeyCanBe) {
+  for (const char* token :
+       {"code:0", "code:256", "code:", "code:1x", "ext:256", "ext:-1", "ext:"}) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(token, steps, error)) << token;
+    EXPECT_NE(error.find(token), std::string::npos) << error;
+  }
+}
+
+// Writes a recording of a few keys into `dir` and returns its path.
+fs::path WriteSample(const TempDir& dir, bool end = true) {
+  fs::path path = dir.path() / "game.rec";
+  std::string error;
+  auto writer = RecordingWriter::Create(path.string(), kTime, error);
+  EXPECT_NE(writer, nullptr) << error;
+  if (!writer) return path;
+  writer->Key({' ', 57});
+  for (int i = 0; i < 250; ++i) writer->IdlePoll();
+  writer->Key({'5', 0});
+  writer->Key({13, 28});
+  writer->IdlePoll();
+  writer->Key({0, scan::F2});
+  writer->Break();
+  if (end) writer->End();
+  EXPECT_EQ(writer->error(), "");
+  return path;
+}
+
+std::vector<ScriptStep> SampleSteps() {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  EXPECT_TRUE(ParseKeyScript("Space poll:250 5 Enter poll:1 F2 Ctrl-Break", steps, error));
+  return steps;
+}
+
+TEST(Recording, ReadsBackAsWrittenWithItsTimeAndEveryPoll) {
+  const TempDir dir("kotir-rec");
+  const fs::path path = WriteSample(dir);
+  const std::string text = ReadFileText(path);
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            std::string("kotir-recording 1 ") + kVersion +
+                CheckSuffix(Crc32(std::string("kotir-recording 1 ") + kVersion)));
+  EXPECT_NE(text.find("\n--time 09:08:07.06 ~"), std::string::npos);
+  EXPECT_NE(text.find("\npoll:250 5 ~"), std::string::npos);
+
+  ScriptFile file;
+  std::string error;
+  ASSERT_TRUE(ReadScriptFile(path.string(), file, error)) << error;
+  EXPECT_TRUE(file.is_recording);
+  EXPECT_TRUE(file.complete);
+  EXPECT_EQ(file.keys, 5);
+  ASSERT_TRUE(file.time_of_day);
+  EXPECT_EQ(FormatTimeOfDay(*file.time_of_day), "09:08:07.06");
+  EXPECT_EQ(file.script, SampleSteps());
+}
+
+TEST(Recording, CutAnywhereIsValidUpToItsLastWholeLine) {
+  const TempDir dir("kotir-rec");
+  const std::string whole = ReadFileText(WriteSample(dir));
+  const std::vector<ScriptStep> all = SampleSteps();
+  const size_t time_line_end = whole.find('\n', whole.find('\n') + 1) + 1;
+  for (size_t size = 0; size < whole.size(); ++size) {
+    const std::string cut = whole.substr(0, size);
+    ScriptFile file;
+    std::string error;
+    const bool ok = ParseScriptFile(cut, file, error);
+    if (size < time_line_end) {
+      // Before its time there is no game to replay; such a file is refused, never half-read.
+      EXPECT_FALSE(ok && file.is_recording && file.time_of_day) << size;
+      continue;
+    }
+    ASSERT_TRUE(ok) << "cut at " << size << ": " << error;
+    EXPECT_FALSE(file.complete) << size;
+    ASSERT_LE(file.script.size(), all.size());
+    EXPECT_TRUE(std::equal(file.script.begin(), file.script.end(), all.begin())) << size;
+    // Every whole key line before the cut is there.
+    const size_t whole_lines = static_cast<size_t>(std::count(cut.begin(), cut.end(), '\n'));
+    EXPECT_EQ(file.keys, static_cast<int>(whole_lines) - 2) << size;
+  }
+}
+
+// A recording written line by line with correct checks, whatever the lines say: damage that
+// keeps the checks right must still be refused by what the lines say.
+std::string WithChecks(const std::vector<std::string>& lines) {
+  std::string text;
+  uint32_t crc = 0;
+  for (const std::string& line : lines) {
+    crc = Crc32(line, crc);
+    const std::string tail = CheckSuffix(crc) + "\n";
+    crc = Crc32(tail, crc);
+    text += line + tail;
+  }
+  return text;
+}
+
+struct Damage {
+  const char* name;
+  std::string text;
+  const char* says;
+};
+
+void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
+
+std::string Header() { return std::string("kotir-recording 1 ") + kVersion; }
+
+std::vector<Damage> Damages() {
+  const TempDir dir("kotir-rec");
+  const std::string good = ReadFileText(WriteSample(dir));
+  std::string flipped = good;
+  flipped[good.find("poll:250") + 6] = '9';
+  std::string lost = good;
+  const size_t third = good.find("poll:250");
+  lost.erase(third, good.find('\n', third) + 1 - third);
+  std::string no_check = good;
+  no_check.erase(good.find(" ~", third), 10);
+  return {
+      {"AChangedDigit", flipped, "check does not match"},
+      {"ALostLine", lost, "check does not match"},
+      {"ALineWithoutItsCheck", no_check, "lost its check"},
+      {"AnotherVersion",
+       WithChecks({"kotir-recording 1 0.0.1-other", "--time 01:02:03.04", "F2", "end 1"}),
+       "made by kotir 0.0.1-other"},
+      {"AnotherFormat", WithChecks({"kotir-recording 2 " + std::string(kVersion)}), "format"},
+      {"NoTimeLine", WithChecks({Header(), "F2", "end 1"}), "--time"},
+      {"ABadToken", WithChecks({Header(), "--time 01:02:03.04", "poll:x F2"}), "poll:N"},
+      {"TwoKeysOnALine", WithChecks({Header(), "--time 01:02:03.04", "F2 F10"}), "one key a line"},
+      {"PollsWithoutAKey", WithChecks({Header(), "--time 01:02:03.04", "poll:5"}),
+       "one key a line"},
+      {"AScreenshot", WithChecks({Header(), "--time 01:02:03.04", "shot:x"}), "one key a line"},
+      {"AWrongEndCount", WithChecks({Header(), "--time 01:02:03.04", "F2", "end 2"}),
+       "counts 2 keys"},
+      {"ALineAfterTheEnd", WithChecks({Header(), "--time 01:02:03.04", "F2", "end 1", "F10"}),
+       "after the end"},
+  };
+}
+
+class RecordingDamage : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(RecordingDamage, IsRefusedWholeWithAClearReason) {
+  ScriptFile file;
+  std::string error;
+  EXPECT_FALSE(ParseScriptFile(GetParam().text, file, error));
+  EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, RecordingDamage, ::testing::ValuesIn(Damages()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Recording, IsNeverWrittenOverAFileOrThroughALink) {
+  const TempDir dir("kotir-rec");
+  const fs::path existing = dir.path() / "existing";
+  std::ofstream(existing) << "keep";
+  const fs::path target = dir.path() / "target";
+  const fs::path link = dir.path() / "link";
+  fs::create_symlink(target, link);  // dangling: following it would create `target`
+  for (const fs::path& path : {existing, link}) {
+    std::string error;
+    EXPECT_EQ(RecordingWriter::Create(path.string(), kTime, error), nullptr) << path;
+    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadFileText(existing), "keep");
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(Recording, EachKeyIsOnTheDiskBeforeTheNextOneComes) {
+  const TempDir dir("kotir-rec");
+  const fs::path path = dir.path() / "live.rec";
+  std::string error;
+  auto writer = RecordingWriter::Create(path.string(), kTime, error);
+  ASSERT_NE(writer, nullptr) << error;
+  writer->Key({'1', 0});
+  ScriptFile file;
+  ASSERT_TRUE(ReadScriptFile(path.string(), file, error)) << error;
+  EXPECT_EQ(file.keys, 1);
+  EXPECT_FALSE(file.complete);
+}
+
+TEST(ScriptFile, TakesCommentsATimeAndTokensOnManyLines) {
+  ScriptFile file;
+  std::string error;
+  ASSERT_TRUE(
+      ParseScriptFile("# a market to share\n--time 10:20:30.40\r\nSpace  Esc 5\n"
+                      "  # the day's end\nF2*2 poll:3 F10",
+                      file, error))
+      << error;
+  EXPECT_FALSE(file.is_recording);
+  ASSERT_TRUE(file.time_of_day);
+  EXPECT_EQ(FormatTimeOfDay(*file.time_of_day), "10:20:30.40");
+  std::vector<ScriptStep> expected;
+  ASSERT_TRUE(ParseKeyScript("Space Esc 5 F2 F2 poll:3 F10", expected, error));
+  EXPECT_EQ(file.script, expected);
+}
+
+TEST(ScriptFile, RefusesATimeAfterTheKeysABadTokenAndFilesThatAreNoScripts) {
+  struct Case {
+    std::string text;
+    const char* says;
+  };
+  for (const Case& c : {Case{"F2\n--time 10:20:30.40\n", "line 2: one --time"},
+                        Case{"--time 10:20\n", "line 1: one --time"},
+                        Case{"F2\npoll:\n", "line 2: bad key script token"}}) {
+    ScriptFile file;
+    std::string error;
+    EXPECT_FALSE(ParseScriptFile(c.text, file, error)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  const TempDir dir("kotir-rec");
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ScriptFile file;
+  std::string error;
+  EXPECT_FALSE(ReadScriptFile(fifo.string(), file, error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_FALSE(ReadScriptFile((dir.path() / "missing").string(), file, error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace kotir

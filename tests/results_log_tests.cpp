@@ -1,0 +1,114 @@
+// The results log: where it lives, lines that read back as written whatever the file name,
+// damaged lines skipped with a warning, safe appends, and the table best profit first.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "record/results_log.h"
+#include "support/temp_dir.h"
+
+namespace kotir {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileText;
+using testing::TempDir;
+
+GameResult Result(double profit, std::string recording = {}) {
+  GameResult r;
+  r.date = "2026-12-24 12:34";
+  r.market = {10, 20, 30, 40};
+  r.days_played = 17;
+  r.balance = 5000 + profit;
+  r.profit = profit;
+  r.recording = std::move(recording);
+  return r;
+}
+
+void ExpectSame(const GameResult& a, const GameResult& b) {
+  EXPECT_EQ(a.date, b.date);
+  EXPECT_EQ(a.market.hour, b.market.hour);
+  EXPECT_EQ(a.market.hundredths, b.market.hundredths);
+  EXPECT_EQ(a.days_played, b.days_played);
+  EXPECT_DOUBLE_EQ(a.balance, b.balance);
+  EXPECT_DOUBLE_EQ(a.profit, b.profit);
+  EXPECT_EQ(a.recording, b.recording);
+}
+
+TEST(ResultsLog, LivesInTheXdgDataFolderOrUnderHome) {
+  EXPECT_EQ(ResultsLogPath("/data", "/home/p"), "/data/kotir/results");
+  EXPECT_EQ(ResultsLogPath("relative", "/home/p"), "/home/p/.local/share/kotir/results");
+  EXPECT_EQ(ResultsLogPath("", "/home/p"), "/home/p/.local/share/kotir/results");
+  EXPECT_EQ(ResultsLogPath(nullptr, nullptr), "");
+  EXPECT_EQ(ResultsLogPath(nullptr, "relative"), "");
+}
+
+TEST(ResultsLog, LinesReadBackAsWrittenWhateverTheRecordingIsCalled) {
+  std::vector<GameResult> written = {Result(0), Result(-1234.5), Result(99.25, "/tmp/my game.rec"),
+                                     Result(7, "a\tb\nc\\d\x1b[31m")};
+  written[1].balance = -6234.5;
+  std::string text;
+  for (const GameResult& r : written) text += ResultLine(r);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  std::vector<std::string> warnings;
+  const std::vector<GameResult> read = ParseResults(text, warnings);
+  EXPECT_TRUE(warnings.empty());
+  ASSERT_EQ(read.size(), written.size());
+  for (size_t i = 0; i < read.size(); ++i) ExpectSame(read[i], written[i]);
+}
+
+TEST(ResultsLog, DamagedLinesAreSkippedEachWithAWarning) {
+  const std::string good = ResultLine(Result(10));
+  std::string flipped = ResultLine(Result(20));
+  flipped[flipped.find("20.00")] = '9';
+  std::string bad_field = "2026-12-24 12:34\t25:00:00.00\t1\t1.00\t1.00\t";  // no such hour
+  bad_field += ResultLine(Result(0)).substr(ResultLine(Result(0)).find(" ~"));
+  const std::string text =
+      good + flipped + "garbage\n" + bad_field + good + ResultLine(Result(30)).substr(0, 20);
+  std::vector<std::string> warnings;
+  const std::vector<GameResult> read = ParseResults(text, warnings);
+  EXPECT_EQ(read.size(), 2U);
+  ASSERT_EQ(warnings.size(), 4U);
+  EXPECT_EQ(warnings[0], "line 2 is damaged; it is skipped");
+  EXPECT_EQ(warnings[1], "line 3 is damaged; it is skipped");
+  EXPECT_EQ(warnings[2], "line 4 is damaged; it is skipped");
+  EXPECT_EQ(warnings[3], "line 6 was cut short; it is skipped");
+}
+
+TEST(ResultsLog, AppendsMakeTheFoldersAndNeverWriteThroughALink) {
+  const TempDir dir("kotir-results");
+  const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+  std::string error;
+  ASSERT_TRUE(AppendResult(path, Result(1), error)) << error;
+  ASSERT_TRUE(AppendResult(path, Result(2, "g.rec"), error)) << error;
+  EXPECT_EQ(ReadFileText(path), ResultLine(Result(1)) + ResultLine(Result(2, "g.rec")));
+
+  const fs::path target = dir.path() / "elsewhere";
+  std::ofstream(target) << "keep\n";
+  const fs::path link = dir.path() / "kotir" / "linked";
+  fs::create_symlink(target, link);
+  EXPECT_FALSE(AppendResult(link.string(), Result(3), error));
+  EXPECT_NE(error.find("cannot open the results log"), std::string::npos) << error;
+  EXPECT_EQ(ReadFileText(target), "keep\n");
+}
+
+TEST(ResultsLog, TheTableListsTheBestProfitFirstUnderTitlesInBothLanguages) {
+  EXPECT_EQ(FormatResultsTable({}), "Сыгранных партий нет. / No games played yet.\n");
+  const std::string table = FormatResultsTable(
+      {Result(5, "first.rec"), Result(250.5), Result(-0.0), Result(5, "second")});
+  const std::string expected =
+      "Дата              Рынок         Дни  Наличность/долг  Прибыль  Запись\n"
+      "Date              Market       Days        Cash/debt   Profit  Recording\n"
+      "2026-12-24 12:34  10:20:30.40    17          5250.50   250.50\n"
+      "2026-12-24 12:34  10:20:30.40    17          5005.00     5.00  first.rec\n"
+      "2026-12-24 12:34  10:20:30.40    17          5005.00     5.00  second\n"
+      "2026-12-24 12:34  10:20:30.40    17          5000.00     0.00\n";
+  EXPECT_EQ(table, expected);
+}
+
+}  // namespace
+}  // namespace kotir
