@@ -1,4 +1,4 @@
-// The XDG folders, after the base directory and user-dirs specifications.
+// The XDG folders: the configuration and data homes, and the pictures folder of user-dirs.dirs.
 #include "platform/sdl/xdg_dirs.h"
 
 #include <fcntl.h>
