@@ -53,34 +53,15 @@ void PlaybackDevice::Steer(KeyQueue& keys) {
 void PlaybackDevice::Feed(KeyQueue& keys, bool blocking) {
   if (keys.HasByte() || keys.break_requested()) return;
   for (;;) {
-    if (next_step_ >= script_.size()) {
-      HandOver();
-      if (blocking) inner().WaitKeys(keys);
-      return;
-    }
-    const ScriptStep& step = script_[next_step_];
-    switch (step.kind) {
-      case ScriptStep::Kind::Shot:
-        ++next_step_;
-        break;
-      case ScriptStep::Kind::Idle:
-        if (!blocking) {
-          if (!idle_polls_left_) idle_polls_left_ = step.idle_polls;
-          if (*idle_polls_left_ > 0) {
-            --*idle_polls_left_;
-            return;
-          }
-        }
-        idle_polls_left_.reset();
-        ++next_step_;
-        break;
-      case ScriptStep::Kind::Key:
-        keys.Push(step.key);
-        ++next_step_;
+    switch (script_player_.Step(script_, keys, blocking)) {
+      case ScriptPlayer::Outcome::kKeyGiven:
+      case ScriptPlayer::Outcome::kNothingYet:
         return;
-      case ScriptStep::Kind::Break:
-        keys.RequestBreak();
-        ++next_step_;
+      case ScriptPlayer::Outcome::kShot:
+        break;  // a window replay takes no screenshots
+      case ScriptPlayer::Outcome::kEnd:
+        HandOver();
+        if (blocking) inner().WaitKeys(keys);
         return;
     }
   }

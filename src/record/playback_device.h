@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "platform/headless/key_script.h"
@@ -40,8 +39,7 @@ class PlaybackDevice : public ForwardingDevice {
 
   std::vector<ScriptStep> script_;
   TimeOfDay time_;
-  size_t next_step_ = 0;
-  std::optional<uint64_t> idle_polls_left_;
+  ScriptPlayer script_player_;
   KeyQueue player_;
   bool handed_over_ = false;
   int speed_ = 1;

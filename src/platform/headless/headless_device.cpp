@@ -46,39 +46,22 @@ void HeadlessDevice::Feed(KeyQueue& keys, bool blocking) {
   // One key at a time: the next one comes only after the program has taken the last.
   if (keys.HasByte() || keys.break_requested()) return;
   for (;;) {
-    if (next_step_ >= options_.script.size()) {
-      std::optional<ScriptStep> more;
-      if (options_.next_step) more = options_.next_step();
-      if (!more) Stop();
-      // The steps played are not kept, so that an endless driver needs no growing memory.
-      options_.script.assign(1, *std::move(more));
-      next_step_ = 0;
-    }
-    const ScriptStep& step = options_.script[next_step_];
-    switch (step.kind) {
-      case ScriptStep::Kind::Shot:
-        SaveShot(step.shot_name);
-        ++next_step_;
-        break;
-      case ScriptStep::Kind::Idle:
-        if (!blocking) {
-          if (!idle_polls_left_) idle_polls_left_ = step.idle_polls;
-          if (*idle_polls_left_ > 0) {
-            --*idle_polls_left_;
-            return;
-          }
-        }
-        idle_polls_left_.reset();
-        ++next_step_;
-        break;
-      case ScriptStep::Kind::Key:
-        keys.Push(step.key);
-        ++next_step_;
+    switch (script_player_.Step(options_.script, keys, blocking)) {
+      case ScriptPlayer::Outcome::kKeyGiven:
+      case ScriptPlayer::Outcome::kNothingYet:
         return;
-      case ScriptStep::Kind::Break:
-        keys.RequestBreak();
-        ++next_step_;
-        return;
+      case ScriptPlayer::Outcome::kShot:
+        SaveShot(script_player_.shot_name());
+        break;
+      case ScriptPlayer::Outcome::kEnd: {
+        std::optional<ScriptStep> more;
+        if (options_.next_step) more = options_.next_step();
+        if (!more) Stop();
+        // The steps played are not kept, so that an endless driver needs no growing memory.
+        options_.script.assign(1, *std::move(more));
+        script_player_.Rewind();
+        break;
+      }
     }
   }
 }

@@ -103,8 +103,7 @@ class HeadlessDevice : public Device {
   HeadlessOptions options_;
   const Surface* surface_ = nullptr;
   VideoMode mode_ = VideoMode::Text;
-  size_t next_step_ = 0;
-  std::optional<uint64_t> idle_polls_left_;  // set while an Idle step is being played
+  ScriptPlayer script_player_;
   int graphics_starts_ = 0;
   int keys_read_ = 0;  // as last told by the console
 

@@ -201,4 +201,37 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std
   return true;
 }
 
+ScriptPlayer::Outcome ScriptPlayer::Step(const std::vector<ScriptStep>& script, KeyQueue& keys,
+                                         bool blocking) {
+  for (;;) {
+    if (next_ >= script.size()) return Outcome::kEnd;
+    const ScriptStep& step = script[next_];
+    switch (step.kind) {
+      case ScriptStep::Kind::Shot:
+        shot_name_ = step.shot_name;
+        ++next_;
+        return Outcome::kShot;
+      case ScriptStep::Kind::Idle:
+        if (!blocking) {
+          if (!idle_polls_left_) idle_polls_left_ = step.idle_polls;
+          if (*idle_polls_left_ > 0) {
+            --*idle_polls_left_;
+            return Outcome::kNothingYet;
+          }
+        }
+        idle_polls_left_.reset();
+        ++next_;
+        break;
+      case ScriptStep::Kind::Key:
+        keys.Push(step.key);
+        ++next_;
+        return Outcome::kKeyGiven;
+      case ScriptStep::Kind::Break:
+        keys.RequestBreak();
+        ++next_;
+        return Outcome::kKeyGiven;
+    }
+  }
+}
+
 }  // namespace kotir

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,5 +44,30 @@ inline constexpr size_t kMaxScriptSteps = 1'000'000;
 //   ext:N                              the extended key of scan code N (0 to 255)
 //   anything else                      its characters, each its CP866 code, one key each
 bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error);
+
+// Plays a script into a keyboard queue for a device, one step at a time as the program polls
+// or waits: the harness and the window's replay play scripts alike.
+class ScriptPlayer {
+ public:
+  enum class Outcome {
+    kKeyGiven,    // a key or a break is in the queue
+    kNothingYet,  // this poll finds no key (an Idle step is being played)
+    kShot,        // a Shot step was passed: shot_name() names it; call again
+    kEnd,         // no step is left
+  };
+  // A blocking wait skips what is left of an Idle step.
+  Outcome Step(const std::vector<ScriptStep>& script, KeyQueue& keys, bool blocking);
+  const std::string& shot_name() const { return shot_name_; }
+  // From the first step again, for a script that has been replaced.
+  void Rewind() {
+    next_ = 0;
+    idle_polls_left_.reset();
+  }
+
+ private:
+  size_t next_ = 0;
+  std::optional<uint64_t> idle_polls_left_;  // set while an Idle step is being played
+  std::string shot_name_;
+};
 
 }  // namespace kotir
