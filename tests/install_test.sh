@@ -172,16 +172,10 @@ check_window() {
       XDG_CONFIG_HOME="$work/config" \
       KOTIR_BENCH_LOG="$log" "$1/bin/kotir" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt") &
     kotir_pid=$!
-    window=""
-    for _ in $(seq 300); do
-      for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && window=$id
-      done
-      [ -n "$window" ] && break
-      kill -0 "$kotir_pid" 2>/dev/null || fail "kotir ended before its window appeared"
-      sleep 0.1
-    done
-    [ -n "$window" ] || fail "no window titled $title"
+    find_window_titled "$title" "$kotir_pid" || {
+      [ $? -eq 2 ] && fail "kotir ended before its window appeared"
+      fail "no window titled $title"
+    }
     eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
   }
   shows_title() {  # TRIES: looks every 0.2 s
@@ -211,11 +205,7 @@ check_window() {
   timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   sleep 0.3
   xdotool key Return
-  for _ in $(seq 300); do
-    grep -q '^polls ' "$log" 2>/dev/null && break
-    sleep 0.1
-  done
-  grep -q '^polls ' "$log" 2>/dev/null || fail "the trading screen's key loop never came"
+  wait_for_poll_loop "$log" || fail "the trading screen's key loop never came"
   xdotool key F10
   sleep 1
   xdotool key Return

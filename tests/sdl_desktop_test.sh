@@ -140,23 +140,8 @@ start_kotir() {
   kotir_pid=$!
 }
 
-# The window whose title is exactly $1 (xdotool's --name match reads titles through the
-# locale and misses this one); its id in $window.
-find_window_titled() {
-  window=""
-  for _ in $(seq 600); do
-    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && window=$id
-    done
-    [ -n "$window" ] && return 0
-    [ -n "$kotir_pid" ] && ! kill -0 "$kotir_pid" 2>/dev/null && fail "kotir ended early"
-    sleep 0.05
-  done
-  return 1
-}
-
 find_window() {
-  if ! find_window_titled "$title"; then
+  if ! find_window_titled "$title" "$kotir_pid"; then
     fail "${step:-}: no window titled $title among:" \
       "$(for id in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname "$id"; done)"
   fi
@@ -176,11 +161,7 @@ wait_geometry() {
 }
 
 wait_trading_loop() {
-  for _ in $(seq 300); do
-    grep -q '^polls ' "$log" 2>/dev/null && return
-    sleep 0.1
-  done
-  fail "the trading screen's key loop never came"
+  wait_for_poll_loop "$log" || fail "the trading screen's key loop never came"
 }
 
 wait_exit() {  # sets status
@@ -320,7 +301,7 @@ if [ "$mode" = "--screenshot" ]; then
   [ -n "$shot" ] || fail "no screenshot in $pictures/kotir"
   name=$(basename "$shot")
   [[ $name =~ ^kotir-[0-9]{8}-[0-9]{6}-1\.png$ ]] || fail "screenshot named $name"
-  find_window_titled "$name" || fail "the title never showed $name"
+  find_window_titled "$name" "$kotir_pid" || fail "the title never showed $name"
   sleep 3
   [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the title did not come back"
   finish_game "screenshot"

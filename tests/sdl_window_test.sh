@@ -80,28 +80,17 @@ start_kotir() {  # [OPTION...]
   kotir_pid=$!
 }
 
-# By the exact title; xdotool's --name match reads titles through the locale and misses this one.
 find_window() {
-  window=""
-  for _ in $(seq 300); do
-    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && window=$id
-    done
-    [ -n "$window" ] && break
-    kill -0 "$kotir_pid" 2>/dev/null || fail "kotir ended before its window appeared"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window titled $title"
+  find_window_titled "$title" "$kotir_pid" || {
+    [ $? -eq 2 ] && fail "kotir ended before its window appeared"
+    fail "no window titled $title"
+  }
   timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   sleep 0.5
 }
 
 wait_trading_loop() {
-  for _ in $(seq 300); do
-    grep -q '^polls ' "$log" 2>/dev/null && return
-    sleep 0.1
-  done
-  fail "the trading screen's key loop never came"
+  wait_for_poll_loop "$log" || fail "the trading screen's key loop never came"
 }
 
 geometry_of() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }

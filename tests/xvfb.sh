@@ -30,3 +30,29 @@ start_xvfb() {
   xvfb_pid=""
   return 1
 }
+
+# The visible window whose title is exactly TITLE, its id in $window (xdotool's own --name
+# match reads titles through the locale and misses this one). Looks for up to 30 s; returns 2
+# as soon as the process PID, when given, has ended, and 1 when no such window came.
+find_window_titled() {  # TITLE [PID]
+  local id
+  window=""
+  for _ in $(seq 300); do
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && window=$id
+    done
+    [ -n "$window" ] && return 0
+    [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && return 2
+    sleep 0.1
+  done
+  return 1
+}
+
+# Until the device's benchmark log LOG shows the trading screen's key poll loop; 1 after 30 s.
+wait_for_poll_loop() {  # LOG
+  for _ in $(seq 300); do
+    grep -q '^polls ' "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
