@@ -9,26 +9,26 @@
 #include <string>
 
 #include "platform/new_file.h"
-#include "support/scratch_folder.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ScratchFolder;
-using testing::WriteFile;
+using testing::ReadFileText;
+using testing::TempDir;
+using testing::WriteFileText;
 
 class NewFile : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_fd_ = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(dir_fd_, 0);
-    WriteFile(dir_ / "victim", "precious");
+    WriteFileText(dir_ / "victim", "precious");
   }
   void TearDown() override { close(dir_fd_); }
 
-  ScratchFolder dir_;
+  TempDir dir_;
   int dir_fd_ = -1;
 };
 
@@ -37,7 +37,7 @@ TEST_F(NewFile, IsMadeOnceAndNeverOpensWhatHasTheName) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "new", 3), 3);
   close(fd);
-  EXPECT_EQ(ReadFile(dir_ / "shot.png"), "new");
+  EXPECT_EQ(ReadFileText(dir_ / "shot.png"), "new");
 
   fs::create_symlink(dir_ / "victim", dir_ / "link");
   fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
@@ -46,22 +46,22 @@ TEST_F(NewFile, IsMadeOnceAndNeverOpensWhatHasTheName) {
     EXPECT_EQ(CreateNewFile(dir_fd_, taken), -1) << taken;
     EXPECT_EQ(errno, EEXIST) << taken;
   }
-  EXPECT_EQ(ReadFile(dir_ / "shot.png"), "new");
-  EXPECT_EQ(ReadFile(dir_ / "victim"), "precious");
+  EXPECT_EQ(ReadFileText(dir_ / "shot.png"), "new");
+  EXPECT_EQ(ReadFileText(dir_ / "victim"), "precious");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
 }
 
 TEST_F(NewFile, TakesTheFirstFreeNameAndGivesUpAfterTheLast) {
   fs::create_symlink(dir_ / "victim", dir_ / "shot-1");
-  WriteFile(dir_ / "shot-0", "old");
+  WriteFileText(dir_ / "shot-0", "old");
   const auto name_for = [](int n) { return "shot-" + std::to_string(n); };
   std::string name;
   const int fd = CreateFirstFreeFile(dir_fd_, name_for, name);
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_EQ(name, "shot-2");
-  EXPECT_EQ(ReadFile(dir_ / "shot-0"), "old");
-  EXPECT_EQ(ReadFile(dir_ / "victim"), "precious");
+  EXPECT_EQ(ReadFileText(dir_ / "shot-0"), "old");
+  EXPECT_EQ(ReadFileText(dir_ / "victim"), "precious");
 
   name.clear();
   errno = 0;
@@ -84,7 +84,7 @@ TEST_F(NewFile, OwnFoldersAreMadeOrOpenedButNeverFollowed) {
   fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "linked");
   EXPECT_EQ(OpenOwnFolder(dir_fd_, "linked"), -1);
   EXPECT_EQ(OpenOwnFolder(dir_fd_, "victim"), -1);
-  EXPECT_EQ(ReadFile(dir_ / "victim"), "precious");
+  EXPECT_EQ(ReadFileText(dir_ / "victim"), "precious");
 }
 
 TEST_F(NewFile, MakeFoldersMakesEveryMissingParentAndRefusesAFileInTheWay) {

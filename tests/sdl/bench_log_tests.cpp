@@ -7,18 +7,18 @@
 #include <string>
 
 #include "platform/sdl/bench_log.h"
-#include "support/scratch_folder.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ScratchFolder;
-using testing::WriteFile;
+using testing::ReadFileText;
+using testing::TempDir;
+using testing::WriteFileText;
 
 TEST(BenchLog, WritesItsLinesIntoANewFile) {
-  ScratchFolder dir;
+  TempDir dir;
   const fs::path path = dir / "bench.log";
   {
     BenchLog log(path.c_str());
@@ -29,7 +29,7 @@ TEST(BenchLog, WritesItsLinesIntoANewFile) {
     log.Poll(BenchLog::kPollsPerMark);
     log.Present(7);
   }
-  std::istringstream lines(ReadFile(path));
+  std::istringstream lines(ReadFileText(path));
   std::string line, what;
   uint64_t ns = 0, a = 0, b = 0;
   ASSERT_TRUE(std::getline(lines, line));
@@ -44,8 +44,8 @@ TEST(BenchLog, WritesItsLinesIntoANewFile) {
 }
 
 TEST(BenchLog, NeverTruncatesOrFollowsWhatHasTheName) {
-  ScratchFolder dir;
-  WriteFile(dir / "Kotir.PCX", "the title picture");
+  TempDir dir;
+  WriteFileText(dir / "Kotir.PCX", "the title picture");
   fs::create_symlink(dir / "Kotir.PCX", dir / "link");
   fs::create_symlink(dir / "made-through-the-link", dir / "dangling");
   for (const char* name : {"Kotir.PCX", "link", "dangling"}) {
@@ -58,7 +58,7 @@ TEST(BenchLog, NeverTruncatesOrFollowsWhatHasTheName) {
     EXPECT_EQ(errors.rfind("kotir: no benchmark log: ", 0), 0u) << errors;
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
   }
-  EXPECT_EQ(ReadFile(dir / "Kotir.PCX"), "the title picture");
+  EXPECT_EQ(ReadFileText(dir / "Kotir.PCX"), "the title picture");
   EXPECT_FALSE(fs::exists(dir / "made-through-the-link"));
 }
 

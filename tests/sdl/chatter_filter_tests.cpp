@@ -8,18 +8,18 @@
 #include <string>
 
 #include "platform/sdl/chatter_filter.h"
-#include "support/scratch_folder.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchFolder;
+using testing::ReadFileText;
+using testing::TempDir;
 
 void Say(const char* text) { ASSERT_GT(write(STDERR_FILENO, text, strlen(text)), 0); }
 
 TEST(ChatterFilter, PassesThePortsLinesAndDropsTheLibrariesOnes) {
-  ScratchFolder dir;
+  TempDir dir;
   const std::string path = (dir / "stderr").string();
   std::fflush(stderr);
   const int real_stderr = dup(STDERR_FILENO);
@@ -40,7 +40,7 @@ TEST(ChatterFilter, PassesThePortsLinesAndDropsTheLibrariesOnes) {
   std::fflush(stderr);
   dup2(real_stderr, STDERR_FILENO);
   close(real_stderr);
-  EXPECT_EQ(ReadFile(path),
+  EXPECT_EQ(ReadFileText(path),
             "before\n"
             "kotir: no sound (ALSA: Couldn't open audio device)\n"
             "kotir: the last, unfinished\n"

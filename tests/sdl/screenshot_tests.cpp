@@ -10,15 +10,15 @@
 
 #include "platform/sdl/screenshot.h"
 #include "platform/surface.h"
-#include "support/scratch_folder.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ScratchFolder;
-using testing::WriteFile;
+using testing::ReadFileText;
+using testing::TempDir;
+using testing::WriteFileText;
 
 std::tm When() {
   std::tm when{};
@@ -51,10 +51,10 @@ class ScreenshotTest : public ::testing::Test {
     surface_.set_pixel(0, 0, 15);
     surface_.set_pixel(639, 479, 4);
     surface_.set_palette_entry(4, {1, 2, 3});
-    WriteFile(dir_ / "victim", "precious");
+    WriteFileText(dir_ / "victim", "precious");
   }
 
-  ScratchFolder dir_;
+  TempDir dir_;
   Surface surface_;
   fs::path pictures_ = dir_ / "Pictures";
 };
@@ -87,7 +87,7 @@ TEST_F(ScreenshotTest, PlantedLinksAreLeftAloneUnderEveryName) {
   const Screenshot shot = SaveScreenshot(pictures_, When(), surface_);
   ASSERT_TRUE(shot.saved) << shot.error;
   EXPECT_EQ(shot.path, folder / ScreenshotName(When(), 2));
-  EXPECT_EQ(ReadFile(dir_ / "victim"), "precious");
+  EXPECT_EQ(ReadFileText(dir_ / "victim"), "precious");
   EXPECT_FALSE(fs::exists(dir_ / "made-through-the-link"));
 }
 
@@ -103,12 +103,12 @@ TEST_F(ScreenshotTest, ALinkedKotirFolderIsRefused) {
 
   const Screenshot blocked = SaveScreenshot(dir_ / "victim", When(), surface_);
   EXPECT_FALSE(blocked.saved);
-  EXPECT_EQ(ReadFile(dir_ / "victim"), "precious");
+  EXPECT_EQ(ReadFileText(dir_ / "victim"), "precious");
 }
 
 // As where the game is built and played, the program itself may be named kotir there.
 TEST_F(ScreenshotTest, WithoutAPicturesFolderGoesIntoTheCurrentFolder) {
-  WriteFile(dir_ / "kotir", "the program");
+  WriteFileText(dir_ / "kotir", "the program");
   fs::create_symlink(dir_ / "nowhere", dir_ / ScreenshotName(When(), 0));
   const fs::path before = fs::current_path();
   fs::current_path(dir_.path());
@@ -118,7 +118,7 @@ TEST_F(ScreenshotTest, WithoutAPicturesFolderGoesIntoTheCurrentFolder) {
   EXPECT_EQ(shot.path, fs::path(".") / "kotir-20240305-070809-1.png");
   EXPECT_TRUE(fs::is_regular_file(dir_ / "kotir-20240305-070809-1.png"));
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
-  EXPECT_EQ(ReadFile(dir_ / "kotir"), "the program");
+  EXPECT_EQ(ReadFileText(dir_ / "kotir"), "the program");
 }
 
 }  // namespace

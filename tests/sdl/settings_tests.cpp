@@ -7,15 +7,15 @@
 #include <string>
 
 #include "platform/sdl/settings.h"
-#include "support/scratch_folder.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ScratchFolder;
-using testing::WriteFile;
+using testing::ReadFileText;
+using testing::TempDir;
+using testing::WriteFileText;
 using Kind = WindowScale::Kind;
 
 TEST(WindowScale, TakesAutoFitAndWholeScalesUpToTheLargest) {
@@ -74,7 +74,7 @@ TEST(Settings, ADamagedTextIsRefusedSayingWhichLine) {
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  ScratchFolder dir_;
+  TempDir dir_;
   fs::path config_ = dir_ / "config";
 };
 
@@ -84,7 +84,7 @@ TEST_F(SettingsFileTest, NoneOrADamagedOneGivesTheDefaultsAndOneWarningAtMost) {
   EXPECT_EQ(warning, "");
 
   fs::create_directories(config_ / "kotir");
-  WriteFile(SettingsFile(config_), "fullscreen=true\nscale=huge\n");
+  WriteFileText(SettingsFile(config_), "fullscreen=true\nscale=huge\n");
   EXPECT_EQ(LoadSettings(config_, warning), Settings{});
   EXPECT_EQ(warning, "damaged settings " + SettingsFile(config_).string() +
                          " (line 2: bad scale 'huge'); the defaults hold");
@@ -115,12 +115,12 @@ TEST_F(SettingsFileTest, SavesIntoNewPrivateFoldersAndReadsBack) {
 }
 
 TEST_F(SettingsFileTest, ReplacesAPlantedLinkAndRefusesALinkedFolder) {
-  WriteFile(dir_ / "victim", "precious");
+  WriteFileText(dir_ / "victim", "precious");
   fs::create_directories(config_ / "kotir");
   fs::create_symlink(dir_ / "victim", SettingsFile(config_));
   std::string error;
   ASSERT_TRUE(SaveSettings(config_, Settings{true, {}, false}, error)) << error;
-  EXPECT_EQ(ReadFile(dir_ / "victim"), "precious");
+  EXPECT_EQ(ReadFileText(dir_ / "victim"), "precious");
   EXPECT_FALSE(fs::is_symlink(SettingsFile(config_)));
 
   const fs::path other = dir_ / "other-config";

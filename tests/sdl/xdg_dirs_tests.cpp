@@ -8,14 +8,14 @@
 #include <string>
 
 #include "platform/sdl/xdg_dirs.h"
-#include "support/scratch_folder.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
-using testing::WriteFile;
+using testing::TempDir;
+using testing::WriteFileText;
 
 // An environment of the test's own.
 struct FakeEnv {
@@ -69,7 +69,7 @@ TEST(UserDirFromText, ReadsTheAssignmentAsTheShellWould) {
 }
 
 TEST(PicturesFolder, TheFileFirstThenTheEnvironmentAndNoneForTheHome) {
-  ScratchFolder dir;
+  TempDir dir;
   const fs::path config = dir / "config";
   fs::create_directories(config);
   FakeEnv env{{{"HOME", (dir / "home").string()}, {"XDG_CONFIG_HOME", config.string()}}};
@@ -78,17 +78,17 @@ TEST(PicturesFolder, TheFileFirstThenTheEnvironmentAndNoneForTheHome) {
   env.vars["XDG_PICTURES_DIR"] = "/from/env";
   EXPECT_EQ(PicturesFolder(env.lookup()), fs::path("/from/env"));
 
-  WriteFile(config / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  WriteFileText(config / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
   EXPECT_EQ(PicturesFolder(env.lookup()), dir / "home" / "Bilder");
 
-  WriteFile(config / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
+  WriteFileText(config / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
   EXPECT_EQ(PicturesFolder(env.lookup()), fs::path());
 }
 
 TEST(ReadConfigFile, ReadsOnlyASmallRegularFileAndNeverBlocks) {
-  ScratchFolder dir;
+  TempDir dir;
   std::string text;
-  WriteFile(dir / "small", "scale=2\n");
+  WriteFileText(dir / "small", "scale=2\n");
   EXPECT_EQ(ReadConfigFile(dir / "small", 8, text), ConfigRead::kRead);
   EXPECT_EQ(text, "scale=2\n");
   EXPECT_EQ(ReadConfigFile(dir / "small", 7, text), ConfigRead::kUnreadable);
