@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/sdl/settings.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace kotir {
@@ -138,6 +140,23 @@ TEST_F(SettingsFileTest, LeavesNoDescriptorOpen) {
     LoadSettings(config_, warning);
   }
   EXPECT_EQ(Entries("/proc/self/fd"), open_before);
+}
+
+TEST_F(SettingsFileTest, AFullDiskKeepsTheOldSettingsWhole) {
+  const Settings before{true, {Kind::kWhole, 2}, true};
+  std::string error;
+  ASSERT_TRUE(SaveSettings(config_, before, error)) << error;
+  // Room for part of the file: the rest fails as on a full disk.
+  const std::optional<std::string> report = testing::WithFileSizeLimit(20, [&] {
+    std::string why;
+    return (SaveSettings(config_, Settings{}, why) ? "saved" : "not saved: ") + why;
+  });
+  ASSERT_TRUE(report) << "the child did not end by itself";
+  EXPECT_EQ(*report,
+            "not saved: cannot save " + SettingsFile(config_).string() + ": File too large");
+  std::string warning;
+  EXPECT_EQ(LoadSettings(config_, warning), before);
+  EXPECT_EQ(Entries(config_ / "kotir"), 1);
 }
 
 TEST_F(SettingsFileTest, ReplacesAPlantedLinkAndRefusesALinkedFolder) {
