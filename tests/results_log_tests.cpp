@@ -81,6 +81,18 @@ TEST(ResultsLog, DamagedLinesAreSkippedEachWithAWarning) {
   EXPECT_EQ(warnings[3], "line 6 was cut short; it is skipped");
 }
 
+TEST(ResultsLog, ALineWhoseDateIsNoDateIsSkipped) {
+  // Each with its check right, as a line written by something else would have it.
+  for (const char* date : {"2026-12-24T12:34", "2026/12/24 12:34", "yyyy-mm-dd hh:mm",
+                           "2026-12-24 12:3x", "2026-12-2412:34 ", " 2026-12-24 1:34"}) {
+    GameResult result = Result(5);
+    result.date = date;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(ParseResults(ResultLine(result), warnings).empty()) << date;
+    EXPECT_EQ(warnings, std::vector<std::string>{"line 1 is damaged; it is skipped"}) << date;
+  }
+}
+
 TEST(ResultsLog, AppendsMakeTheFoldersAndNeverWriteThroughALink) {
   const TempDir dir("kotir-results");
   const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
