@@ -1,5 +1,9 @@
-// Code page 866 conversions and the Alt scan codes.
+// Code page 866 conversions, held against the C library's own table, and the Alt scan codes.
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <array>
+#include <cstdio>
 
 #include "platform/cp866.h"
 #include "platform/keyboard.h"
@@ -32,6 +36,42 @@ TEST(Cp866, EveryByteRoundTripsThroughUnicode) {
     uint8_t back = 0;
     ASSERT_TRUE(UnicodeToCp866(Cp866ToUnicode(static_cast<uint8_t>(b)), back)) << b;
     EXPECT_EQ(back, b);
+  }
+}
+
+// The C library's CP866 as UTF-8, one string per byte; empty for a byte it cannot convert,
+// and all empty when it has no such code page.
+std::array<std::string, 256> LibraryTable() {
+  std::array<std::string, 256> table;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's own error value
+  const auto failed = reinterpret_cast<iconv_t>(-1);
+  const iconv_t cd = iconv_open("UTF-8", "CP866");
+  if (cd == failed) return table;
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char out[8] = {};
+    char* in_at = &in;
+    char* out_at = out;
+    size_t in_left = 1, out_left = sizeof out;
+    if (iconv(cd, &in_at, &in_left, &out_at, &out_left) != static_cast<size_t>(-1)) {
+      table[static_cast<size_t>(b)].assign(out, out_at);
+    }
+  }
+  iconv_close(cd);
+  return table;
+}
+
+// Every letter, line and block of the screens as the C library knows the code page: a byte
+// mapped to a look-alike (a dashed line for a solid one) would still round-trip.
+TEST(Cp866, EveryByteMeansWhatTheCLibrarysTableSays) {
+  const std::array<std::string, 256> library = LibraryTable();
+  ASSERT_FALSE(library[0x80].empty()) << "the C library converts no CP866";
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    char name[8];
+    std::snprintf(name, sizeof name, "0x%02X", static_cast<unsigned>(b));
+    EXPECT_EQ(Utf8FromCp866(byte), library[static_cast<size_t>(b)]) << name;
+    EXPECT_EQ(Cp866(library[static_cast<size_t>(b)]), byte) << name;
   }
 }
 

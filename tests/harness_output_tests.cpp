@@ -1,6 +1,6 @@
 // The harness's outputs: a log, recording or screenshot that cannot be written ends the run
 // with its own exit code and a message, and the recording streams to its file in bounded
-// memory and stops before the WAV format's limit.
+// memory and stops before the WAV format's limit, saying how long it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +124,29 @@ TEST(HarnessOutput, TheRecordingStopsTheRunBeforePassingItsLimit) {
   ASSERT_EQ(all.size(), 3u * 48000);
   ASSERT_EQ(kept.size(), kLimit);
   EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.begin()));
+}
+
+TEST(HarnessOutput, AFullRecordingSaysInHoursMinutesAndSecondsHowLongItIs) {
+  // A minute, where the minutes first count: the WAV format's own limit is at 12:25:39.
+  const testing::TempDir dir("kotir-wav-minute");
+  std::ostringstream errors;
+  HeadlessOptions options;
+  options.wav_path = (dir.path() / "minute.wav").string();
+  options.wav_max_frames = uint64_t{60} * kAudioRate_hz + 321;
+  options.errors = &errors;
+  HeadlessDevice device(std::move(options));
+  int exit_code = 0;
+  try {
+    RunGame(device, [] {
+      Con().Sound(440);
+      Con().Delay(61'000);
+      Con().NoSound();
+    });
+  } catch (const ReplayStop& stop) {
+    exit_code = stop.exit_code;
+  }
+  EXPECT_EQ(exit_code, kReplayOutputFailedExitCode);
+  EXPECT_NE(errors.str().find(" is full at 0:01:00, "), std::string::npos) << errors.str();
 }
 
 TEST(HarnessOutput, TheRecordingGoesToItsFileInBoundedMemory) {

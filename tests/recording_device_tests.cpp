@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "record/playback_device.h"
 #include "record/recording.h"
 #include "record/recording_device.h"
+#include "support/file_size_limit.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"
@@ -42,8 +44,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// A game on the harness's device under the recording device; returns the device's state log.
-std::string RecordOnHarness(const std::string& keys, const fs::path& recording, int& exit_code) {
+// A game on the harness's device under the recording device, which reports to `errors`;
+// returns the device's state log.
+std::string RecordOnHarness(const std::string& keys, const fs::path& recording, int& exit_code,
+                            std::ostream* errors = nullptr) {
   std::ostringstream log;
   HeadlessOptions options;
   std::string error;
@@ -54,7 +58,7 @@ std::string RecordOnHarness(const std::string& keys, const fs::path& recording, 
   auto writer = RecordingWriter::Create(recording.string(), kTime, error);
   EXPECT_NE(writer, nullptr) << error;
   if (!writer) return {};
-  RecordingDevice device(inner, *writer, kTime, nullptr);
+  RecordingDevice device(inner, *writer, kTime, errors);
   exit_code = RunGame(device);
   return log.str();
 }
@@ -72,6 +76,32 @@ TEST(RecordingDevice, AGameReplaysInTheHarnessWithTheSameStateAtEveryKeyRead) {
   ASSERT_GT(replay.log_lines.size(), 10U);
   EXPECT_EQ(replay.log_lines, Lines(played));
   EXPECT_EQ(replay.last()["DaysPlayed"].number, 3);
+}
+
+TEST(RecordingDevice, ADiskThatFillsUpIsReportedOnceAndTheGameGoesOnUnrecorded) {
+  const TempDir dir("kotir-rec");
+  int exit_code = -1;
+  const std::string unlimited = RecordOnHarness(kGame, dir.path() / "whole.rec", exit_code);
+  ASSERT_EQ(exit_code, 0);
+  ASSERT_GT(fs::file_size(dir.path() / "whole.rec"), 300U);
+  // Room for the header and a few keys of the game.
+  const fs::path recording = dir.path() / "full.rec";
+  const std::optional<std::string> report = testing::WithFileSizeLimit(150, [&] {
+    std::ostringstream errors;
+    int code = -1;
+    const std::string log = RecordOnHarness(kGame, recording, code, &errors);
+    return "exit " + std::to_string(code) + (log == unlimited ? ", the whole game\n" : "\n") +
+           errors.str();
+  });
+  ASSERT_TRUE(report) << "the child did not end by itself";
+  EXPECT_EQ(*report, "exit 0, the whole game\nkotir: cannot write the recording " +
+                         recording.string() + ": File too large; the game goes on unrecorded\n");
+  // What did reach the disk replays as far as it goes.
+  ScriptFile file;
+  std::string error;
+  ASSERT_TRUE(ReadScriptFile(recording.string(), file, error)) << error;
+  EXPECT_GT(file.keys, 0);
+  EXPECT_FALSE(file.complete);
 }
 
 // Keys arrive as a window delivers them: several at one look, more than the keyboard buffer

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "record/results_log.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace kotir {
@@ -79,6 +81,18 @@ TEST(ResultsLog, DamagedLinesAreSkippedEachWithAWarning) {
   EXPECT_EQ(warnings[3], "line 6 was cut short; it is skipped");
 }
 
+TEST(ResultsLog, ALineWhoseDateIsNoDateIsSkipped) {
+  // Each with its check right, as a line written by something else would have it.
+  for (const char* date : {"2026-12-24T12:34", "2026/12/24 12:34", "yyyy-mm-dd hh:mm",
+                           "2026-12-24 12:3x", "2026-12-2412:34 ", " 2026-12-24 1:34"}) {
+    GameResult result = Result(5);
+    result.date = date;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(ParseResults(ResultLine(result), warnings).empty()) << date;
+    EXPECT_EQ(warnings, std::vector<std::string>{"line 1 is damaged; it is skipped"}) << date;
+  }
+}
+
 TEST(ResultsLog, AppendsMakeTheFoldersAndNeverWriteThroughALink) {
   const TempDir dir("kotir-results");
   const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
@@ -94,6 +108,18 @@ TEST(ResultsLog, AppendsMakeTheFoldersAndNeverWriteThroughALink) {
   EXPECT_FALSE(AppendResult(link.string(), Result(3), error));
   EXPECT_NE(error.find("cannot open the results log"), std::string::npos) << error;
   EXPECT_EQ(ReadFileText(target), "keep\n");
+}
+
+TEST(ResultsLog, AGameThatCannotBeKeptSaysWhy) {
+  const TempDir dir("kotir-results");
+  const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+  // Room for part of a line: the rest of it fails as on a full disk.
+  const std::optional<std::string> report = testing::WithFileSizeLimit(20, [&] {
+    std::string error;
+    return (AppendResult(path, Result(1), error) ? "kept" : "not kept: ") + error;
+  });
+  ASSERT_TRUE(report) << "the child did not end by itself";
+  EXPECT_EQ(*report, "not kept: cannot write the results log " + path + ": File too large");
 }
 
 TEST(ResultsLog, TheTableListsTheBestProfitFirstUnderTitlesInBothLanguages) {

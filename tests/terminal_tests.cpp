@@ -1,11 +1,13 @@
 // Console lines as both devices read them: from the harness's stream and from standard input
-// without blocking. However long a line is, what is kept of it is bounded.
+// without blocking. However long a line is, what is kept of it is bounded. And the clock of
+// the day, which seeds every market not given its time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +124,33 @@ TEST(ConsoleLineMemory, AHugeDriverPathLineTakesNoMoreMemoryThanAShortOne) {
   EXPECT_LT(long_line.max_rss_kb - short_line.max_rss_kb, 4 << 10)
       << "peak memory " << short_line.max_rss_kb << " kB after a short line, "
       << long_line.max_rss_kb << " kB after one of 32 MB";
+}
+
+// Seconds since midnight, local time, of a reading of the system's clock.
+int LocalSecondOfDay(const timespec& at) {
+  std::tm local{};
+  localtime_r(&at.tv_sec, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+TEST(TimeOfDay, IsTheSystemsLocalClock) {
+  // A time of day that is not the clock's gives every game the same market.
+  timespec before{}, after{};
+  ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &before), 0);
+  const TimeOfDay now = LocalTimeOfDay();
+  ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &after), 0);
+  const int second = now.hour * 3600 + now.minute * 60 + now.second;
+  bool between = false;
+  for (timespec at = before; at.tv_sec <= after.tv_sec; ++at.tv_sec) {
+    between = between || LocalSecondOfDay(at) == second;
+  }
+  EXPECT_TRUE(between) << now.hour << ":" << now.minute << ":" << now.second << " is not between "
+                       << LocalSecondOfDay(before) << " s and " << LocalSecondOfDay(after)
+                       << " s after midnight";
+  if (before.tv_sec == after.tv_sec) {
+    EXPECT_GE(now.hundredths, before.tv_nsec / 10'000'000);
+    EXPECT_LE(now.hundredths, after.tv_nsec / 10'000'000);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The picture's placement and scaling: whole multiples repeat pixels exactly, fit sizes stay
-// sharp with blends only at seams, and redrawing a changed part gives the same pixels as
-// drawing everything again.
+// sharp with blends only at seams, every pixel as a model of the scaling puts it, and
+// redrawing a changed part gives the same pixels as drawing everything again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <random>
@@ -160,6 +161,82 @@ TEST(PictureScaler, FitSizesStaySharpWithBlendsOnlyWhereTwoPixelsMeet) {
   int off = 0;
   for (uint32_t c : output.pixels) off += c != kPalette[7];
   EXPECT_EQ(off, 0);
+}
+
+// The intended scaling, from its definition: the picture repeated by the largest whole
+// multiple that fits (at least once), then each output pixel taken at its centre on that
+// prescaled picture, between the two nearest prescaled pixels' centres (the edge pixels
+// beyond them), their weights in 256ths rounded to nearest, across first and then down.
+struct ModelSample {
+  int a = 0, b = 0;     // source pixels
+  uint32_t weight = 0;  // of b, in 256ths
+};
+
+std::vector<ModelSample> ModelSamples(int source, int output) {
+  const int64_t whole = std::max(1, output / source);
+  const int64_t prescaled = source * whole;
+  std::vector<ModelSample> samples;
+  for (int64_t x = 0; x < output; ++x) {
+    // The centre, less half a prescaled pixel, is at num / den prescaled pixels: exact.
+    const int64_t num = (2 * x + 1) * prescaled - output;
+    const int64_t den = 2 * int64_t{output};
+    const int64_t left = num >= 0 ? num / den : -((-num + den - 1) / den);
+    const int64_t rest = num - left * den;  // 0 <= rest < den
+    const auto weight = static_cast<uint32_t>((2 * rest * 256 + den) / (2 * den));
+    const auto at = [&](int64_t k) {
+      return static_cast<int>(std::clamp<int64_t>(k, 0, prescaled - 1) / whole);
+    };
+    samples.push_back({at(left), at(left + 1), weight});
+  }
+  return samples;
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
+  uint32_t mixed = 0;
+  for (int shift : {0, 8, 16}) {
+    const uint32_t ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
+    mixed |= ((ca * (256 - weight) + cb * weight) >> 8) << shift;
+  }
+  return mixed;
+}
+
+std::vector<uint32_t> ModelPicture(const Picture& picture, int width, int height) {
+  const std::vector<ModelSample> across = ModelSamples(kScreenWidth, width);
+  const std::vector<ModelSample> down = ModelSamples(kScreenHeight, height);
+  const auto colour = [&](int x, int y) { return kPalette[picture[y * kScreenWidth + x]]; };
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(width) * height);
+  for (const ModelSample& row : down) {
+    for (const ModelSample& column : across) {
+      const uint32_t upper = Mix(colour(column.a, row.a), colour(column.b, row.a), column.weight);
+      const uint32_t lower = Mix(colour(column.a, row.b), colour(column.b, row.b), column.weight);
+      pixels.push_back(Mix(upper, lower, row.weight));
+    }
+  }
+  return pixels;
+}
+
+TEST(PictureScaler, EveryOutputPixelIsWhereThePrescaleAndTheSmoothingPutIt) {
+  const Picture picture = RandomPicture(3);
+  const std::pair<int, int> sizes[] = {{2880, 2160}, {1100, 816}, {1279, 959}, {1281, 961},
+                                       {1920, 1440}, {1000, 750}, {500, 375},  {641, 481}};
+  for (const auto& [width, height] : sizes) {
+    Output output(width, height);
+    PictureScaler scaler;
+    scaler.SetTarget({0, 0, width, height});
+    output.Draw(scaler, picture, {0, 0, width, height});
+    const std::vector<uint32_t> expected = ModelPicture(picture, width, height);
+    int wrong = 0, first_x = -1, first_y = -1;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (output.pixels[i] == expected[i]) continue;
+      if (wrong++ == 0) {
+        first_x = static_cast<int>(i % width);
+        first_y = static_cast<int>(i / width);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << width << "x" << height << ": the first wrong pixel at " << first_x << ","
+                        << first_y;
+  }
 }
 
 struct RedrawCase {

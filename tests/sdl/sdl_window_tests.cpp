@@ -1,5 +1,6 @@
 // The window: its change detection, and, on SDL's offscreen video driver (no display
-// needed), its size limits, what it presents and its flashed title.
+// needed), its size limits, what it presents on its window surface or through a renderer,
+// and its flashed title.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -174,6 +175,57 @@ TEST_P(OffscreenFullscreen, ShowsThePictureScaledAndEachChangeOfIt) {
   surface.set_pixel(0, 0, (surface.pixel(0, 0) + 1) % 16);
   window_.Present(&surface);
   EXPECT_EQ(Differences(Shown(), Expected(surface, GetParam().mode)), 0) << "fullscreen again";
+}
+
+// What the window's renderer drew, as 0x00RRGGBB.
+std::vector<uint32_t> RenderedPixels(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
+  int width = 0, height = 0;
+  if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return {};
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) !=
+      0) {
+    return {};
+  }
+  for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+  return pixels;
+}
+
+// Drivers without a window surface (Wayland, KMSDRM) get the picture through a renderer's
+// texture; SDL's software renderer on the offscreen driver stands in for theirs here.
+TEST_F(OffscreenWindow, ARendererShowsThePictureAndEachChangeAndIsGoneWhenClosed) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  const bool opened = window_.Open(kTitle, WindowConfig{true, ScaleMode::kFit, 0, true});
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  ASSERT_TRUE(opened) << SDL_GetError();
+  EXPECT_STREQ(window_.drawn_by(), "software");
+  Surface surface;
+  std::mt19937 rng(9);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) surface.set_pixel(x, y, rng() % 16);
+  }
+  SDL_Window* sdl = window_.sdl_window();
+  window_.Present(&surface);
+  EXPECT_EQ(Differences(RenderedPixels(sdl), Expected(surface, ScaleMode::kFit)), 0);
+  // The texture keeps the rest while only a changed part is drawn into it.
+  for (int i = 0; i < 30; ++i)
+    surface.set_pixel(100, 50 + i, (surface.pixel(100, 50 + i) + 1) % 16);
+  window_.Present(&surface);
+  EXPECT_EQ(Differences(RenderedPixels(sdl), Expected(surface, ScaleMode::kFit)), 0)
+      << "after a change";
+  window_.Present(nullptr);
+  EXPECT_EQ(Differences(RenderedPixels(sdl), std::vector<uint32_t>(size_t{1024} * 768, 0)), 0)
+      << "in text mode";
+  window_.Present(&surface);
+  EXPECT_EQ(Differences(RenderedPixels(sdl), Expected(surface, ScaleMode::kFit)), 0)
+      << "back from text";
+
+  // Opened again where the window surface serves, nothing of the old renderer is left in use.
+  window_.Close();
+  ASSERT_TRUE(window_.Open(kTitle, WindowConfig{true, ScaleMode::kFit, 0})) << SDL_GetError();
+  EXPECT_STREQ(window_.drawn_by(), "window surface");
+  window_.Present(&surface);
+  EXPECT_EQ(Differences(Shown(), Expected(surface, ScaleMode::kFit)), 0) << "opened again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OffscreenFullscreen,

@@ -1,12 +1,15 @@
 // The settings file: its text both ways, a damaged file meaning the defaults, and a save
-// that replaces the file whole without following what was planted in its place.
+// that replaces the file whole without following what was planted in its place, and leaves
+// nothing open.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/sdl/settings.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace kotir {
@@ -18,17 +21,30 @@ using testing::TempDir;
 using testing::WriteFileText;
 using Kind = WindowScale::Kind;
 
+int Entries(const fs::path& folder) {
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+  return entries;
+}
+
 TEST(WindowScale, TakesAutoFitAndWholeScalesUpToTheLargest) {
   const struct {
     const char* text;
     WindowScale expected;
-  } good[] = {
-      {"auto", {}}, {"fit", {Kind::kFit, 0}}, {"1", {Kind::kWhole, 1}}, {"16", {Kind::kWhole, 16}}};
+  } good[] = {{"auto", {}}, {"fit", {Kind::kFit, 0}}};
   for (const auto& c : good) {
     WindowScale scale{Kind::kWhole, 9};
     ASSERT_TRUE(ParseWindowScale(c.text, scale)) << c.text;
     EXPECT_EQ(scale, c.expected) << c.text;
     EXPECT_EQ(WindowScaleText(scale), c.text);
+  }
+  // Every whole scale, so that each digit is read.
+  for (int factor = 1; factor <= kMaxWholeScale; ++factor) {
+    const std::string text = std::to_string(factor);
+    WindowScale scale;
+    ASSERT_TRUE(ParseWindowScale(text, scale)) << text;
+    EXPECT_EQ(scale, (WindowScale{Kind::kWhole, factor})) << text;
+    EXPECT_EQ(WindowScaleText(scale), text);
   }
   for (const char* text : {"", "0", "17", "02", "-1", "+2", "2x", "1.5", "FIT", "100"}) {
     WindowScale scale;
@@ -109,9 +125,38 @@ TEST_F(SettingsFileTest, SavesIntoNewPrivateFoldersAndReadsBack) {
   ASSERT_TRUE(SaveSettings(config_, changed, error)) << error;
   EXPECT_EQ(LoadSettings(config_, warning), changed);
   // Nothing but the file itself is left behind.
-  int entries = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(config_ / "kotir")) ++entries;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(Entries(config_ / "kotir"), 1);
+}
+
+TEST_F(SettingsFileTest, LeavesNoDescriptorOpen) {
+  // The window saves at every switch of fullscreen: a descriptor kept each time would run the
+  // program out of them in a long session.
+  std::string error, warning;
+  ASSERT_TRUE(SaveSettings(config_, Settings{}, error)) << error;
+  const int open_before = Entries("/proc/self/fd");
+  ASSERT_GT(open_before, 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(SaveSettings(config_, Settings{i % 2 == 0, {}, false}, error)) << error;
+    LoadSettings(config_, warning);
+  }
+  EXPECT_EQ(Entries("/proc/self/fd"), open_before);
+}
+
+TEST_F(SettingsFileTest, AFullDiskKeepsTheOldSettingsWhole) {
+  const Settings before{true, {Kind::kWhole, 2}, true};
+  std::string error;
+  ASSERT_TRUE(SaveSettings(config_, before, error)) << error;
+  // Room for part of the file: the rest fails as on a full disk.
+  const std::optional<std::string> report = testing::WithFileSizeLimit(20, [&] {
+    std::string why;
+    return (SaveSettings(config_, Settings{}, why) ? "saved" : "not saved: ") + why;
+  });
+  ASSERT_TRUE(report) << "the child did not end by itself";
+  EXPECT_EQ(*report,
+            "not saved: cannot save " + SettingsFile(config_).string() + ": File too large");
+  std::string warning;
+  EXPECT_EQ(LoadSettings(config_, warning), before);
+  EXPECT_EQ(Entries(config_ / "kotir"), 1);
 }
 
 TEST_F(SettingsFileTest, ReplacesAPlantedLinkAndRefusesALinkedFolder) {

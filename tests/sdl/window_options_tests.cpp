@@ -82,6 +82,20 @@ TEST(WindowOptions, RefusesAnythingElseInOneLine) {
   }
 }
 
+TEST(WindowOptions, AnArgumentIsShownWithoutItsControlsButWithItsLetters) {
+  // DEL would reach the terminal; Cyrillic letters are what a Russian player types, and
+  // their UTF-8 holds bytes from 0x80 up ("р" is D1 80).
+  WindowOptions options;
+  std::string error;
+  EXPECT_FALSE(ParseWindowOptions({"--scale", "2\x7f"}, options, error));
+  EXPECT_EQ(error.find('\x7f'), std::string::npos) << error;
+  EXPECT_NE(error.find("'2"), std::string::npos) << error;
+  EXPECT_FALSE(ParseWindowOptions({"--время"}, options, error));
+  EXPECT_NE(error.find("unknown option '--время'"), std::string::npos) << error;
+  EXPECT_FALSE(ParseWindowOptions({"--scale", "Рубль"}, options, error));
+  EXPECT_NE(error.find("not 'Рубль'"), std::string::npos) << error;
+}
+
 TEST(WindowOptions, TheCommandLineWinsOverTheSettingsForItsRun) {
   const Settings saved{false, {Kind::kWhole, 2}, false};
   WindowOptions options;

@@ -120,7 +120,7 @@ bool SdlWindow::Open(const char* title_utf8, const WindowConfig& config) {
   }
   // SDL_HINT_FRAMEBUFFER_ACCELERATION is "0" (SdlWindow::SetHints): the window surface is
   // the X server's shared memory, not an OpenGL texture.
-  if (SDL_GetWindowSurface(window_) == nullptr) {
+  if (config.renderer || SDL_GetWindowSurface(window_) == nullptr) {
     // A video driver without a window surface of its own (Wayland and KMSDRM in SDL 2.26).
     // No SDL_RENDERER_PRESENTVSYNC: a present must never hold up a key poll.
     renderer_ = SDL_CreateRenderer(window_, -1, 0);

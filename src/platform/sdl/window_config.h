@@ -17,6 +17,9 @@ struct WindowConfig {
   // The window's starting size in multiples of 640 x 480; 0 is the largest that fits the
   // desktop. A multiple larger than the largest display is cut down to fit it.
   int scale = 0;
+  // Through an SDL renderer even where the video driver has a window surface: the way of
+  // drivers without one, for its tests on a driver that has one.
+  bool renderer = false;
 };
 
 }  // namespace kotir
