@@ -86,4 +86,10 @@ if(KOTIR_TESTS)
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   # The test bounds each wait itself; this is the backstop for a hung browser.
   set_tests_properties(web_browser PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  foreach(suite recordings faults)
+    add_test(NAME web_${suite}
+      COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_${suite}_tests.py
+              --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+    set_tests_properties(web_${suite} PROPERTIES TIMEOUT 400 SKIP_RETURN_CODE 77)
+  endforeach()
 endif()

@@ -293,7 +293,6 @@ window.KotirRecordings = (function () {
     root.dataset.source = from;
     return read.then(precheck).then((bytes) => {
       shared = bytes;
-      shareButton.hidden = false;
       return { bytes: bytes, from: from };
     }, (e) => {
       fault((e && e.kind) || 'notFetched', e && e.detail);
@@ -381,7 +380,6 @@ window.KotirRecordings = (function () {
   openButton.id = 'open';
   const shareButton = button('shareButton', bar);
   shareButton.id = 'share';
-  shareButton.hidden = true;
   const resultsButton = button('resultsButton', bar);
   resultsButton.id = 'results';
 
