@@ -79,3 +79,71 @@ def wait_for(condition, what, timeout):
         if time.monotonic() > deadline:
             raise AssertionError('timed out waiting for ' + what)
         time.sleep(0.05)
+
+
+class PageTest:
+    """What the browser tests of the page do with it, for the test cases that mix it in
+    (`driver` is set by run_tests)."""
+
+    driver = None
+
+    def dataset(self, name):
+        return self.driver.execute_script(
+            'return document.documentElement.dataset[arguments[0]] || null', name)
+
+    def open(self, url, state='ready', timeout=20):
+        self.driver.get(url)
+        return wait_for(lambda: self.dataset('state') == state or self.dataset('state') == 'ended',
+                        'the page to be %s (or ended)' % state, timeout)
+
+    def keys(self, *keys):
+        from selenium.webdriver.common.action_chains import ActionChains
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def wait_for_fault(self, what, timeout=20):
+        return wait_for(lambda: self.dataset('fault'), what + ': the page ending with a fault',
+                        timeout)
+
+    def fault_lines(self):
+        """The fault's lines by language, and its detail line."""
+        return self.driver.execute_script('''
+            const box = document.getElementById('fault');
+            const lines = {};
+            for (const p of box.querySelectorAll('p[lang]')) lines[p.lang] = p.textContent;
+            return [lines, box.hidden, box.querySelector('p.small').textContent];''')
+
+
+def run_tests(description, setup=None):
+    """Parses --site, --replay, --chromium and --chromedriver, starts Chromium with a profile of
+    its own and runs the unittest cases of __main__ with PageTest.driver set; setup(args) runs
+    before them. Returns the exit code: 77 (skipped) only when Chromium cannot be started."""
+    import argparse
+    import sys
+    import tempfile
+    import unittest
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument('--site', required=True)
+    parser.add_argument('--replay', required=True)
+    parser.add_argument('--chromium')
+    parser.add_argument('--chromedriver')
+    args, rest = parser.parse_known_args()
+    args.site, args.replay = os.path.abspath(args.site), os.path.abspath(args.replay)
+    work = tempfile.mkdtemp(prefix='kotir-web-tests-')
+    args.work = work
+    driver = None
+    try:
+        profile = os.path.join(work, 'profile')
+        os.mkdir(profile)
+        driver, why = start_browser(profile, args.chromium, args.chromedriver)
+        if driver is None:
+            print('SKIPPED: ' + why)
+            return 77
+        PageTest.driver = driver
+        if setup:
+            setup(args)
+        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+        return 0 if program.result.wasSuccessful() else 1
+    finally:
+        if driver is not None:
+            driver.quit()
+        shutil.rmtree(work, ignore_errors=True)

@@ -71,12 +71,10 @@
   // file in the program's memory as it stands, so a game cut short still gives its keys.
   const recordingPath = '/kotir.rec';
   const playPath = '/play.rec';
-  // ?play=URL: a recording to replay, fetched by the browser under its own rules of origin,
-  // always into the one file the program is told of, and checked whole by the program.
-  const playUrl = params.get('play');
-  const recording = playUrl
-    ? fetch(playUrl).then((r) => (r.ok ? r.arrayBuffer() : null), () => null)
-    : Promise.resolve(null);
+  // A recording to replay (recordings.js: ?play=, a Share link, a file opened here), always
+  // written into the one file the program is told of, and checked whole by the program.
+  const recording = KotirRecordings.source();
+  let replaying = false;
   const downloads = Array.from(document.querySelectorAll('.download'));
   function recordingName() {
     const t = new Date();
@@ -105,6 +103,13 @@
     // The game's keys never press the button.
     button.addEventListener('keydown', (e) => e.preventDefault());
   }
+  KotirRecordings.recording = () => {
+    try {
+      return Module.FS.readFile(recordingPath);
+    } catch (err) {
+      return null;
+    }
+  };
   window.kotirRecording = () => {
     try {
       return new TextDecoder().decode(Module.FS.readFile(recordingPath));
@@ -139,7 +144,7 @@
     };
     let ready;
     if (worklets && ctx.audioWorklet && window.AudioWorkletNode) {
-      ready = ctx.audioWorklet.addModule('speaker-worklet.js').then(() => {
+      ready = ctx.audioWorklet.addModule(KotirSite.url('speaker-worklet.js')).then(() => {
         const node = new AudioWorkletNode(ctx, 'kotir-speaker',
             { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
         node.port.onmessage = (e) => {
@@ -215,7 +220,8 @@
 
   // The title picture, written into the program's current directory before it starts; without
   // it the program reports what the picture kit says, as it always did.
-  const picture = fetch('Kotir.PCX').then((r) => (r.ok ? r.arrayBuffer() : null), () => null);
+  const picture = fetch(KotirSite.url('Kotir.PCX'))
+    .then((r) => (r.ok ? r.arrayBuffer() : null), () => null);
   let runtimeReady;
   const runtime = new Promise((resolve) => { runtimeReady = resolve; });
 
@@ -236,22 +242,45 @@
       if (bench) stats.paints.push([now, keys]);
     },
     pollMark(polls) { if (bench) stats.pollMarks.push([polls, performance.now()]); },
+    gameResult(result) { KotirRecordings.keepResult(result); },
     finished(code) {
       root.dataset.exit = String(code);
+      if (KotirRecordings.finished(code, replaying)) return;
       setState('ended');
       document.getElementById('exit-code').textContent = '(' + code + ')';
       ended.hidden = false;
     },
   };
 
+  // A program that dies (out of memory, a fault) ends the page with its message: nothing may
+  // stay "running" over a dead canvas, nor a tone go on sounding.
+  KotirRecordings.onFault = () => {
+    if (page.audio) page.audio.ctx.close().catch(() => {});
+  };
+  addEventListener('error', (e) => {
+    if (e.target && e.target.tagName === 'SCRIPT') {
+      KotirRecordings.fault('notLoaded', e.target.src);
+    } else if (e.error instanceof WebAssembly.RuntimeError) {
+      KotirRecordings.fault('stopped', e.error.message);
+    }
+  }, true);
+  addEventListener('unhandledrejection', (e) => {
+    if (e.reason instanceof WebAssembly.RuntimeError) {
+      KotirRecordings.fault('stopped', e.reason.message);
+    }
+  });
+
   window.Module = {
     kotirPage: page,
+    locateFile: (file, prefix) => prefix + KotirSite.url(file),
+    onAbort(what) { KotirRecordings.fault('stopped', 'Aborted(' + what + ')'); },
     onRuntimeInitialized() { runtimeReady(); },
     print(text) { writeText(text + '\n'); },
     printErr(text) { console.warn(text); },
   };
 
-  Promise.all([runtime, picture]).then(() => {
+  Promise.all([runtime, picture, recording]).then(() => {
+    if (root.dataset.state !== 'loading') return;
     stats.ready = performance.now();
     loading.hidden = true;
     setState('ready');
@@ -259,7 +288,8 @@
 
   let started = false;
   function start(e) {
-    if (started) return;
+    // The page's own controls (recordings.js) are no start gesture.
+    if (started || (e.target.closest && e.target.closest('.page-control'))) return;
     // The start gesture is the page's: it reaches neither the game nor the browser.
     started = true;
     e.preventDefault();
@@ -269,16 +299,18 @@
     Promise.all([runtime, picture, audio, recording]).then(([, bytes, opened, played]) => {
       page.audio = opened;
       root.dataset.audio = opened ? opened.kind : 'none';
+      if (root.dataset.state === 'ended') {
+        if (opened) opened.ctx.close().catch(() => {});
+        return;
+      }
       if (bytes) Module.FS.writeFile('Kotir.PCX', new Uint8Array(bytes));
       prompt.hidden = true;
       setState('running');
       removeEventListener('keydown', start, true);
       removeEventListener('pointerdown', start, true);
-      if (playUrl && !played) {
-        writeText('play=' + playUrl + ': the recording could not be fetched\n');
-        page.finished(2);
-      } else if (playUrl) {
-        Module.FS.writeFile(playPath, new Uint8Array(played));
+      if (played) {
+        replaying = true;
+        Module.FS.writeFile(playPath, played.bytes);
         Module.callMain(['--play', playPath]);
       } else {
         for (const button of downloads) button.hidden = false;
@@ -289,9 +321,11 @@
   addEventListener('keydown', start, true);
   addEventListener('pointerdown', start, true);
 
+  KotirSite.checkBuild();
   if ('serviceWorker' in navigator && window.isSecureContext) {
     addEventListener('load', () => {
-      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+      navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' })
+        .catch(() => {});
     });
   }
 })();
