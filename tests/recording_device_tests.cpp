@@ -117,8 +117,8 @@ class BurstDevice : public Device {
   std::vector<std::string> log;  // as the harness would write it
 
   void Attach(const Surface&) override {}
-  void PollKeys(KeyQueue& keys) override { Deliver(keys, false); }
-  void WaitKeys(KeyQueue& keys) override { Deliver(keys, true); }
+  void PollKeys(KeySink& keys) override { Deliver(keys, false); }
+  void WaitKeys(KeySink& keys) override { Deliver(keys, true); }
   void SetSpeaker(uint16_t) override {}
   void Delay(uint32_t) override {}
   TimeOfDay ReadTimeOfDay() override { return {}; }
@@ -137,7 +137,7 @@ class BurstDevice : public Device {
   }
 
  private:
-  void Deliver(KeyQueue& keys, bool blocking) {
+  void Deliver(KeySink& keys, bool blocking) {
     if (bursts.empty()) throw testing::KeysExhausted{};
     Burst& next = bursts.front();
     if (!blocking && next.idle_polls-- > 0) return;
@@ -179,22 +179,22 @@ class PlayerDevice : public BurstDevice {
   std::deque<std::pair<uint64_t, KeyEvent>> presses;  // at poll number, the key
   std::deque<KeyEvent> own_keys;                      // once the player has taken over
 
-  void PollKeys(KeyQueue& keys) override {
+  void PollKeys(KeySink& keys) override {
     ++polls;
     while (!presses.empty() && presses.front().first <= polls) {
       keys.Push(presses.front().second);
       presses.pop_front();
     }
-    if (!keys.HasByte() && !own_keys.empty() && presses.empty()) TakeOwn(keys);
+    if (!keys.Waiting() && !own_keys.empty() && presses.empty()) TakeOwn(keys);
   }
-  void WaitKeys(KeyQueue& keys) override {
+  void WaitKeys(KeySink& keys) override {
     if (own_keys.empty()) throw testing::KeysExhausted{};
     TakeOwn(keys);
   }
   void Delay(uint32_t delay_ms) override { delayed_ms += delay_ms; }
 
  private:
-  void TakeOwn(KeyQueue& keys) {
+  void TakeOwn(KeySink& keys) {
     keys.Push(own_keys.front());
     own_keys.pop_front();
   }

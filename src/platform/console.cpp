@@ -13,7 +13,7 @@ constexpr uint16_t kLowestTone_hz = 19;
 
 bool Console::KeyPressed() {
   device_.PollKeys(keys_);
-  return keys_.HasByte() || keys_.break_requested();
+  return keys_.Waiting();
 }
 
 uint8_t Console::ReadKey() {

@@ -40,7 +40,7 @@ class Console {
 
   // How many ReadKey calls have returned so far.
   int keys_read() const { return keys_.bytes_read(); }
-  KeyQueue& keys() { return keys_; }
+  const KeyQueue& keys() const { return keys_; }
 
  private:
   Device& device_;

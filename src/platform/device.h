@@ -25,10 +25,11 @@ class Device {
   // Bound once before the program starts; the device shows this picture in graphics modes.
   virtual void Attach(const Surface& surface) = 0;
 
-  // Keys. PollKeys runs on every KeyPressed: it gathers what has arrived without blocking
-  // (and may pace a busy poll loop). WaitKeys blocks until a key or a break is in `keys`.
-  virtual void PollKeys(KeyQueue& keys) = 0;
-  virtual void WaitKeys(KeyQueue& keys) = 0;
+  // Keys, handed to the console's queue as they arrive. PollKeys runs on every KeyPressed: it
+  // hands over what has arrived without blocking (and may pace a busy poll loop). WaitKeys
+  // blocks until a key or a break waits in `keys`.
+  virtual void PollKeys(KeySink& keys) = 0;
+  virtual void WaitKeys(KeySink& keys) = 0;
 
   // The speaker at the device's clock: a tone at freq_hz, or silence for 0.
   virtual void SetSpeaker(uint16_t freq_hz) = 0;

@@ -23,8 +23,10 @@ uint8_t AltScanCode(char c) {
   return 0;
 }
 
-void KeyQueue::Push(KeyEvent key) {
-  if (keys_.size() < kCapacity) keys_.push_back(key);
+bool KeyQueue::Push(KeyEvent key) {
+  if (keys_.size() >= kCapacity) return false;
+  keys_.push_back(key);
+  return true;
 }
 
 uint8_t KeyQueue::ReadByte() {

@@ -24,12 +24,32 @@ inline constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, E
 // Scan code of Alt with a letter or a digit, 0 for any other character.
 uint8_t AltScanCode(char letter_or_digit);
 
-class KeyQueue {
+// Where a device hands the keys it gathers: the console's one queue. A device, and every
+// wrapper around it, sees key events here, never the bytes the program reads.
+class KeySink {
+ public:
+  // A key arrives; false when the queue is full and drops it, as the BIOS does.
+  virtual bool Push(KeyEvent key) = 0;
+  // Ctrl-Break, or what acts as it; false when one is already waiting.
+  virtual bool RequestBreak() = 0;
+  // A key, the second byte of an extended key, or a break waits for the program.
+  virtual bool Waiting() const = 0;
+  // How many key reads have returned so far.
+  virtual int keys_read() const = 0;
+
+ protected:
+  KeySink() = default;
+  KeySink(const KeySink&) = default;
+  KeySink& operator=(const KeySink&) = default;
+  ~KeySink() = default;
+};
+
+class KeyQueue final : public KeySink {
  public:
   // Like the BIOS buffer: keys beyond this many waiting are dropped.
   static constexpr size_t kCapacity = 15;
 
-  void Push(KeyEvent key);
+  bool Push(KeyEvent key) override;
   // A key, or the second byte of an extended key, is waiting.
   bool HasByte() const { return pending_scan_ != 0 || !keys_.empty(); }
   // Precondition HasByte(). Returns the character code, or 0 and leaves the scan code waiting.
@@ -41,8 +61,15 @@ class KeyQueue {
   int bytes_read() const { return bytes_read_; }
 
   // Ctrl-Break and everything that acts as it.
-  void RequestBreak() { break_requested_ = true; }
+  bool RequestBreak() override {
+    const bool first = !break_requested_;
+    break_requested_ = true;
+    return first;
+  }
   bool break_requested() const { return break_requested_; }
+
+  bool Waiting() const override { return HasByte() || break_requested_; }
+  int keys_read() const override { return bytes_read_; }
 
  private:
   std::deque<KeyEvent> keys_;

@@ -11,8 +11,8 @@ class ForwardingDevice : public Device {
   explicit ForwardingDevice(Device& inner) : inner_(inner) {}
 
   void Attach(const Surface& surface) override { inner_.Attach(surface); }
-  void PollKeys(KeyQueue& keys) override { inner_.PollKeys(keys); }
-  void WaitKeys(KeyQueue& keys) override { inner_.WaitKeys(keys); }
+  void PollKeys(KeySink& keys) override { inner_.PollKeys(keys); }
+  void WaitKeys(KeySink& keys) override { inner_.WaitKeys(keys); }
   void SetSpeaker(uint16_t freq_hz) override { inner_.SetSpeaker(freq_hz); }
   void Delay(uint32_t delay_ms) override { inner_.Delay(delay_ms); }
   TimeOfDay ReadTimeOfDay() override { return inner_.ReadTimeOfDay(); }
@@ -34,25 +34,5 @@ class ForwardingDevice : public Device {
  private:
   Device& inner_;
 };
-
-// Moves every key and the break from `from` into `to`, as the device would have put them there;
-// calls on_key for each key `to` takes in (a full queue drops keys, as the BIOS does) and
-// on_break when the break passes. `from` is left empty.
-template <typename OnKey, typename OnBreak>
-void MoveKeys(KeyQueue& from, KeyQueue& to, OnKey on_key, OnBreak on_break) {
-  while (from.HasByte()) {
-    KeyEvent key;
-    key.ascii = from.ReadByte();
-    if (key.ascii == 0 && from.HasByte()) key.scan = from.ReadByte();
-    const size_t before = to.waiting_keys();
-    to.Push(key);
-    if (to.waiting_keys() > before) on_key(key);
-  }
-  if (from.break_requested() && !to.break_requested()) {
-    to.RequestBreak();
-    on_break();
-  }
-  from = KeyQueue{};
-}
 
 }  // namespace kotir

@@ -20,8 +20,8 @@ class PlaybackDevice : public ForwardingDevice {
   PlaybackDevice(Device& inner, std::vector<ScriptStep> script, TimeOfDay time)
       : ForwardingDevice(inner), script_(std::move(script)), time_(time) {}
 
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   void Delay(uint32_t delay_ms) override;
   TimeOfDay ReadTimeOfDay() override { return time_; }
 
@@ -29,18 +29,37 @@ class PlaybackDevice : public ForwardingDevice {
   int speed() const { return speed_; }
 
  private:
-  // The player's presses since the last look: Esc hands over, other keys speed up, a break
-  // (the window closed) goes to the program.
-  void Steer(KeyQueue& keys);
+  // Takes the player's presses while the recording plays: Esc hands over, other keys speed
+  // up, a break (the window closed) goes on to the program.
+  class Steering final : public KeySink {
+   public:
+    Steering(PlaybackDevice& playback, KeySink& queue) : playback_(playback), queue_(queue) {}
+    bool Push(KeyEvent key) override;
+    bool RequestBreak() override {
+      broke_ = true;
+      return queue_.RequestBreak();
+    }
+    // As a queue of the player's own, empty at each look.
+    bool Waiting() const override { return presses_ > 0 || broke_; }
+    int keys_read() const override { return queue_.keys_read(); }
+
+   private:
+    PlaybackDevice& playback_;
+    KeySink& queue_;
+    size_t presses_ = 0;
+    bool broke_ = false;
+  };
+
+  // The player's presses since the last look.
+  void Steer(KeySink& keys);
   // The next recorded key into `keys` when it is empty; a poll finds nothing while the
   // recording says so. At the recording's end the player takes over.
-  void Feed(KeyQueue& keys, bool blocking);
+  void Feed(KeySink& keys, bool blocking);
   void HandOver() { handed_over_ = true; }
 
   std::vector<ScriptStep> script_;
   TimeOfDay time_;
   ScriptPlayer script_player_;
-  KeyQueue player_;
   bool handed_over_ = false;
   int speed_ = 1;
   uint64_t idle_polls_ = 0;

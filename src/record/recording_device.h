@@ -16,20 +16,32 @@ class RecordingDevice : public ForwardingDevice {
   RecordingDevice(Device& inner, RecordingWriter& writer, TimeOfDay time, std::ostream* errors)
       : ForwardingDevice(inner), writer_(writer), time_(time), errors_(errors) {}
 
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   TimeOfDay ReadTimeOfDay() override { return time_; }
   void Finish(int exit_code, int keys_read) override;
 
  private:
-  void Take(KeyQueue& keys);
+  // Stands between the inner device and the console's queue, so that each key the queue
+  // takes is written down on its way to the program.
+  class Tap final : public KeySink {
+   public:
+    Tap(KeySink& queue, RecordingWriter& writer) : queue_(queue), writer_(writer) {}
+    bool Push(KeyEvent key) override;
+    bool RequestBreak() override;
+    bool Waiting() const override { return queue_.Waiting(); }
+    int keys_read() const override { return queue_.keys_read(); }
+
+   private:
+    KeySink& queue_;
+    RecordingWriter& writer_;
+  };
+
   void ReportError();
 
   RecordingWriter& writer_;
   TimeOfDay time_;
   std::ostream* errors_;
-  // The inner device delivers here, so that each key is seen on its way to the program.
-  KeyQueue arrived_;
   bool error_reported_ = false;
 };
 

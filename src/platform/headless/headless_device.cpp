@@ -37,14 +37,14 @@ HeadlessDevice::HeadlessDevice(HeadlessOptions options) : options_(std::move(opt
   }
 }
 
-void HeadlessDevice::PollKeys(KeyQueue& keys) { Feed(keys, false); }
+void HeadlessDevice::PollKeys(KeySink& keys) { Feed(keys, false); }
 
-void HeadlessDevice::WaitKeys(KeyQueue& keys) { Feed(keys, true); }
+void HeadlessDevice::WaitKeys(KeySink& keys) { Feed(keys, true); }
 
-void HeadlessDevice::Feed(KeyQueue& keys, bool blocking) {
-  keys_read_ = keys.bytes_read();
+void HeadlessDevice::Feed(KeySink& keys, bool blocking) {
+  keys_read_ = keys.keys_read();
   // One key at a time: the next one comes only after the program has taken the last.
-  if (keys.HasByte() || keys.break_requested()) return;
+  if (keys.Waiting()) return;
   for (;;) {
     switch (script_player_.Step(options_.script, keys, blocking)) {
       case ScriptPlayer::Outcome::kKeyGiven:

@@ -65,8 +65,8 @@ class HeadlessDevice : public Device {
   explicit HeadlessDevice(HeadlessOptions options);
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;
   TimeOfDay ReadTimeOfDay() override;
@@ -89,7 +89,7 @@ class HeadlessDevice : public Device {
   // Puts the script's next key (or break) into `keys` when they are empty. A poll may find
   // nothing while the script says so; a blocking wait skips that. Throws ReplayStop at the
   // end of the script.
-  void Feed(KeyQueue& keys, bool blocking);
+  void Feed(KeySink& keys, bool blocking);
   [[noreturn]] void Stop();
   void EndRun(int exit_code);
   // Ends the run at an output that failed, with the message; the other outputs keep what

@@ -201,7 +201,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std
   return true;
 }
 
-ScriptPlayer::Outcome ScriptPlayer::Step(const std::vector<ScriptStep>& script, KeyQueue& keys,
+ScriptPlayer::Outcome ScriptPlayer::Step(const std::vector<ScriptStep>& script, KeySink& keys,
                                          bool blocking) {
   for (;;) {
     if (next_ >= script.size()) return Outcome::kEnd;

@@ -45,8 +45,8 @@ inline constexpr size_t kMaxScriptSteps = 1'000'000;
 //   anything else                      its characters, each its CP866 code, one key each
 bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error);
 
-// Plays a script into a keyboard queue for a device, one step at a time as the program polls
-// or waits: the harness and the window's replay play scripts alike.
+// Plays a script into the console's keyboard queue for a device, one step at a time as the program
+// polls or waits: the harness and the window's replay play scripts alike.
 class ScriptPlayer {
  public:
   enum class Outcome {
@@ -56,7 +56,7 @@ class ScriptPlayer {
     kEnd,         // no step is left
   };
   // A blocking wait skips what is left of an Idle step.
-  Outcome Step(const std::vector<ScriptStep>& script, KeyQueue& keys, bool blocking);
+  Outcome Step(const std::vector<ScriptStep>& script, KeySink& keys, bool blocking);
   const std::string& shot_name() const { return shot_name_; }
   // From the first step again, for a script that has been replaced.
   void Rewind() {

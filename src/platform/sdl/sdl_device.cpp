@@ -100,8 +100,8 @@ class SdlDevice final : public Device {
   ~SdlDevice() override { Shutdown(); }
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;
   TimeOfDay ReadTimeOfDay() override {
@@ -122,7 +122,7 @@ class SdlDevice final : public Device {
   void HandleEvent(const SDL_Event& event);
   void DrainEvents();
   void WaitEvents(uint32_t timeout_ms);
-  void Deliver(KeyQueue& keys);
+  void Deliver(KeySink& keys);
   void Break();
 
   // The window must be drawn whole at the next present.
@@ -353,7 +353,7 @@ void SdlDevice::WaitEvents(uint32_t timeout_ms) {
   DrainEvents();
 }
 
-void SdlDevice::Deliver(KeyQueue& keys) {
+void SdlDevice::Deliver(KeySink& keys) {
   if (arrived_keys_.empty() && !break_arrived_) return;  // on every key poll: keep it cheap
   for (const KeyEvent& key : arrived_keys_) keys.Push(key);
   // A key's effect is shown as soon as it is drawn.
@@ -425,7 +425,7 @@ void SdlDevice::SoundDeviceOpened() {
   if (quiet_ && !speaker_.opening()) quiet_.reset();
 }
 
-void SdlDevice::PollKeys(KeyQueue& keys) {
+void SdlDevice::PollKeys(KeySink& keys) {
   ++polls_;
   bench_.Poll(polls_);
   Deliver(keys);
@@ -461,12 +461,12 @@ void SdlDevice::PollKeys(KeyQueue& keys) {
   Deliver(keys);
 }
 
-void SdlDevice::WaitKeys(KeyQueue& keys) {
+void SdlDevice::WaitKeys(KeySink& keys) {
   for (;;) {
     DrainEvents();
     PresentIfDue();
     Deliver(keys);
-    if (keys.HasByte() || keys.break_requested()) return;
+    if (keys.Waiting()) return;
     speaker_.Idle();
     WaitEvents(std::min(kIdleLookMs, MsUntilPresentDue()));
   }

@@ -54,8 +54,8 @@ class WebDevice final : public Device {
   WebDevice& operator=(const WebDevice&) = delete;
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override { speaker_.Set(freq_hz); }
   void Delay(uint32_t delay_ms) override;
   TimeOfDay ReadTimeOfDay() override;
@@ -75,7 +75,7 @@ class WebDevice final : public Device {
   // One turn of the browser: at most wait_ms, less when a key comes.
   void Look(uint32_t wait_ms);
   void ShowIfChanged();
-  void Deliver(KeyQueue& keys);
+  void Deliver(KeySink& keys);
 
   const Surface* surface_ = nullptr;
   VideoMode mode_ = VideoMode::Text;
@@ -163,7 +163,7 @@ void WebDevice::ShowIfChanged() {
                          static_cast<double>(keys_delivered_));
 }
 
-void WebDevice::Deliver(KeyQueue& keys) {
+void WebDevice::Deliver(KeySink& keys) {
   keys_delivered_ += arrived_keys_.size();
   for (const KeyEvent& key : arrived_keys_) keys.Push(key);
   arrived_keys_.clear();
@@ -171,7 +171,7 @@ void WebDevice::Deliver(KeyQueue& keys) {
   break_arrived_ = false;
 }
 
-void WebDevice::PollKeys(KeyQueue& keys) {
+void WebDevice::PollKeys(KeySink& keys) {
   ++polls_;
   if (polls_ % kPollsPerMark == 0) kotir_web_poll_mark(static_cast<double>(polls_));
   Deliver(keys);
@@ -189,10 +189,10 @@ void WebDevice::PollKeys(KeyQueue& keys) {
   Deliver(keys);
 }
 
-void WebDevice::WaitKeys(KeyQueue& keys) {
+void WebDevice::WaitKeys(KeySink& keys) {
   for (;;) {
     Deliver(keys);
-    if (keys.HasByte() || keys.break_requested()) return;
+    if (keys.Waiting()) return;
     Look(speaker_.Busy() ? kBusyLookMs : kIdleLookMs);
   }
 }
