@@ -1,36 +1,23 @@
-// The game in its window: the command line, the saved settings, then the game, recorded or
-// replayed when asked, and its results kept.
-#include <fcntl.h>
-#include <unistd.h>
-
+// The game in its window: the command line and the saved settings; the run itself (recorded
+// or replayed when asked, its results kept) is assembled in run/.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/game_run.h"
-#include "game/game_state.h"
-#include "game/state_log.h"
 #include "kotir_version.h"
-#include "platform/new_file.h"
 #include "platform/process_start.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/window_options.h"
 #include "platform/sdl/xdg_dirs.h"
-#include "platform/terminal.h"
-#include "record/forwarding_device.h"
-#include "record/playback_device.h"
-#include "record/recording.h"
-#include "record/recording_device.h"
 #include "record/results_log.h"
+#include "run/results_file.h"
+#include "run/run.h"
 
 namespace {
-
-constexpr int kBadCommandLine = 2;
 
 // An answer on standard output that could not be written is no answer.
 int Answer(const std::string& text) {
@@ -63,79 +50,6 @@ int PrintResults() {
   return Answer(kotir::FormatResultsTable(results));
 }
 
-// Keeps the result of a game as its results screen waits for its key: the game's state is
-// final then, and a window closed at that wait still counts the game as played.
-class ResultsKeeper : public kotir::ForwardingDevice {
- public:
-  ResultsKeeper(kotir::Device& inner, kotir::TimeOfDay market, std::string recording,
-                const kotir::PlaybackDevice* playback)
-      : ForwardingDevice(inner),
-        market_(market),
-        recording_(std::move(recording)),
-        playback_(playback) {}
-
-  void BeforeKeyRead(int keys_read) override {
-    // A replay is no new game, unless the player took it over.
-    if (!kept_ && kotir::G.Day > kotir::kLastDay &&
-        (playback_ == nullptr || !playback_->replaying())) {
-      kept_ = true;
-      Keep();
-    }
-    ForwardingDevice::BeforeKeyRead(keys_read);
-  }
-
- private:
-  void Keep() const {
-    kotir::GameResult result;
-    result.date = kotir::LocalDateTime();
-    result.market = market_;
-    result.days_played = kotir::G.DaysPlayed;
-    result.balance = kotir::G.Balance;
-    result.profit = kotir::G.Profit;
-    result.recording = recording_;
-    const std::string path = ResultsPath();
-    std::string error;
-    if (path.empty()) {
-      std::fprintf(stderr, "kotir: no home folder to keep the results in\n");
-    } else if (!kotir::AppendResult(path, result, error)) {
-      std::fprintf(stderr, "kotir: %s\n", error.c_str());
-    }
-  }
-
-  kotir::TimeOfDay market_;
-  std::string recording_;
-  const kotir::PlaybackDevice* playback_;
-  bool kept_ = false;
-};
-
-// The game's state at every key read, in the harness's log lines, so that the tests can hold a
-// game in the window against its replay in the harness. Off unless KOTIR_STATE_LOG names a
-// file, which must not exist yet.
-class StateLogger : public kotir::ForwardingDevice {
- public:
-  StateLogger(kotir::Device& inner, int fd) : ForwardingDevice(inner), fd_(fd) {}
-  ~StateLogger() override { close(fd_); }
-  StateLogger(const StateLogger&) = delete;
-  StateLogger& operator=(const StateLogger&) = delete;
-
-  void BeforeKeyRead(int keys_read) override {
-    Write("{\"keys\":" + std::to_string(keys_read) + "," + kotir::GameStateJsonFields() + "}\n");
-    ForwardingDevice::BeforeKeyRead(keys_read);
-  }
-  void Finish(int exit_code, int keys_read) override {
-    Write("{\"keys\":" + std::to_string(keys_read) + ",\"exit\":" + std::to_string(exit_code) +
-          "," + kotir::GameStateJsonFields() + "}\n");
-    ForwardingDevice::Finish(exit_code, keys_read);
-  }
-
- private:
-  // A line a write, so that a killed game leaves whole lines.
-  void Write(const std::string& line) const {
-    if (write(fd_, line.data(), line.size()) < 0) return;
-  }
-  int fd_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,83 +60,46 @@ int main(int argc, char** argv) {
   std::string error;
   if (!kotir::ParseWindowOptions(args, options, error)) {
     std::fprintf(stderr, "kotir: %s (kotir --help lists the options)\n", error.c_str());
-    return kBadCommandLine;
+    return kotir::kRunRefused;
   }
   if (options.help) return Answer(kotir::kWindowUsage);
   if (options.version) return Answer(std::string("kotir ") + kotir::kVersion + "\n");
   if (options.results) return PrintResults();
 
-  // A recording is checked whole, and a new one made, before any window opens.
-  kotir::ScriptFile replay;
-  if (!options.play_path.empty() && !kotir::ReadScriptFile(options.play_path, replay, error)) {
-    std::fprintf(stderr, "kotir: refused: %s\n", error.c_str());
-    return kBadCommandLine;
-  }
-  if (!options.play_path.empty() && !replay.complete) {
-    std::fprintf(stderr,
-                 "kotir: %s has no end line (the game was cut off); replaying its %d whole keys\n",
-                 options.play_path.c_str(), replay.keys);
-  }
-  // The market is fixed once, so that the recording names the time the game reads.
-  const kotir::TimeOfDay market = replay.time_of_day    ? *replay.time_of_day
-                                  : options.time_of_day ? *options.time_of_day
-                                                        : kotir::LocalTimeOfDay();
-  std::unique_ptr<kotir::RecordingWriter> writer;
-  std::string recording_name;
-  if (!options.record_path.empty()) {
-    writer = kotir::RecordingWriter::Create(options.record_path, market, error);
-    if (!writer) {
-      std::fprintf(stderr, "kotir: %s\n", error.c_str());
-      return kBadCommandLine;
-    }
-    std::error_code ec;
-    recording_name = std::filesystem::absolute(options.record_path, ec).string();
-    if (ec) recording_name = options.record_path;
-  }
-
-  const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
-  kotir::Settings saved;
-  if (!config_home.empty()) {
-    std::string warning;
-    saved = kotir::LoadSettings(config_home, warning);
-    if (!warning.empty()) std::fprintf(stderr, "kotir: %s\n", warning.c_str());
-  }
-
-  kotir::SdlDeviceOptions device_options;
-  device_options.settings = kotir::SettingsForRun(saved, options);
-  device_options.time_of_day = market;
-  // Only what the player switches is saved: the command line holds for its run alone.
-  device_options.fullscreen_switched = [&saved, &config_home](bool fullscreen) {
-    saved.fullscreen = fullscreen;
-    std::string why;
-    if (config_home.empty()) {
-      std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
-    } else if (!kotir::SaveSettings(config_home, saved, why)) {
-      std::fprintf(stderr, "kotir: %s\n", why.c_str());
-    }
-  };
-  const std::unique_ptr<kotir::Device> window = kotir::MakeSdlDevice(std::move(device_options));
-  kotir::Device* device = window.get();
-  std::unique_ptr<kotir::RecordingDevice> recorder;
-  std::unique_ptr<kotir::PlaybackDevice> playback;
-  if (writer) {
-    recorder = std::make_unique<kotir::RecordingDevice>(*device, *writer, market, &std::cerr);
-    device = recorder.get();
-  } else if (!options.play_path.empty()) {
-    playback = std::make_unique<kotir::PlaybackDevice>(*device, std::move(replay.script), market);
-    device = playback.get();
-  }
-  ResultsKeeper keeper(*device, market, recording_name, playback.get());
-  device = &keeper;
-  std::unique_ptr<StateLogger> state_logger;
+  kotir::RunSetup setup;
+  setup.time_of_day = options.time_of_day;
+  setup.play_path = options.play_path;
+  setup.record_path = options.record_path;
+  // The game's state at every read, so that the tests can hold a game in the window against
+  // its replay in the harness.
   if (const char* state_log = std::getenv("KOTIR_STATE_LOG"); state_log != nullptr) {
-    const int fd = kotir::CreateNewFile(AT_FDCWD, state_log);
-    if (fd < 0) {
-      std::fprintf(stderr, "kotir: cannot create the state log %s\n", state_log);
-    } else {
-      state_logger = std::make_unique<StateLogger>(*device, fd);
-      device = state_logger.get();
-    }
+    setup.state_log_path = state_log;
   }
-  return kotir::RunGame(*device);
+  setup.keep_result = [path = ResultsPath()](const kotir::GameResult& result) {
+    kotir::KeepResultInLog("kotir", path, result);
+  };
+  // The window starts once the recording is checked, or a new one made.
+  setup.make_device = [&options](const std::vector<kotir::ScriptStep>& /*script*/, std::string&) {
+    const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
+    auto saved = std::make_shared<kotir::Settings>();
+    if (!config_home.empty()) {
+      std::string warning;
+      *saved = kotir::LoadSettings(config_home, warning);
+      if (!warning.empty()) std::fprintf(stderr, "kotir: %s\n", warning.c_str());
+    }
+    kotir::SdlDeviceOptions device_options;
+    device_options.settings = kotir::SettingsForRun(*saved, options);
+    // Only what the player switches is saved: the command line holds for its run alone.
+    device_options.fullscreen_switched = [saved, config_home](bool fullscreen) {
+      saved->fullscreen = fullscreen;
+      std::string why;
+      if (config_home.empty()) {
+        std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
+      } else if (!kotir::SaveSettings(config_home, *saved, why)) {
+        std::fprintf(stderr, "kotir: %s\n", why.c_str());
+      }
+    };
+    return kotir::MakeSdlDevice(std::move(device_options));
+  };
+  return kotir::Run(std::move(setup));
 }

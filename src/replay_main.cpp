@@ -5,35 +5,27 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "game/game_run.h"
 #include "game/state_log.h"
 #include "kotir_version.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
 #include "platform/process_start.h"
-#include "record/recording.h"
-
-namespace {
-
-constexpr int kBadCommandLine = 2;
-
-int BadCommandLine(const std::string& why) {
-  std::cerr << "kotir-replay: " << why << '\n' << kotir::kReplayUsage;
-  return kBadCommandLine;
-}
-
-}  // namespace
+#include "run/run.h"
 
 int main(int argc, char** argv) {
   kotir::PrepareProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
   kotir::ReplayOptions options;
   std::string error;
-  if (!kotir::ParseReplayOptions(args, options, error)) return BadCommandLine(error);
+  if (!kotir::ParseReplayOptions(args, options, error)) {
+    std::cerr << "kotir-replay: " << error << '\n' << kotir::kReplayUsage;
+    return kotir::kRunRefused;
+  }
   if (options.help) {
     std::cout << kotir::kReplayUsage;
     return 0;
@@ -43,65 +35,56 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // A recording is checked whole before anything is replayed.
-  if (!options.script_path.empty()) {
-    kotir::ScriptFile file;
-    if (!kotir::ReadScriptFile(options.script_path, file, error)) {
-      std::cerr << "kotir-replay: refused: " << error << '\n';
-      return kBadCommandLine;
-    }
-    if (file.is_recording && options.time_of_day) {
-      return BadCommandLine("a recording gives its own time; --time cannot change it");
-    }
-    if (file.time_of_day) options.time_of_day = file.time_of_day;
-    if (!file.complete) {
-      std::cerr << "kotir-replay: " << options.script_path
-                << " has no end line (the game was cut off); "
-                << "replaying its " << file.keys << " whole keys\n";
-    }
-    options.script = std::move(file.script);
-    for (const kotir::ScriptStep& step : options.script) {
+  kotir::RunSetup setup;
+  setup.program = "kotir-replay";
+  setup.usage = kotir::kReplayUsage;
+  setup.time_of_day = options.time_of_day;
+  setup.time_clashes_with_recording = true;
+  setup.play_path = options.script_path;
+  setup.script = std::move(options.script);
+  setup.device_plays_script = true;
+  std::ofstream log;
+  setup.make_device = [&options, &log](std::vector<kotir::ScriptStep> script,
+                                       std::string& refusal) -> std::unique_ptr<kotir::Device> {
+    for (const kotir::ScriptStep& step : script) {
       if (step.kind == kotir::ScriptStep::Kind::Shot && options.shots_dir.empty()) {
-        return BadCommandLine("shot:" + step.shot_name + " needs --shots DIR");
+        refusal = "shot:" + step.shot_name + " needs --shots DIR";
+        return nullptr;
       }
     }
-  }
-
-  // Every output is checked before the run, so that a long game does not end in vain.
-  if (!options.shots_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.shots_dir, ec);
-    if (!std::filesystem::is_directory(options.shots_dir)) {
-      return BadCommandLine("cannot make the shots directory " + options.shots_dir);
+    // Every output is checked before the run, so that a long game does not end in vain.
+    if (!options.shots_dir.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(options.shots_dir, ec);
+      if (!std::filesystem::is_directory(options.shots_dir)) {
+        refusal = "cannot make the shots directory " + options.shots_dir;
+        return nullptr;
+      }
     }
-  }
-  std::ofstream log;
-  if (!options.log_path.empty()) {
-    log.open(options.log_path, std::ios::binary | std::ios::trunc);
-    if (!log) return BadCommandLine("cannot write the log " + options.log_path);
-  }
-  if (!options.wav_path.empty() && !std::ofstream(options.wav_path, std::ios::binary)) {
-    return BadCommandLine("cannot write the recording " + options.wav_path);
-  }
-
-  kotir::HeadlessOptions device_options;
-  device_options.script = std::move(options.script);
-  device_options.time_of_day = options.time_of_day;
-  device_options.graphics = options.graphics;
-  device_options.shots_dir = options.shots_dir;
-  device_options.wav_path = options.wav_path;
-  device_options.input = &std::cin;
-  device_options.output = &std::cout;
-  device_options.output_is_terminal = isatty(STDOUT_FILENO) != 0;
-  device_options.log = log.is_open() ? &log : nullptr;
-  device_options.log_name = options.log_path;
-  device_options.errors = &std::cerr;
-  device_options.state_fields = kotir::GameStateJsonFields;
-
-  kotir::HeadlessDevice device(std::move(device_options));
-  try {
-    return kotir::RunGame(device);
-  } catch (const kotir::ReplayStop& stop) {
-    return stop.exit_code;
-  }
+    if (!options.log_path.empty()) {
+      log.open(options.log_path, std::ios::binary | std::ios::trunc);
+      if (!log) {
+        refusal = "cannot write the log " + options.log_path;
+        return nullptr;
+      }
+    }
+    if (!options.wav_path.empty() && !std::ofstream(options.wav_path, std::ios::binary)) {
+      refusal = "cannot write the recording " + options.wav_path;
+      return nullptr;
+    }
+    kotir::HeadlessOptions device_options;
+    device_options.script = std::move(script);
+    device_options.graphics = options.graphics;
+    device_options.shots_dir = options.shots_dir;
+    device_options.wav_path = options.wav_path;
+    device_options.input = &std::cin;
+    device_options.output = &std::cout;
+    device_options.output_is_terminal = isatty(STDOUT_FILENO) != 0;
+    device_options.log = log.is_open() ? &log : nullptr;
+    device_options.log_name = options.log_path;
+    device_options.errors = &std::cerr;
+    device_options.state_fields = kotir::GameStateJsonFields;
+    return std::make_unique<kotir::HeadlessDevice>(std::move(device_options));
+  };
+  return kotir::Run(std::move(setup));
 }

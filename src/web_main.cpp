@@ -7,78 +7,34 @@
 #include <string>
 #include <vector>
 
-#include "game/game_run.h"
-#include "game/game_state.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_page.h"
-#include "record/forwarding_device.h"
-#include "record/playback_device.h"
-#include "record/recording.h"
-#include "record/recording_device.h"
+#include "run/run.h"
 
 namespace {
 
-constexpr int kRefused = 2;
-
-// Hands the page the result of a game as its results screen waits for its key, as the window
-// keeps it in its results log: a replay is no new game, unless the player took it over.
-class PageResults : public kotir::ForwardingDevice {
- public:
-  PageResults(kotir::Device& inner, kotir::TimeOfDay market, const kotir::PlaybackDevice* playback)
-      : ForwardingDevice(inner), market_(market), playback_(playback) {}
-
-  void BeforeKeyRead(int keys_read) override {
-    if (!kept_ && kotir::G.Day > kotir::kLastDay &&
-        (playback_ == nullptr || !playback_->replaying())) {
-      kept_ = true;
-      const int market[4] = {market_.hour, market_.minute, market_.second, market_.hundredths};
-      kotir_web_game_result(market, kotir::G.DaysPlayed, kotir::G.Balance, kotir::G.Profit);
-    }
-    ForwardingDevice::BeforeKeyRead(keys_read);
-  }
-
- private:
-  kotir::TimeOfDay market_;
-  const kotir::PlaybackDevice* playback_;
-  bool kept_ = false;
-};
-
 int Run(const std::vector<std::string>& args) {
-  std::string record_path, play_path;
-  if (args.size() == 2 && args[0] == "--record") record_path = args[1];
-  if (args.size() == 2 && args[0] == "--play") play_path = args[1];
-
-  const std::unique_ptr<kotir::Device> page = kotir::MakeWebDevice();
-  kotir::ScriptFile replay;
-  std::string error;
-  if (!play_path.empty() && !kotir::ReadScriptFile(play_path, replay, error)) {
-    page->WriteText("kotir: refused: " + error + "\n");
-    page->Finish(kRefused, 0);
-    return kRefused;
+  kotir::RunSetup setup;
+  if (args.size() == 2 && args[0] == "--record") setup.record_path = args[1];
+  if (args.size() == 2 && args[0] == "--play") setup.play_path = args[1];
+  // The page says what it refuses on its own text panel.
+  setup.messages_on_device = true;
+  setup.play_name = "the recording";
+  // The page records every game unasked: a recording it cannot make costs only the download.
+  setup.recording_optional = true;
+  // The address's ?time=, the page's --time.
+  if (int fields[4] = {}; kotir_web_time_of_day(fields) != 0) {
+    setup.time_of_day = kotir::TimeOfDay{fields[0], fields[1], fields[2], fields[3]};
   }
-  if (!play_path.empty() && !replay.complete) {
-    page->WriteText("kotir: the recording has no end line (the game was cut off); replaying its " +
-                    std::to_string(replay.keys) + " whole keys\n");
-  }
-  const kotir::TimeOfDay market = replay.time_of_day ? *replay.time_of_day : page->ReadTimeOfDay();
-
-  std::unique_ptr<kotir::RecordingWriter> writer;
-  std::unique_ptr<kotir::Device> wrapped;
-  const kotir::PlaybackDevice* playback = nullptr;
-  if (!record_path.empty()) {
-    writer = kotir::RecordingWriter::Create(record_path, market, error);
-    if (writer) {
-      wrapped = std::make_unique<kotir::RecordingDevice>(*page, *writer, market, nullptr);
-    } else {
-      page->WriteText("kotir: " + error + "; the game goes on unrecorded\n");
-    }
-  } else if (!play_path.empty()) {
-    auto player = std::make_unique<kotir::PlaybackDevice>(*page, std::move(replay.script), market);
-    playback = player.get();
-    wrapped = std::move(player);
-  }
-  PageResults results(wrapped ? *wrapped : *page, market, playback);
-  return kotir::RunGame(results);
+  setup.keep_result = [](const kotir::GameResult& result) {
+    const int market[4] = {result.market.hour, result.market.minute, result.market.second,
+                           result.market.hundredths};
+    kotir_web_game_result(market, result.days_played, result.balance, result.profit);
+  };
+  setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/, std::string&) {
+    return kotir::MakeWebDevice();
+  };
+  return kotir::Run(std::move(setup));
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(HarnessOutput, TheRecordingStopsTheRunBeforePassingItsLimit) {
   int exit_code = 0;
   try {
     RunGame(limited, ThreeSecondsOfTones);
-  } catch (const ReplayStop& stop) {
+  } catch (const RunStop& stop) {
     exit_code = stop.exit_code;
   }
   EXPECT_EQ(exit_code, kReplayOutputFailedExitCode);
@@ -142,7 +142,7 @@ TEST(HarnessOutput, AFullRecordingSaysInHoursMinutesAndSecondsHowLongItIs) {
       Con().Delay(61'000);
       Con().NoSound();
     });
-  } catch (const ReplayStop& stop) {
+  } catch (const RunStop& stop) {
     exit_code = stop.exit_code;
   }
   EXPECT_EQ(exit_code, kReplayOutputFailedExitCode);

@@ -54,11 +54,13 @@ std::string RecordOnHarness(const std::string& keys, const fs::path& recording, 
   EXPECT_TRUE(ParseKeyScript(keys, options.script, error)) << error;
   options.log = &log;
   options.state_fields = GameStateJsonFields;
+  // The time of the recording's header, as a run fixes it.
+  options.time_of_day = kTime;
   HeadlessDevice inner(std::move(options));
   auto writer = RecordingWriter::Create(recording.string(), kTime, error);
   EXPECT_NE(writer, nullptr) << error;
   if (!writer) return {};
-  RecordingDevice device(inner, *writer, kTime, errors);
+  RecordingDevice device(inner, *writer, errors);
   exit_code = RunGame(device);
   return log.str();
 }
@@ -121,7 +123,8 @@ class BurstDevice : public Device {
   void WaitKeys(KeySink& keys) override { Deliver(keys, true); }
   void SetSpeaker(uint16_t) override {}
   void Delay(uint32_t) override {}
-  TimeOfDay ReadTimeOfDay() override { return {}; }
+  // The recording's time, as a run fixes it.
+  TimeOfDay ReadTimeOfDay() override { return kTime; }
   bool HasDisplay() override { return true; }
   int OpenGraphics(const std::string&) override { return 0; }
   void SetVideoMode(VideoMode) override {}
@@ -161,7 +164,7 @@ TEST(RecordingDevice, KeysInBurstsAndBeyondTheBufferReplayAsTheProgramReadThem) 
   std::string error;
   auto writer = RecordingWriter::Create(recording.string(), kTime, error);
   ASSERT_NE(writer, nullptr) << error;
-  RecordingDevice device(inner, *writer, kTime, nullptr);
+  RecordingDevice device(inner, *writer, nullptr);
   EXPECT_EQ(RunGame(device), 255);
   EXPECT_EQ(writer->keys(), 1 + 4 + 15 + 4 + 1);
 
@@ -209,7 +212,7 @@ std::vector<ScriptStep> Script(const std::string& keys) {
 
 TEST(PlaybackDevice, GivesTheProgramTheRecordedReadsAtTheRecordedPace) {
   PlayerDevice inner;
-  PlaybackDevice device(inner, Script(kGame), kTime);
+  PlaybackDevice device(inner, Script(kGame));
   EXPECT_EQ(RunGame(device), 0);
   EXPECT_TRUE(device.replaying());
 
@@ -224,7 +227,7 @@ TEST(PlaybackDevice, AKeyPressDoublesTheSpeedAndEscHandsOverAtThatPoint) {
   PlayerDevice inner;
   inner.presses = {{3, {'x', 45}}, {5, {'y', 21}}, {40, {27, 1}}};
   inner.own_keys = {{0, scan::F10}, {13, 28}};
-  PlaybackDevice device(inner, Script("Space poll:1000000 F2 F10 Enter"), kTime);
+  PlaybackDevice device(inner, Script("Space poll:1000000 F2 F10 Enter"));
   EXPECT_EQ(RunGame(device), 0);
   EXPECT_FALSE(device.replaying());
   EXPECT_EQ(device.speed(), 4);
@@ -233,7 +236,7 @@ TEST(PlaybackDevice, AKeyPressDoublesTheSpeedAndEscHandsOverAtThatPoint) {
   EXPECT_EQ(G.DaysPlayed, 1);
 
   PlayerDevice sped;
-  PlaybackDevice fast(sped, Script("poll:100 F2"), kTime);
+  PlaybackDevice fast(sped, Script("poll:100 F2"));
   sped.presses = {{1, {'x', 45}}, {1, {'y', 21}}};
   KeyQueue keys;
   fast.PollKeys(keys);

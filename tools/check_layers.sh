@@ -13,6 +13,7 @@ headless='"platform/headless/'
 web='"platform/web/|<emscripten[^>]*>'
 image='"platform/png_writer\.h"|<png\.h>'
 record='"record/'
+run='"run/'
 
 failed=0
 # check FILES... -- FORBIDDEN-REGEX REASON
@@ -36,18 +37,22 @@ platform_core=()
 for f in platform/*.h platform/*.cpp; do
   case $f in platform/png_writer.*) ;; *) platform_core+=("$f") ;; esac
 done
-check "$game|$sdl|$headless|$web|$image|$record" "the platform must not depend on the game, a device or libpng" \
+check "$game|$sdl|$headless|$web|$image|$record|$run" "the platform must not depend on the game, a device or libpng" \
   "${platform_core[@]}"
-check "$game|$sdl|$headless|$web" "the image writer is below the game and the devices" platform/png_writer.*
-check "$sdl|$headless|$web|$image|$record" "the game sees only the platform's surface and console" \
+check "$game|$sdl|$headless|$web|$run" "the image writer is below the game and the devices" platform/png_writer.*
+check "$sdl|$headless|$web|$image|$record|$run" "the game sees only the platform's surface and console" \
   game/* screen/* startup/*
-check "$game|$sdl|$web|$record" "the headless device sees only the platform" platform/headless/*
-check "$game|$headless|$web|$record" "the SDL device sees only the platform" platform/sdl/*
-check "$game|$sdl|$headless|$image|$record" "the browser device sees only the platform" platform/web/*
+check "$game|$sdl|$web|$record|$run" "the headless device sees only the platform" platform/headless/*
+check "$game|$headless|$web|$record|$run" "the SDL device sees only the platform" platform/sdl/*
+check "$game|$sdl|$headless|$image|$record|$run" "the browser device sees only the platform" platform/web/*
 # Recordings sit on the platform and the harness's script language, and watch any device
 # through its interface alone.
-check "$game|$sdl|$web|$image|\"platform/headless/headless_device\.h\"" \
+check "$game|$sdl|$web|$image|$run|\"platform/headless/headless_device\.h\"" \
   "recordings see only the platform and the script language" record/*
+# A run is assembled the same for every device: it sees the game, the recordings and the
+# platform's interface, and each program hands it its device.
+check "$sdl|$web|$image|\"platform/headless/(headless_device|replay_options)\.h\"" \
+  "a run is assembled without any device" run/*
 
 if [ "$failed" -ne 0 ]; then
   echo "layer check: FAILED" >&2

@@ -92,6 +92,7 @@ void ShowResults() {
   Gfx().SetColor(14);
   Gfx().OutTextXY(115, 450, kCreditLine);
 
+  Con().GameEnded();
   Con().ReadKey();
   CloseGraph();
   Halt(0);

@@ -32,6 +32,9 @@ class Console {
   // Where console text goes on the original machine; ours always writes to the terminal.
   bool ConsoleDirectVideo = true;
 
+  // The game shows its results: the run may keep them.
+  void GameEnded() { device_.GameEnded(); }
+
   // One line of console output; the text is CP866.
   void WriteLine(std::string_view cp866 = {});
   // One line of console input, CP866, cut to max_length characters. Drops a scan code left

@@ -18,6 +18,12 @@ struct TimeOfDay {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
 
+// Thrown by a device that ends the run itself (the harness's script ran out, an output could
+// not be written). RunProgram lets it through, so the program's exit chain does not run for it.
+struct RunStop {
+  int exit_code = 0;
+};
+
 class Device {
  public:
   virtual ~Device() = default;
@@ -54,6 +60,8 @@ class Device {
   // counts the key reads that have returned so far.
   virtual void BeforeKeyRead(int /*keys_read*/) {}
   virtual void BeforeLineRead(int /*keys_read*/) {}
+  // The game has reached its results screen, its state final, and waits there for its key.
+  virtual void GameEnded() {}
   // The program ends with this code (after its exit handlers ran).
   virtual void Finish(int /*exit_code*/, int /*keys_read*/) {}
 };

@@ -1,5 +1,7 @@
-// Parsing HH:MM:SS.CC.
+// Parsing HH:MM:SS.CC, and the local date.
 #include "platform/time_of_day.h"
+
+#include <ctime>
 
 namespace kotir {
 
@@ -26,6 +28,15 @@ bool ParseTimeOfDay(std::string_view text, TimeOfDay& time) {
   if (hour < 0 || minute < 0 || second < 0 || hundredths < 0) return false;
   time = {hour, minute, second, hundredths};
   return true;
+}
+
+std::string LocalDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
 }
 
 }  // namespace kotir

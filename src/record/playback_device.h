@@ -17,13 +17,13 @@ class PlaybackDevice : public ForwardingDevice {
   // A key the program waited for, with no polls to give the pace, comes after this pause.
   static constexpr uint32_t kWaitPause_ms = 400;
 
-  PlaybackDevice(Device& inner, std::vector<ScriptStep> script, TimeOfDay time)
-      : ForwardingDevice(inner), script_(std::move(script)), time_(time) {}
+  // The program must read the recording's own time of day.
+  PlaybackDevice(Device& inner, std::vector<ScriptStep> script)
+      : ForwardingDevice(inner), script_(std::move(script)) {}
 
   void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;
   void Delay(uint32_t delay_ms) override;
-  TimeOfDay ReadTimeOfDay() override { return time_; }
 
   bool replaying() const { return !handed_over_; }
   int speed() const { return speed_; }
@@ -58,7 +58,6 @@ class PlaybackDevice : public ForwardingDevice {
   void HandOver() { handed_over_ = true; }
 
   std::vector<ScriptStep> script_;
-  TimeOfDay time_;
   ScriptPlayer script_player_;
   bool handed_over_ = false;
   int speed_ = 1;

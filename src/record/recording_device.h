@@ -11,14 +11,13 @@ namespace kotir {
 
 class RecordingDevice : public ForwardingDevice {
  public:
-  // `time` is the time of day the program reads, the one in the recording's header.
-  // `errors` hears once of a recording that could not be written on.
-  RecordingDevice(Device& inner, RecordingWriter& writer, TimeOfDay time, std::ostream* errors)
-      : ForwardingDevice(inner), writer_(writer), time_(time), errors_(errors) {}
+  // `errors` hears once of a recording that could not be written on. The time of day the
+  // program reads must be the one in the recording's header.
+  RecordingDevice(Device& inner, RecordingWriter& writer, std::ostream* errors)
+      : ForwardingDevice(inner), writer_(writer), errors_(errors) {}
 
   void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;
-  TimeOfDay ReadTimeOfDay() override { return time_; }
   void Finish(int exit_code, int keys_read) override;
 
  private:
@@ -40,7 +39,6 @@ class RecordingDevice : public ForwardingDevice {
   void ReportError();
 
   RecordingWriter& writer_;
-  TimeOfDay time_;
   std::ostream* errors_;
   bool error_reported_ = false;
 };

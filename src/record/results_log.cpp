@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 
@@ -155,15 +154,6 @@ std::string ResultsLogPath(const char* xdg_data_home, const char* home) {
     return {};
   }
   return (base / "kotir" / "results").string();
-}
-
-std::string LocalDateTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
 }
 
 std::string ResultLine(const GameResult& result) {

@@ -31,7 +31,14 @@ std::string DurationText(uint64_t frames) {
 
 }  // namespace
 
-HeadlessDevice::HeadlessDevice(HeadlessOptions options) : options_(std::move(options)) {
+HeadlessDevice::HeadlessDevice(HeadlessOptions options)
+    : options_(std::move(options)),
+      log_writer_(
+          [this](std::string_view line) {
+            options_.log->write(line.data(), std::ssize(line));
+            return static_cast<bool>(*options_.log);
+          },
+          options_.state_fields) {
   if (!options_.wav_path.empty()) {
     wav_opened_ = wav_.Open(options_.wav_path, options_.wav_max_frames);
   }
@@ -69,7 +76,7 @@ void HeadlessDevice::Feed(KeySink& keys, bool blocking) {
 void HeadlessDevice::Stop() {
   if (!options_.shots_dir.empty()) SaveShot("end");
   EndRun(kReplayStopExitCode);
-  throw ReplayStop{};
+  throw RunStop{kReplayStopExitCode};
 }
 
 void HeadlessDevice::Finish(int exit_code, int keys_read) {
@@ -101,7 +108,7 @@ void HeadlessDevice::Fail(const std::string& message, bool log_works) {
     }
     if (options_.output != nullptr) options_.output->flush();
   }
-  throw ReplayStop{kReplayOutputFailedExitCode};
+  throw RunStop{kReplayOutputFailedExitCode};
 }
 
 void HeadlessDevice::SaveShot(const std::string& name) {
@@ -115,15 +122,9 @@ void HeadlessDevice::SaveShot(const std::string& name) {
 void HeadlessDevice::WriteLogLine(int keys_read, std::optional<int> exit_code) {
   keys_read_ = keys_read;
   if (options_.log == nullptr) return;
-  std::string line = "{\"keys\":" + std::to_string(keys_read);
-  if (exit_code) line += ",\"exit\":" + std::to_string(*exit_code);
-  if (options_.state_fields) {
-    const std::string fields = options_.state_fields();
-    if (!fields.empty()) line += "," + fields;
+  if (!log_writer_.Write(keys_read, exit_code) && !failing_) {
+    Fail("cannot write the log " + options_.log_name, false);
   }
-  line += "}\n";
-  *options_.log << line;
-  if (!*options_.log && !failing_) Fail("cannot write the log " + options_.log_name, false);
 }
 
 void HeadlessDevice::SetSpeaker(uint16_t freq_hz) {

@@ -12,6 +12,7 @@
 #include "platform/device.h"
 #include "platform/headless/key_script.h"
 #include "platform/speaker.h"
+#include "platform/state_log_writer.h"
 #include "platform/wav_writer.h"
 
 namespace kotir {
@@ -33,12 +34,6 @@ struct GraphicsScenario {
 // pass the WAV format's limit.
 inline constexpr int kReplayStopExitCode = 3;
 inline constexpr int kReplayOutputFailedExitCode = 4;
-
-// Thrown at the harness's own end. RunProgram lets it through, so the program's exit chain
-// does not run for it.
-struct ReplayStop {
-  int exit_code = kReplayStopExitCode;
-};
 
 struct HeadlessOptions {
   std::vector<ScriptStep> script;
@@ -63,6 +58,8 @@ struct HeadlessOptions {
 class HeadlessDevice : public Device {
  public:
   explicit HeadlessDevice(HeadlessOptions options);
+  HeadlessDevice(const HeadlessDevice&) = delete;
+  HeadlessDevice& operator=(const HeadlessDevice&) = delete;
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
   void PollKeys(KeySink& keys) override;
@@ -87,7 +84,7 @@ class HeadlessDevice : public Device {
 
  private:
   // Puts the script's next key (or break) into `keys` when they are empty. A poll may find
-  // nothing while the script says so; a blocking wait skips that. Throws ReplayStop at the
+  // nothing while the script says so; a blocking wait skips that. Throws RunStop at the
   // end of the script.
   void Feed(KeySink& keys, bool blocking);
   [[noreturn]] void Stop();
@@ -101,6 +98,7 @@ class HeadlessDevice : public Device {
   void Complain(const std::string& message);
 
   HeadlessOptions options_;
+  StateLogWriter log_writer_;
   const Surface* surface_ = nullptr;
   VideoMode mode_ = VideoMode::Text;
   ScriptPlayer script_player_;

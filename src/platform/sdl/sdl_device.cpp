@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,7 @@ class SdlDevice final : public Device {
   void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;
-  TimeOfDay ReadTimeOfDay() override {
-    return options_.time_of_day ? *options_.time_of_day : LocalTimeOfDay();
-  }
+  TimeOfDay ReadTimeOfDay() override { return LocalTimeOfDay(); }
   bool HasDisplay() override { return video_up_; }
   int OpenGraphics(const std::string&) override { return video_up_ ? grOk : grNotDetected; }
   void SetVideoMode(VideoMode mode) override;

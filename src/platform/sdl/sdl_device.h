@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/device.h"
 #include "platform/sdl/settings.h"
@@ -12,8 +11,7 @@
 namespace kotir {
 
 struct SdlDeviceOptions {
-  Settings settings;                     // fullscreen, scale and mute of this run
-  std::optional<TimeOfDay> time_of_day;  // what the game reads as the time; none: the clock
+  Settings settings;  // fullscreen, scale and mute of this run
   // Told the new state whenever the player switches fullscreen.
   std::function<void(bool fullscreen)> fullscreen_switched;
 };

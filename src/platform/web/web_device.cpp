@@ -207,11 +207,7 @@ void WebDevice::Delay(uint32_t delay_ms) {
   }
 }
 
-TimeOfDay WebDevice::ReadTimeOfDay() {
-  int fields[4] = {};
-  if (kotir_web_time_of_day(fields) != 0) return {fields[0], fields[1], fields[2], fields[3]};
-  return LocalTimeOfDay();
-}
+TimeOfDay WebDevice::ReadTimeOfDay() { return LocalTimeOfDay(); }
 
 void WebDevice::Finish(int exit_code, int /*keys_read*/) {
   ShowIfChanged();

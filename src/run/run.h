@@ -1,0 +1,55 @@
+// One run of the game, as every program starts it: the time of day chosen once, a recording
+// made or replayed, the state log and the results kept, and the game ended on its device.
+// The programs parse their command lines into a RunSetup and hand it over.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/headless/key_script.h"
+#include "record/results_log.h"
+
+namespace kotir {
+
+// What a refused run returns: a bad command line, or a recording that cannot be used.
+inline constexpr int kRunRefused = 2;
+
+struct RunSetup {
+  std::string program = "kotir";  // names the program in its messages
+  // The run's own messages go to the device's console text (the page has no other), which is
+  // then made first; otherwise to standard error.
+  bool messages_on_device = false;
+  std::string usage;  // told after a refused command line, when the program has one
+
+  // The time of day asked for; a script file's own time wins. None: the clock's, read once.
+  std::optional<TimeOfDay> time_of_day;
+  // A recording gives its own time; asking for another refuses the run.
+  bool time_clashes_with_recording = false;
+
+  std::string play_path;           // a recording or script file to play
+  std::string play_name;           // how messages name it; empty: by its path
+  std::vector<ScriptStep> script;  // keys given outright, when no file is played
+  // The device plays the script itself (the harness) instead of a playback over it.
+  bool device_plays_script = false;
+
+  std::string record_path;          // a recording to make
+  bool recording_optional = false;  // one that cannot be made leaves the game unrecorded
+
+  std::string state_log_path;  // a new file for the JSON state line at every read; empty: none
+
+  // Makes the device once the run's inputs are checked, with the script it is to play; null,
+  // with the reason in `refusal`, refuses the command line.
+  std::function<std::unique_ptr<Device>(std::vector<ScriptStep> script, std::string& refusal)>
+      make_device;
+  // Hears of a game that reached its results, unless it was only replayed.
+  std::function<void(const GameResult& result)> keep_result;
+};
+
+// Runs the game as `setup` says and returns the program's exit code.
+int Run(RunSetup setup);
+
+}  // namespace kotir
