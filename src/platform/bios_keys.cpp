@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/cp866.h"
+#include "platform/utf8.h"
 
 namespace kotir {
 
@@ -103,34 +104,6 @@ uint8_t FunctionKeyScan(int index, const KeyModifiers& mods) {
   if (mods.ctrl) return static_cast<uint8_t>(94 + index);
   if (mods.shift) return static_cast<uint8_t>(84 + index);
   return static_cast<uint8_t>(scan::F1 + index);
-}
-
-// Next code point of UTF-8 text; malformed bytes come out as U+FFFD, which no key maps to.
-char32_t NextCodePoint(std::string_view text, size_t& pos) {
-  const auto lead = static_cast<unsigned char>(text[pos++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if (pos >= text.size()) return 0xFFFD;
-    const auto next = static_cast<unsigned char>(text[pos]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (next & 0x3F);
-    ++pos;
-  }
-  return cp;
 }
 
 struct CodeName {
@@ -330,7 +303,7 @@ BiosPress TranslatePress(uint16_t usage, const KeyModifiers& mods) {
 void AppendTextKeys(std::string_view utf8, uint8_t scan, std::vector<KeyEvent>& keys) {
   std::vector<uint8_t> bytes;
   for (size_t pos = 0; pos < utf8.size();) {
-    const char32_t cp = NextCodePoint(utf8, pos);
+    const char32_t cp = NextCodePointOrReplacement(utf8, pos);
     uint8_t byte = 0;
     if (cp >= 0x20 && cp != 0x7F && UnicodeToCp866(cp, byte)) bytes.push_back(byte);
   }

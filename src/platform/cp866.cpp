@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace kotir {
 namespace {
 
@@ -26,24 +28,6 @@ constexpr std::array<char32_t, 128> kHighHalf = {
     // 0xF0..0xFF
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x2116, 0x00A4, 0x25A0, 0x00A0};
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -69,25 +53,12 @@ std::string Cp866(std::string_view utf8) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    char32_t cp = extra == 0   ? lead
-                  : extra == 1 ? (lead & 0x1F)
-                  : extra == 2 ? (lead & 0x0F)
-                               : (lead & 0x07);
-    bool ok = extra >= 0 && i + static_cast<size_t>(extra) < utf8.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      const auto cont = static_cast<uint8_t>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        cp = (cp << 6) | (cont & 0x3F);
-      }
-    }
+    const Utf8Char c = DecodeUtf8(utf8.substr(i));
     uint8_t byte = '?';
-    if (ok && !UnicodeToCp866(cp, byte)) byte = '?';
+    if (c.code_point && !UnicodeToCp866(*c.code_point, byte)) byte = '?';
     out += static_cast<char>(byte);
-    i += ok ? static_cast<size_t>(extra) + 1 : 1;
+    // Each byte of an ill-formed sequence stands for a character of its own.
+    i += c.code_point ? c.length : 1;
   }
   return out;
 }

@@ -10,6 +10,8 @@
 #include <istream>
 #include <streambuf>
 
+#include "platform/utf8.h"
+
 namespace kotir {
 
 void WriteStdout(std::string_view utf8) {
@@ -37,9 +39,6 @@ TimeOfDay LocalTimeOfDay() {
 
 namespace {
 
-// UTF-8 continuation bytes carry no character of their own.
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
 // A character has at most 4 bytes, which bounds the line even for input that is no UTF-8.
 constexpr size_t kMaxLineBytes = 4 * kMaxLineChars;
 
@@ -52,7 +51,7 @@ bool LineAssembler::Add(char byte, std::string& line) {
     return true;
   }
   started_ = true;
-  if (StartsCharacter(byte)) {
+  if (StartsCodePoint(byte)) {
     ++chars_;
     dropping_ = dropping_ || chars_ > kMaxLineChars;
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/cp866.h"
+#include "platform/utf8.h"
 
 namespace kotir {
 
@@ -28,19 +29,6 @@ constexpr std::array<KeyName, 20> kExtendedNames = {{
 
 constexpr std::string_view kAltKeys = "abcdefghijklmnopqrstuvwxyz0123456789";
 
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string KeyToken(KeyEvent key) {
@@ -63,7 +51,7 @@ std::string KeyToken(KeyEvent key) {
     return "code:" + std::to_string(key.ascii);
   }
   std::string token;
-  AppendUtf8(cp, token);
+  AppendUtf8(token, cp);
   return token;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/time_of_day.h"
+#include "platform/utf8.h"
 #include "record/line_check.h"
 #include "record/recording.h"
 
@@ -126,11 +127,6 @@ std::optional<GameResult> ParseLine(std::string_view line) {
   return result;
 }
 
-size_t CodePoints(std::string_view utf8) {
-  return static_cast<size_t>(std::count_if(
-      utf8.begin(), utf8.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
-}
-
 struct Column {
   std::string_view russian, english;
   bool right_aligned;
@@ -227,13 +223,14 @@ std::string FormatResultsTable(std::vector<GameResult> results) {
   constexpr size_t kColumnCount = std::size(kColumns);
   size_t widths[kColumnCount] = {};
   for (const auto& row : rows) {
-    for (size_t c = 0; c < kColumnCount; ++c) widths[c] = std::max(widths[c], CodePoints(row[c]));
+    for (size_t c = 0; c < kColumnCount; ++c)
+      widths[c] = std::max(widths[c], CountCodePoints(row[c]));
   }
   std::string table;
   for (const auto& row : rows) {
     std::string line;
     for (size_t c = 0; c < kColumnCount; ++c) {
-      const std::string padding(widths[c] - CodePoints(row[c]), ' ');
+      const std::string padding(widths[c] - CountCodePoints(row[c]), ' ');
       if (c > 0) line += "  ";
       line += kColumns[c].right_aligned ? padding + row[c] : row[c] + padding;
     }

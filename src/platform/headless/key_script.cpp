@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/cp866.h"
+#include "platform/utf8.h"
 
 namespace kotir {
 
@@ -54,35 +55,6 @@ std::optional<uint64_t> ParseCount(std::string_view text, size_t max_digits) {
     value = value * 10 + static_cast<uint64_t>(c - '0');
   }
   return value;
-}
-
-// The next code point of `text` at `pos`, advancing `pos`; nullopt for bytes that are no UTF-8.
-std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) {
-  const auto lead = static_cast<uint8_t>(text[pos]);
-  int length = 0;
-  char32_t cp = 0;
-  char32_t lowest = 0;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, lowest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, lowest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, lowest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + length > text.size()) return std::nullopt;
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<uint8_t>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  pos += length;
-  return cp;
 }
 
 class Parser {
@@ -154,8 +126,10 @@ class Parser {
   bool Characters(std::string_view token) {
     size_t pos = 0;
     while (pos < token.size()) {
-      const std::optional<char32_t> cp = NextCodePoint(token, pos);
-      if (!cp) return Fail(token, "it is not UTF-8");
+      const Utf8Char c = DecodeUtf8(token.substr(pos));
+      if (!c.code_point) return Fail(token, "it is not UTF-8");
+      pos += c.length;
+      const std::optional<char32_t> cp = c.code_point;
       uint8_t byte = 0;
       // Code 0 would read as the first byte of an extended key.
       if (*cp == 0 || !UnicodeToCp866(*cp, byte)) {

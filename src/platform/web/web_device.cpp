@@ -16,6 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/surface.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_speaker.h"
 
@@ -36,15 +37,6 @@ constexpr uint64_t kPollsPerMark = 20000;
 // a key comes.
 constexpr uint32_t kBusyLookMs = 10;
 constexpr uint32_t kIdleLookMs = 60'000;
-
-// KeyboardEvent.key holds a printable key's character, and a name for every other key.
-bool IsOneCharacter(std::string_view utf8) {
-  int lead_bytes = 0;
-  for (const char c : utf8) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++lead_bytes;
-  }
-  return lead_bytes == 1;
-}
 
 class WebDevice final : public Device {
  public:
@@ -133,8 +125,10 @@ bool WebDevice::KeyDown(const EmscriptenKeyboardEvent& event) {
       arrived_keys_.insert(arrived_keys_.end(), press.keys.begin(), press.keys.end());
       break;
     case BiosPress::Kind::kText:
-      // The key's character on the player's layout; names such as "F12" or "Dead" type none.
-      if (IsOneCharacter(event.key)) AppendTextKeys(event.key, press.text_scan, arrived_keys_);
+      // KeyboardEvent.key holds a printable key's character on the player's layout, and a
+      // name (such as "F12" or "Dead") for every other key.
+      if (CountCodePoints(event.key) == 1)
+        AppendTextKeys(event.key, press.text_scan, arrived_keys_);
       break;
   }
   const bool used = break_arrived_ || arrived_keys_.size() > before;
