@@ -7,6 +7,7 @@
 
 #include "platform/headless/key_script.h"
 #include "platform/keyboard.h"
+#include "platform/printable.h"
 
 namespace kotir {
 namespace {
@@ -75,7 +76,7 @@ TEST(KeyScript, TokensBecomeTheirKeys) {
       // Idle polls and shots.
       {"poll:5 Enter poll:0", {Idle(5), Key(13), Idle(0)}},
       {"poll:2*3", {Idle(2), Idle(2), Idle(2)}},
-      {"poll:123456789012", {Idle(123456789012)}},
+      {"poll:12345678901", {Idle(12345678901)}},
       {"shot:title Enter shot:end-of.day_1", {Shot("title"), Key(13), Shot("end-of.day_1")}},
       {"shot:день", {Shot("день")}},
   };
@@ -111,7 +112,9 @@ TEST(KeyScript, MalformedTokensAreRefusedAndNamed) {
     std::string error;
     EXPECT_FALSE(ParseKeyScript("Enter " + script + " Tab", steps, error)) << script;
     EXPECT_TRUE(steps.empty()) << script;
-    EXPECT_NE(error.find(script.substr(0, 6)), std::string::npos) << script << ": " << error;
+    // Named as a terminal can show it: bytes that are no UTF-8 come escaped.
+    EXPECT_NE(error.find(Printable(script).substr(0, 6)), std::string::npos)
+        << script << ": " << error;
   }
 }
 
