@@ -118,5 +118,39 @@ TEST(KeyScript, MalformedTokensAreRefusedAndNamed) {
   }
 }
 
+// Every poll a script asks for is played one by one, so their sum is what bounds a run.
+TEST(KeyScript, PollsAddUpToAtMostAWeekOfWaitingInTheWindow) {
+  const std::string most = "poll:" + std::to_string(kMaxScriptIdlePolls);
+  const std::string half = "poll:" + std::to_string(kMaxScriptIdlePolls / 2);
+  for (const std::string& script : {most, half + " Enter " + half, "Enter " + most + " F10"}) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript(script, steps, error)) << script << ": " << error;
+  }
+  for (const std::string& script :
+       std::vector<std::string>{"Enter poll:999999999999999999 F10 Enter", most + " poll:1",
+                                half + " " + half + " F2*3 poll:2", "poll:10000000000*7",
+                                "poll:1*1 poll:67200000000*1", "poll:100000*1000000"}) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(script, steps, error)) << script;
+    EXPECT_TRUE(steps.empty()) << script;
+    EXPECT_NE(error.find("polls add up past 67200000000"), std::string::npos) << error;
+  }
+}
+
+// A token from a file reaches the terminal in the message that refuses it.
+TEST(KeyScript, ARefusedTokenIsNamedEscapedAndCut) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_FALSE(ParseKeyScript("Enter \x1b]0;owned\x07\xff", steps, error));
+  EXPECT_NE(error.find("'\\x1b]0;owned\\x07\\xff'"), std::string::npos) << error;
+  const std::string huge = "\xff" + std::string(60'000'000, 'x');
+  ASSERT_FALSE(ParseKeyScript(huge, steps, error));
+  EXPECT_NE(error.find("'\\xff" + std::string(63, 'x') + "…'"), std::string::npos);
+  EXPECT_LT(error.size(), 200U);
+  for (const char c : error) EXPECT_GE(static_cast<uint8_t>(c) & 0xE0, 0x20) << error;
+}
+
 }  // namespace
 }  // namespace kotir
