@@ -232,9 +232,9 @@ bool AppendResult(const std::string& path, const GameResult& result, std::string
   const Fd fd(OpenLog(path, O_RDWR | O_APPEND | O_CREAT, error));
   if (fd.get() < 0) return false;
   // Games that end at once take turns, so that each knows where the file ended before its
-  // line, and can cut a failed line off there without touching another game's.
-  while (flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return error = SystemError("cannot lock the results log", path), false;
+  // line, and can cut a failed line off there without touching another game's. A file system
+  // without locks still gets the line.
+  while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
   }
   struct stat info {};
   if (fstat(fd.get(), &info) != 0) return error = SystemError("cannot read", path), false;
