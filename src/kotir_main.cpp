@@ -16,6 +16,7 @@
 #include "game/state_log.h"
 #include "kotir_version.h"
 #include "platform/new_file.h"
+#include "platform/printable.h"
 #include "platform/process_start.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/settings.h"
@@ -38,8 +39,6 @@ int Answer(const std::string& text) {
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
-constexpr size_t kMaxResultsBytes = 16U << 20;
-
 std::string ResultsPath() {
   return kotir::ResultsLogPath(std::getenv("XDG_DATA_HOME"),
                                kotir::HomeFolder(kotir::ProcessEnv).c_str());
@@ -47,20 +46,19 @@ std::string ResultsPath() {
 
 int PrintResults() {
   const std::string path = ResultsPath();
-  std::string text;
+  std::vector<kotir::GameResult> results;
+  std::vector<std::string> warnings;
+  std::string error;
   if (path.empty()) {
     std::fprintf(stderr, "kotir: no home folder, so no results log\n");
-  } else if (kotir::ReadConfigFile(path, kMaxResultsBytes, text) ==
-             kotir::ConfigRead::kUnreadable) {
-    std::fprintf(stderr, "kotir: cannot read the results log %s\n", path.c_str());
+  } else if (!kotir::ReadResultsLog(path, results, warnings, error)) {
+    std::fprintf(stderr, "kotir: %s\n", error.c_str());
     return 1;
   }
-  std::vector<std::string> warnings;
-  const std::vector<kotir::GameResult> results = kotir::ParseResults(text, warnings);
   for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "kotir: %s: %s\n", path.c_str(), warning.c_str());
+    std::fprintf(stderr, "kotir: %s: %s\n", kotir::Printable(path).c_str(), warning.c_str());
   }
-  return Answer(kotir::FormatResultsTable(results));
+  return Answer(kotir::FormatResultsTable(std::move(results)));
 }
 
 // Keeps the result of a game as its results screen waits for its key: the game's state is
@@ -161,7 +159,7 @@ int main(int argc, char** argv) {
   if (!options.play_path.empty() && !replay.complete) {
     std::fprintf(stderr,
                  "kotir: %s has no end line (the game was cut off); replaying its %d whole keys\n",
-                 options.play_path.c_str(), replay.keys);
+                 kotir::Printable(options.play_path).c_str(), replay.keys);
   }
   // The market is fixed once, so that the recording names the time the game reads.
   const kotir::TimeOfDay market = replay.time_of_day    ? *replay.time_of_day
@@ -218,7 +216,8 @@ int main(int argc, char** argv) {
   if (const char* state_log = std::getenv("KOTIR_STATE_LOG"); state_log != nullptr) {
     const int fd = kotir::CreateNewFile(AT_FDCWD, state_log);
     if (fd < 0) {
-      std::fprintf(stderr, "kotir: cannot create the state log %s\n", state_log);
+      std::fprintf(stderr, "kotir: cannot create the state log %s\n",
+                   kotir::Printable(state_log).c_str());
     } else {
       state_logger = std::make_unique<StateLogger>(*device, fd);
       device = state_logger.get();

@@ -14,6 +14,7 @@
 #include "kotir_version.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
+#include "platform/printable.h"
 #include "platform/process_start.h"
 #include "record/recording.h"
 
@@ -55,14 +56,15 @@ int main(int argc, char** argv) {
     }
     if (file.time_of_day) options.time_of_day = file.time_of_day;
     if (!file.complete) {
-      std::cerr << "kotir-replay: " << options.script_path
+      std::cerr << "kotir-replay: " << kotir::Printable(options.script_path)
                 << " has no end line (the game was cut off); "
                 << "replaying its " << file.keys << " whole keys\n";
     }
     options.script = std::move(file.script);
     for (const kotir::ScriptStep& step : options.script) {
       if (step.kind == kotir::ScriptStep::Kind::Shot && options.shots_dir.empty()) {
-        return BadCommandLine("shot:" + step.shot_name + " needs --shots DIR");
+        return BadCommandLine("shot:" + kotir::Printable(step.shot_name, kotir::kMaxShownChars) +
+                              " needs --shots DIR");
       }
     }
   }

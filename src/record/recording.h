@@ -9,9 +9,12 @@
 //   poll:N TOKEN                   one key (or Ctrl-Break) per line, after N empty polls
 //   end KEYS                       the game ended; KEYS counts the key lines
 // A file without its end line was cut (the program killed, the machine stopped): it is valid up
-// to its last whole line, and a last line without its newline is dropped. Anything else out of
-// place (a wrong check, a bad token, lines after the end, another version) is damage, and the
-// whole file is refused before anything is replayed.
+// to its last whole line, and a last line without its newline is dropped. An empty file, or one
+// that ends inside the first line, was cut before its time was written, and is refused. Anything
+// else out of place (a wrong check, a bad token, anything after the end line, another version)
+// is damage, and the whole file is refused before anything is replayed. A recording holds no
+// more than the script limits allow (kMaxScriptSteps, kMaxScriptIdlePolls): the writer stops
+// before a line that would pass them.
 //
 // Any other script file: `#` starts a comment line, a `--time HH:MM:SS.CC` line may come before
 // the keys, and every other line holds key tokens; nothing is checked but the syntax.
@@ -40,7 +43,7 @@ std::string FormatTimeOfDay(const TimeOfDay& time);
 class RecordingWriter {
  public:
   // Creates `path` (never over an existing file, never through a link) and writes the header.
-  // Returns null and says why in `error` when it cannot.
+  // Returns null and says why in `error` when it cannot, and then leaves no file behind.
   static std::unique_ptr<RecordingWriter> Create(const std::string& path, const TimeOfDay& time,
                                                  std::string& error);
   ~RecordingWriter();
@@ -61,12 +64,16 @@ class RecordingWriter {
 
  private:
   RecordingWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  void KeyLine(const std::string& token);
   void WriteLine(const std::string& text, bool sync);
+  void RemoveFile() const;
 
   int fd_;
   std::string path_;
   uint32_t crc_ = 0;
-  uint64_t idle_polls_ = 0;
+  uint64_t idle_polls_ = 0;    // since the last key
+  size_t steps_ = 0;           // of the script the key lines replay as
+  uint64_t replay_polls_ = 0;  // the empty polls of those lines
   int keys_ = 0;
   bool ended_ = false;
   std::string error_;

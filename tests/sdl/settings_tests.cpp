@@ -177,5 +177,15 @@ TEST_F(SettingsFileTest, ReplacesAPlantedLinkAndRefusesALinkedFolder) {
   EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
 }
 
+// The file's bytes reach the terminal in the warning that names the damage.
+TEST(Settings, ADamagedLineIsNamedEscapedAndCut) {
+  Settings settings;
+  std::string error;
+  EXPECT_FALSE(ParseSettings("scale=\x1b]0;owned\x07\n", settings, error));
+  EXPECT_EQ(error, "line 1: bad scale '\\x1b]0;owned\\x07'");
+  EXPECT_FALSE(ParseSettings("\u202e" + std::string(100, 'k') + "=1\n", settings, error));
+  EXPECT_EQ(error, "line 1: unknown key '\\u202e" + std::string(63, 'k') + "…'");
+}
+
 }  // namespace
 }  // namespace kotir

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/new_file.h"
+#include "platform/printable.h"
 #include "platform/sdl/xdg_dirs.h"
 
 namespace kotir {
@@ -127,7 +128,7 @@ bool ParseSettings(std::string_view text, Settings& settings, std::string& error
       seen = &seen_mute;
       good = ParseBool(value, parsed.mute);
     } else {
-      error = where + "unknown key '" + std::string(key) + "'";
+      error = where + "unknown key '" + Printable(key, kMaxShownChars) + "'";
       return false;
     }
     if (*seen) {
@@ -136,7 +137,7 @@ bool ParseSettings(std::string_view text, Settings& settings, std::string& error
     }
     *seen = true;
     if (!good) {
-      error = where + "bad " + std::string(key) + " '" + std::string(value) + "'";
+      error = where + "bad " + std::string(key) + " '" + Printable(value, kMaxShownChars) + "'";
       return false;
     }
   }
@@ -155,13 +156,14 @@ Settings LoadSettings(const fs::path& config_home, std::string& warning) {
     case ConfigRead::kMissing:
       return settings;
     case ConfigRead::kUnreadable:
-      warning = "cannot read the settings " + file.string() + "; the defaults hold";
+      warning = "cannot read the settings " + Printable(file.string()) + "; the defaults hold";
       return settings;
     case ConfigRead::kRead:
       break;
   }
   if (!ParseSettings(text, settings, error)) {
-    warning = "damaged settings " + file.string() + " (" + error + "); the defaults hold";
+    warning =
+        "damaged settings " + Printable(file.string()) + " (" + error + "); the defaults hold";
   }
   return settings;
 }
