@@ -48,7 +48,7 @@ add_custom_command(
   COMMENT "Drawing the title picture")
 
 set(page_files index.html kotir-page.js kotir.css speaker-worklet.js service-worker.js
-    manifest.webmanifest icon.svg)
+    manifest.webmanifest icon.svg page-texts.js layout.js keypad.js help.js)
 set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX)
 foreach(file ${page_files})
   add_custom_command(

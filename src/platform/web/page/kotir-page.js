@@ -1,5 +1,6 @@
-// The page around the program: the start gesture, the canvas's scaling and fullscreen, the
-// text panel, the audio output, the end of the program, and the page's settings.
+// The page around the program: the start gesture, fullscreen, the text panel, the audio
+// output, the end of the program, and the page's settings. The layout, the on-screen keys,
+// the help and the page's words have files of their own.
 'use strict';
 
 (function () {
@@ -10,6 +11,7 @@
   const ended = document.getElementById('ended');
   const panel = document.getElementById('console');
   const params = new URLSearchParams(location.search);
+  kotirTexts.apply();
 
   // ?time=HH:MM:SS.CC: the time of day the game's market is drawn from.
   function parseTime(text) {
@@ -40,18 +42,7 @@
     writeText('time=' + params.get('time') + ': not HH:MM:SS.CC; the clock of the day is used\n');
   }
 
-  // Whole multiples of the picture in device pixels, so that every pixel stays square and sharp.
-  function fit() {
-    const dpr = window.devicePixelRatio || 1;
-    const other = (panel.hidden ? 0 : panel.offsetHeight) +
-        (document.fullscreenElement ? 0 : document.getElementById('bar').offsetHeight) + 16;
-    const fitScale = Math.min(innerWidth * dpr / 640, (innerHeight - other) * dpr / 480);
-    const scale = fitScale >= 1 ? Math.floor(fitScale) : Math.max(fitScale, 0.25);
-    canvas.style.width = (640 * scale / dpr) + 'px';
-    canvas.style.height = (480 * scale / dpr) + 'px';
-  }
-  addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  function fit() { kotirLayout.fit(); }
   fit();
 
   function toggleFullscreen() {
@@ -227,6 +218,7 @@
     writeText: writeText,
     clearText() { panel.textContent = ''; panel.hidden = true; fit(); },
     toggleFullscreen: toggleFullscreen,
+    presented: kotirLayout.presented,
     painted(polls, keys, graphics) {
       root.dataset.polls = String(polls);
       root.dataset.keys = String(keys);
@@ -239,7 +231,7 @@
     finished(code) {
       root.dataset.exit = String(code);
       setState('ended');
-      document.getElementById('exit-code').textContent = '(' + code + ')';
+      document.getElementById('ended-how').textContent = kotirTexts.ended(code);
       ended.hidden = false;
     },
   };
@@ -258,12 +250,24 @@
   });
 
   let started = false;
-  function start(e) {
-    if (started) return;
-    // The start gesture is the page's: it reaches neither the game nor the browser.
-    started = true;
+  // The page's own controls and the help are no start gesture.
+  function ownControl(e) {
+    return e.target instanceof Element && e.target.closest('#bar, #help') !== null;
+  }
+  // Sound may start only in a gesture the browser counts as one: a key, a mouse press, or the
+  // end of a touch (not its start). The touch's start is held back from the keys meanwhile.
+  function gesture(e) {
+    if (started || ownControl(e)) return;
+    const mouse = e.type === 'keydown' || (e.type === 'pointerdown' && e.pointerType === 'mouse');
+    const ending = e.type === 'touchend' || (e.type === 'pointerup' && e.pointerType === 'pen');
     e.preventDefault();
     e.stopImmediatePropagation();
+    if (mouse || ending) start();
+  }
+  const gestures = ['keydown', 'pointerdown', 'pointerup', 'touchstart', 'touchend'];
+  function start() {
+    // The start gesture is the page's: it reaches neither the game nor the browser.
+    started = true;
     stats.started = performance.now();
     const audio = openAudio();
     Promise.all([runtime, picture, audio, recording]).then(([, bytes, opened, played]) => {
@@ -272,8 +276,7 @@
       if (bytes) Module.FS.writeFile('Kotir.PCX', new Uint8Array(bytes));
       prompt.hidden = true;
       setState('running');
-      removeEventListener('keydown', start, true);
-      removeEventListener('pointerdown', start, true);
+      for (const type of gestures) removeEventListener(type, gesture, { capture: true });
       if (playUrl && !played) {
         writeText('play=' + playUrl + ': the recording could not be fetched\n');
         page.finished(2);
@@ -286,8 +289,7 @@
       }
     });
   }
-  addEventListener('keydown', start, true);
-  addEventListener('pointerdown', start, true);
+  for (const type of gestures) addEventListener(type, gesture, { capture: true, passive: false });
 
   if ('serviceWorker' in navigator && window.isSecureContext) {
     addEventListener('load', () => {
