@@ -67,4 +67,9 @@ if(KOTIR_TESTS)
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   # The test bounds each wait itself; this is the backstop for a hung browser.
   set_tests_properties(web_browser PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  # A game on a phone's touch screen, by taps on the on-screen keys alone.
+  add_test(NAME web_touch
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_touch_tests.py
+            --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+  set_tests_properties(web_touch PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
 endif()
