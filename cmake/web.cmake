@@ -72,4 +72,9 @@ if(KOTIR_TESTS)
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_touch_tests.py
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   set_tests_properties(web_touch PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  # The page's layout on phones, tablets and desktops.
+  add_test(NAME web_layout
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_layout_tests.py
+            --site ${KOTIR_SITE_DIR})
+  set_tests_properties(web_layout PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
 endif()

@@ -37,7 +37,7 @@
       canvas.style.width = width / dpr + 'px';
       canvas.style.height = height / dpr + 'px';
     }
-    const next = isWhole ? 0 : Math.max(1, Math.ceil(scale));
+    const next = isWhole ? 0 : Math.max(1, Math.ceil(width / 640 - 1e-9));
     root.dataset.scale = isWhole ? String(whole) : 'fit';
     if (next !== prescale) {
       prescale = next;
