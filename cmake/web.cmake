@@ -53,7 +53,7 @@ add_custom_command(
 # index.html and service-worker.js name the other files by their content's hash; see
 # web_site.cmake.
 set(page_files kotir-page.js site.js recordings.js kotir.css speaker-worklet.js
-    manifest.webmanifest icon.svg)
+    manifest.webmanifest icon.svg page-texts.js layout.js keypad.js help.js)
 set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX)
 set(versioned_files Kotir.PCX kotir.js kotir.wasm)
 foreach(file ${page_files})
@@ -92,4 +92,14 @@ if(KOTIR_TESTS)
               --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
     set_tests_properties(web_${suite} PROPERTIES TIMEOUT 400 SKIP_RETURN_CODE 77)
   endforeach()
+  # A game on a phone's touch screen, by taps on the on-screen keys alone.
+  add_test(NAME web_touch
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_touch_tests.py
+            --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+  set_tests_properties(web_touch PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  # The page's layout on phones, tablets and desktops.
+  add_test(NAME web_layout
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_layout_tests.py
+            --site ${KOTIR_SITE_DIR})
+  set_tests_properties(web_layout PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
 endif()

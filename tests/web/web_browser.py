@@ -46,8 +46,10 @@ def find_program(explicit, names, env):
     return None
 
 
-def start_browser(profile, chromium=None, chromedriver=None, window='1000,800'):
-    """(driver, None), or (None, why) when Chromium cannot be started at all."""
+def start_browser(profile, chromium=None, chromedriver=None, window='1000,800',
+                  sound_needs_gesture=False):
+    """(driver, None), or (None, why) when Chromium cannot be started at all. With
+    sound_needs_gesture, sound starts only as a player's gesture allows it."""
     chromium = find_program(chromium, ['chromium', 'chromium-browser', 'google-chrome'],
                             'KOTIR_CHROMIUM')
     chromedriver = find_program(chromedriver, ['chromedriver'], 'KOTIR_CHROMEDRIVER')
@@ -57,11 +59,12 @@ def start_browser(profile, chromium=None, chromedriver=None, window='1000,800'):
     options.binary_location = chromium
     for arg in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--user-data-dir=' + profile, '--window-size=' + window,
-                # The speaker must run as for a player who pressed a key; the start gesture is
-                # still a real key event.
-                '--autoplay-policy=no-user-gesture-required']:
+                '--disable-sync', '--user-data-dir=' + profile, '--window-size=' + window]:
         options.add_argument(arg)
+    if not sound_needs_gesture:
+        # The speaker must run as for a player who pressed a key; the start gesture is still a
+        # real key event.
+        options.add_argument('--autoplay-policy=no-user-gesture-required')
     if hasattr(os, 'geteuid') and os.geteuid() == 0:
         options.add_argument('--no-sandbox')
     try:
@@ -147,3 +150,23 @@ def run_tests(description, setup=None):
         if driver is not None:
             driver.quit()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def emulate_screen(driver, width, height, scale=1, touch=False):
+    """A viewport of width x height CSS pixels at `scale` device pixels each; with touch, a
+    phone's or tablet's: mobile, touch events, and no mouse."""
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+        'width': width, 'height': height, 'deviceScaleFactor': scale, 'mobile': touch})
+    driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                           {'enabled': touch, 'maxTouchPoints': 5 if touch else 1})
+
+
+def tap(driver, element):
+    """A finger's touch at the middle of the element, as the touch screen reports it."""
+    box = driver.execute_script(
+        'const r = arguments[0].getBoundingClientRect(); '
+        'return [r.left + r.width / 2, r.top + r.height / 2];', element)
+    point = {'x': box[0], 'y': box[1], 'radiusX': 4, 'radiusY': 4, 'force': 1, 'id': 1}
+    driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart',
+                                                        'touchPoints': [point]})
+    driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})

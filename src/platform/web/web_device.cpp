@@ -7,12 +7,14 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "platform/bios_keys.h"
+#include "platform/changed_rect.h"
 #include "platform/graphics.h"
 #include "platform/surface.h"
 #include "platform/terminal.h"
@@ -75,6 +77,8 @@ class WebDevice final : public Device {
   // One turn of the browser: at most wait_ms, less when a key comes.
   void Look(uint32_t wait_ms);
   void ShowIfChanged();
+  // What differs from the picture the page was last given, which is then this one.
+  PixelRect TakeChangedRect(bool graphics);
   void Deliver(KeyQueue& keys);
 
   const Surface* surface_ = nullptr;
@@ -82,6 +86,8 @@ class WebDevice final : public Device {
   bool shown_graphics_ = false;
   uint64_t shown_version_ = 0;
   bool shown_once_ = false;
+  std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> shown_pixels_{};
+  std::array<Rgb, 16> shown_palette_{};
 
   WebSpeaker speaker_;
 
@@ -154,13 +160,29 @@ void WebDevice::ShowIfChanged() {
   const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
   const uint64_t version = graphics ? surface_->version() : 0;
   if (shown_once_ && graphics == shown_graphics_ && version == shown_version_) return;
+  const PixelRect changed = TakeChangedRect(graphics);
   shown_once_ = true;
   shown_graphics_ = graphics;
   shown_version_ = version;
   const uint8_t* pixels = surface_ != nullptr ? surface_->pixels() : nullptr;
   const uint8_t* palette = surface_ != nullptr ? &surface_->palette().front().r : nullptr;
-  kotir_web_show_picture(pixels, palette, graphics ? 1 : 0, static_cast<double>(polls_),
+  kotir_web_show_picture(pixels, palette, graphics ? 1 : 0, changed.x, changed.y, changed.w,
+                         changed.h, static_cast<double>(polls_),
                          static_cast<double>(keys_delivered_));
+}
+
+PixelRect WebDevice::TakeChangedRect(bool graphics) {
+  constexpr PixelRect kWhole{0, 0, kScreenWidth, kScreenHeight};
+  if (!graphics) return kWhole;
+  const uint8_t* pixels = surface_->pixels();
+  // A new palette or a switch of mode changes every pixel on the canvas.
+  const bool whole = !shown_once_ || !shown_graphics_ || surface_->palette() != shown_palette_;
+  const PixelRect changed = whole ? kWhole : ChangedRect(shown_pixels_.data(), pixels);
+  const auto first = static_cast<size_t>(changed.y) * kScreenWidth;
+  std::copy(pixels + first, pixels + first + static_cast<size_t>(changed.h) * kScreenWidth,
+            shown_pixels_.begin() + static_cast<ptrdiff_t>(first));
+  shown_palette_ = surface_->palette();
+  return changed;
 }
 
 void WebDevice::Deliver(KeyQueue& keys) {

@@ -1,5 +1,6 @@
-// The page around the program: the start gesture, the canvas's scaling and fullscreen, the
-// text panel, the audio output, the end of the program, and the page's settings.
+// The page around the program: the start gesture, fullscreen, the text panel, the audio
+// output, the end of the program, and the page's settings. The layout, the on-screen keys,
+// the help and the page's words have files of their own.
 'use strict';
 
 (function () {
@@ -10,6 +11,7 @@
   const ended = document.getElementById('ended');
   const panel = document.getElementById('console');
   const params = new URLSearchParams(location.search);
+  kotirTexts.apply();
 
   // ?time=HH:MM:SS.CC: the time of day the game's market is drawn from.
   function parseTime(text) {
@@ -40,18 +42,7 @@
     writeText('time=' + params.get('time') + ': not HH:MM:SS.CC; the clock of the day is used\n');
   }
 
-  // Whole multiples of the picture in device pixels, so that every pixel stays square and sharp.
-  function fit() {
-    const dpr = window.devicePixelRatio || 1;
-    const other = (panel.hidden ? 0 : panel.offsetHeight) +
-        (document.fullscreenElement ? 0 : document.getElementById('bar').offsetHeight) + 16;
-    const fitScale = Math.min(innerWidth * dpr / 640, (innerHeight - other) * dpr / 480);
-    const scale = fitScale >= 1 ? Math.floor(fitScale) : Math.max(fitScale, 0.25);
-    canvas.style.width = (640 * scale / dpr) + 'px';
-    canvas.style.height = (480 * scale / dpr) + 'px';
-  }
-  addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  function fit() { kotirLayout.fit(); }
   fit();
 
   function toggleFullscreen() {
@@ -233,6 +224,7 @@
     writeText: writeText,
     clearText() { panel.textContent = ''; panel.hidden = true; fit(); },
     toggleFullscreen: toggleFullscreen,
+    presented: kotirLayout.presented,
     painted(polls, keys, graphics) {
       root.dataset.polls = String(polls);
       root.dataset.keys = String(keys);
@@ -247,7 +239,7 @@
       root.dataset.exit = String(code);
       if (KotirRecordings.finished(code, replaying)) return;
       setState('ended');
-      document.getElementById('exit-code').textContent = '(' + code + ')';
+      document.getElementById('ended-how').textContent = kotirTexts.ended(code);
       ended.hidden = false;
     },
   };
@@ -287,13 +279,24 @@
   });
 
   let started = false;
-  function start(e) {
-    // The page's own controls (recordings.js) are no start gesture.
-    if (started || (e.target.closest && e.target.closest('.page-control'))) return;
-    // The start gesture is the page's: it reaches neither the game nor the browser.
-    started = true;
+  // The page's own controls (the bar, the help, recordings.js's panels) are no start gesture.
+  function ownControl(e) {
+    return e.target instanceof Element && e.target.closest('#bar, #help, .page-control') !== null;
+  }
+  // Sound may start only in a gesture the browser counts as one: a key, a mouse press, or the
+  // end of a touch (not its start). The touch's start is held back from the keys meanwhile.
+  function gesture(e) {
+    if (started || ownControl(e)) return;
+    const mouse = e.type === 'keydown' || (e.type === 'pointerdown' && e.pointerType === 'mouse');
+    const ending = e.type === 'touchend' || (e.type === 'pointerup' && e.pointerType === 'pen');
     e.preventDefault();
     e.stopImmediatePropagation();
+    if (mouse || ending) start();
+  }
+  const gestures = ['keydown', 'pointerdown', 'pointerup', 'touchstart', 'touchend'];
+  function start() {
+    // The start gesture is the page's: it reaches neither the game nor the browser.
+    started = true;
     stats.started = performance.now();
     const audio = openAudio();
     Promise.all([runtime, picture, audio, recording]).then(([, bytes, opened, played]) => {
@@ -306,8 +309,7 @@
       if (bytes) Module.FS.writeFile('Kotir.PCX', new Uint8Array(bytes));
       prompt.hidden = true;
       setState('running');
-      removeEventListener('keydown', start, true);
-      removeEventListener('pointerdown', start, true);
+      for (const type of gestures) removeEventListener(type, gesture, { capture: true });
       if (played) {
         replaying = true;
         Module.FS.writeFile(playPath, played.bytes);
@@ -318,8 +320,7 @@
       }
     });
   }
-  addEventListener('keydown', start, true);
-  addEventListener('pointerdown', start, true);
+  for (const type of gestures) addEventListener(type, gesture, { capture: true, passive: false });
 
   KotirSite.checkBuild();
   if ('serviceWorker' in navigator && window.isSecureContext) {
