@@ -56,6 +56,8 @@
 
   addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
+  // The bar and the keys change the stage's room too (a button shown makes the bar wrap).
+  if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(stage);
   window.kotirLayout = {
     fit: fit,
     // The canvas's part that the program has just drawn.
