@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::string_view kHeaderWord = "kotir-recording";
 constexpr std::string_view kTimeOption = "--time";
+constexpr std::string_view kLanguageOption = "--lang";
 constexpr std::string_view kEndWord = "end";
 
 std::string SystemError(const std::string& what, const std::string& path) {
@@ -52,6 +53,14 @@ bool ParseTimeLine(std::string_view text, TimeOfDay& time) {
     return false;
   }
   return ParseTimeOfDay(text.substr(kTimeOption.size() + 1), time);
+}
+
+bool ParseLanguageLine(std::string_view text, Language& language) {
+  if (!text.starts_with(kLanguageOption) || text.size() <= kLanguageOption.size() ||
+      text[kLanguageOption.size()] != ' ') {
+    return false;
+  }
+  return ParseLanguage(text.substr(kLanguageOption.size() + 1), language);
 }
 
 bool ParseRecording(const std::vector<std::string_view>& lines, ScriptFile& file,
@@ -93,6 +102,15 @@ bool ParseRecording(const std::vector<std::string_view>& lines, ScriptFile& file
         return error = LineError(number, "the second line must be --time HH:MM:SS.CC"), false;
       }
       file.time_of_day = time;
+      file.language = kDefaultLanguage;
+      continue;
+    }
+    if (i == 2 && text.starts_with(kLanguageOption)) {
+      Language language = kDefaultLanguage;
+      if (!ParseLanguageLine(text, language)) {
+        return error = LineError(number, "the language line must be --lang ru or --lang en"), false;
+      }
+      file.language = language;
       continue;
     }
     if (text.starts_with(std::string(kEndWord) + " ")) {
@@ -139,6 +157,14 @@ bool ParsePlainScript(const std::vector<std::string_view>& lines, ScriptFile& fi
       file.time_of_day = time;
       continue;
     }
+    if (text.substr(first).starts_with(kLanguageOption)) {
+      Language language = kDefaultLanguage;
+      if (keys_seen || file.language || !ParseLanguageLine(text.substr(first), language)) {
+        return error = LineError(i + 1, "one --lang ru|en line, before the keys"), false;
+      }
+      file.language = language;
+      continue;
+    }
     std::vector<ScriptStep> steps;
     std::string why;
     if (!ParseKeyScript(text, steps, why)) return error = LineError(i + 1, why), false;
@@ -164,8 +190,8 @@ std::string FormatTimeOfDay(const TimeOfDay& time) {
 }
 
 std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path,
-                                                         const TimeOfDay& time,
-                                                         std::string& error) {
+                                                         const TimeOfDay& time, std::string& error,
+                                                         Language language) {
   const int fd = CreateNewFile(AT_FDCWD, path);
   if (fd < 0) {
     error = errno == EEXIST ? "the recording " + path + " exists already; give a new name"
@@ -174,7 +200,12 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
   }
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
   writer->WriteLine(HeaderText(), false);
-  writer->WriteLine(std::string(kTimeOption) + " " + FormatTimeOfDay(time), true);
+  // The original's language goes unsaid, so that its recordings stay as they always were.
+  const bool says_language = language != kDefaultLanguage;
+  writer->WriteLine(std::string(kTimeOption) + " " + FormatTimeOfDay(time), !says_language);
+  if (says_language) {
+    writer->WriteLine(std::string(kLanguageOption) + " " + LanguageCode(language), true);
+  }
   if (!writer->error_.empty()) {
     error = writer->error_;
     return nullptr;
