@@ -39,6 +39,19 @@
   if (params.has('time') && !timeOfDay) {
     writeText('time=' + params.get('time') + ': not HH:MM:SS.CC; the clock of the day is used\n');
   }
+  const language = window.kotirLanguage;
+  if (language.badAddress !== null) {
+    writeText('lang=' + language.badAddress + ': not ru or en; ' + language.current + ' is used\n');
+  }
+  // The start overlay's buttons show the language a key would start the game in.
+  const languageButtons = Array.from(document.querySelectorAll('#languages [data-lang]'));
+  function showLanguage() {
+    for (const button of languageButtons) {
+      button.setAttribute('aria-pressed', String(button.dataset.lang === language.current));
+    }
+  }
+  showLanguage();
+  language.onChange(showLanguage);
 
   // Whole multiples of the picture in device pixels, so that every pixel stays square and sharp.
   function fit() {
@@ -213,9 +226,18 @@
     return Promise.race([settled, timeout]).then((ok) => (ok ? audio : null), () => null);
   }
 
-  // The title picture, written into the program's current directory before it starts; without
-  // it the program reports what the picture kit says, as it always did.
-  const picture = fetch('Kotir.PCX').then((r) => (r.ok ? r.arrayBuffer() : null), () => null);
+  // The title picture of each language, fetched when first needed and written into the
+  // program's current directory before it starts; without it the program reports what the
+  // picture kit says, as it always did.
+  const pictureFiles = { ru: 'Kotir.PCX', en: 'Kotir-en.PCX' };
+  const pictures = {};
+  function picture(code) {
+    if (!pictures[code]) {
+      pictures[code] = fetch(pictureFiles[code]).then(
+          (r) => (r.ok ? r.arrayBuffer() : null), () => null);
+    }
+    return pictures[code];
+  }
   let runtimeReady;
   const runtime = new Promise((resolve) => { runtimeReady = resolve; });
 
@@ -251,7 +273,7 @@
     printErr(text) { console.warn(text); },
   };
 
-  Promise.all([runtime, picture]).then(() => {
+  Promise.all([runtime, picture(language.current)]).then(() => {
     stats.ready = performance.now();
     loading.hidden = true;
     setState('ready');
@@ -265,11 +287,22 @@
     e.preventDefault();
     e.stopImmediatePropagation();
     stats.started = performance.now();
+    // A language button starts the game in its language; any other key or click in the one
+    // shown.
+    const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
+    if (button) language.choose(button.dataset.lang);
+    const code = language.current;
+    // A recording replays in its own language unless the player chose: then both pictures.
+    const codes = playUrl && !language.chosen ? Object.keys(pictureFiles) : [code];
+    const languageArgs = playUrl && !language.chosen ? [] : ['--lang', code];
     const audio = openAudio();
-    Promise.all([runtime, picture, audio, recording]).then(([, bytes, opened, played]) => {
+    const titles = Promise.all(codes.map(picture));
+    Promise.all([runtime, titles, audio, recording]).then(([, bytes, opened, played]) => {
       page.audio = opened;
       root.dataset.audio = opened ? opened.kind : 'none';
-      if (bytes) Module.FS.writeFile('Kotir.PCX', new Uint8Array(bytes));
+      codes.forEach((c, i) => {
+        if (bytes[i]) Module.FS.writeFile(pictureFiles[c], new Uint8Array(bytes[i]));
+      });
       prompt.hidden = true;
       setState('running');
       removeEventListener('keydown', start, true);
@@ -279,10 +312,10 @@
         page.finished(2);
       } else if (playUrl) {
         Module.FS.writeFile(playPath, new Uint8Array(played));
-        Module.callMain(['--play', playPath]);
+        Module.callMain(['--play', playPath].concat(languageArgs));
       } else {
         for (const button of downloads) button.hidden = false;
-        Module.callMain(['--record', recordingPath]);
+        Module.callMain(['--record', recordingPath].concat(languageArgs));
       }
     });
   }

@@ -4,7 +4,8 @@
 
 const kCache = 'kotir-site';
 const kFiles = ['./', 'index.html', 'kotir-page.js', 'kotir.css', 'kotir.js', 'kotir.wasm',
-                'speaker-worklet.js', 'manifest.webmanifest', 'icon.svg', 'Kotir.PCX'];
+                'speaker-worklet.js', 'manifest.webmanifest', 'icon.svg', 'Kotir.PCX',
+                'language.js', 'Kotir-en.PCX'];
 
 self.addEventListener('install', (event) => {
   // One by one: a file that is missing (a site without the title picture) keeps no other out.
