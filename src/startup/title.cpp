@@ -1,5 +1,6 @@
-// The title picture through the picture kit, with its falling tone and one key; the picture is
-// looked for beside the player first, then with the installed program.
+// The title picture through the picture kit, with its falling tone and one key; the picture (in
+// English a file of its own) is looked for beside the player first, then with the installed
+// program.
 #include "startup/title.h"
 
 #include <string>
