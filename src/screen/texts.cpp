@@ -62,6 +62,7 @@ constexpr Entry kEntries[] = {
      "вариант.       Клавишей \"F2\" окончательный ввод.       \"F10\"-конец игры",
      "With the cursor keys, \"Enter\" and \"Tab\" try to find your best orders.       Key "
      "\"F2\" enters them for good and ends the day.       \"F10\" ends the game"},
+    // The H and the N are Latin letters in the original text.
     {TextId::kOversellWarning, "     Hельзя продать больше, чем есть ! Акция N ",
      "       Cannot sell more than you hold! Company "},
     {TextId::kResultsTitle, "РЕЗУЛЬТАТЫ ИГРЫ", " FINAL RESULTS"},
