@@ -28,6 +28,7 @@
 #include "record/recording.h"
 #include "record/recording_device.h"
 #include "record/results_log.h"
+#include "screen/texts.h"
 
 namespace {
 
@@ -165,10 +166,31 @@ int main(int argc, char** argv) {
   const kotir::TimeOfDay market = replay.time_of_day    ? *replay.time_of_day
                                   : options.time_of_day ? *options.time_of_day
                                                         : kotir::LocalTimeOfDay();
+  const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
+  kotir::Settings saved;
+  if (!config_home.empty()) {
+    std::string warning;
+    saved = kotir::LoadSettings(config_home, warning);
+    if (!warning.empty()) std::fprintf(stderr, "kotir: %s\n", warning.c_str());
+  }
+  const auto save_settings = [&saved, &config_home] {
+    std::string why;
+    if (config_home.empty()) {
+      std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
+    } else if (!kotir::SaveSettings(config_home, saved, why)) {
+      std::fprintf(stderr, "kotir: %s\n", why.c_str());
+    }
+  };
+  // A recording replays in its own language unless --lang says otherwise.
+  const kotir::Language language = options.language  ? *options.language
+                                   : replay.language ? *replay.language
+                                                     : saved.language;
+  kotir::UseLanguage(language);
+
   std::unique_ptr<kotir::RecordingWriter> writer;
   std::string recording_name;
   if (!options.record_path.empty()) {
-    writer = kotir::RecordingWriter::Create(options.record_path, market, error);
+    writer = kotir::RecordingWriter::Create(options.record_path, market, error, language);
     if (!writer) {
       std::fprintf(stderr, "kotir: %s\n", error.c_str());
       return kBadCommandLine;
@@ -177,27 +199,19 @@ int main(int argc, char** argv) {
     recording_name = std::filesystem::absolute(options.record_path, ec).string();
     if (ec) recording_name = options.record_path;
   }
-
-  const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
-  kotir::Settings saved;
-  if (!config_home.empty()) {
-    std::string warning;
-    saved = kotir::LoadSettings(config_home, warning);
-    if (!warning.empty()) std::fprintf(stderr, "kotir: %s\n", warning.c_str());
+  // A language chosen is kept for the next runs, as the page keeps the player's choice.
+  if (options.language && *options.language != saved.language) {
+    saved.language = *options.language;
+    save_settings();
   }
 
   kotir::SdlDeviceOptions device_options;
   device_options.settings = kotir::SettingsForRun(saved, options);
   device_options.time_of_day = market;
-  // Only what the player switches is saved: the command line holds for its run alone.
-  device_options.fullscreen_switched = [&saved, &config_home](bool fullscreen) {
+  // Only what the player switches or chooses is saved: the other options hold for their run.
+  device_options.fullscreen_switched = [&saved, &save_settings](bool fullscreen) {
     saved.fullscreen = fullscreen;
-    std::string why;
-    if (config_home.empty()) {
-      std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
-    } else if (!kotir::SaveSettings(config_home, saved, why)) {
-      std::fprintf(stderr, "kotir: %s\n", why.c_str());
-    }
+    save_settings();
   };
   const std::unique_ptr<kotir::Device> window = kotir::MakeSdlDevice(std::move(device_options));
   kotir::Device* device = window.get();

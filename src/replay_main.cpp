@@ -17,6 +17,7 @@
 #include "platform/printable.h"
 #include "platform/process_start.h"
 #include "record/recording.h"
+#include "screen/texts.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
       return BadCommandLine("a recording gives its own time; --time cannot change it");
     }
     if (file.time_of_day) options.time_of_day = file.time_of_day;
+    // A recording replays in the language it was played in, unless told otherwise.
+    if (!options.language) options.language = file.language;
     if (!file.complete) {
       std::cerr << "kotir-replay: " << kotir::Printable(options.script_path)
                 << " has no end line (the game was cut off); "
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
   device_options.errors = &std::cerr;
   device_options.state_fields = kotir::GameStateJsonFields;
 
+  kotir::UseLanguage(options.language.value_or(kotir::kDefaultLanguage));
   kotir::HeadlessDevice device(std::move(device_options));
   try {
     return kotir::RunGame(device);

@@ -1,9 +1,11 @@
 // The game in a web page; the page starts it at the player's first key or click, with
 // --record FILE to keep the game's recording for its download button, or --play FILE to
-// replay one it was given; the page keeps the results of the games played in it.
+// replay one it was given, and --lang ru|en for the language the player chose; the page keeps
+// the results of the games played in it.
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "record/playback_device.h"
 #include "record/recording.h"
 #include "record/recording_device.h"
+#include "screen/texts.h"
 
 namespace {
 
@@ -45,8 +48,14 @@ class PageResults : public kotir::ForwardingDevice {
 
 int Run(const std::vector<std::string>& args) {
   std::string record_path, play_path;
-  if (args.size() == 2 && args[0] == "--record") record_path = args[1];
-  if (args.size() == 2 && args[0] == "--play") play_path = args[1];
+  std::optional<kotir::Language> language;
+  // The page's own command line: each option with its value, in any order.
+  for (size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--record") record_path = args[i + 1];
+    if (args[i] == "--play") play_path = args[i + 1];
+    kotir::Language chosen = kotir::kDefaultLanguage;
+    if (args[i] == "--lang" && kotir::ParseLanguage(args[i + 1], chosen)) language = chosen;
+  }
 
   const std::unique_ptr<kotir::Device> page = kotir::MakeWebDevice();
   kotir::ScriptFile replay;
@@ -61,12 +70,17 @@ int Run(const std::vector<std::string>& args) {
                     std::to_string(replay.keys) + " whole keys\n");
   }
   const kotir::TimeOfDay market = replay.time_of_day ? *replay.time_of_day : page->ReadTimeOfDay();
+  // A recording replays in its own language unless the player chose one.
+  const kotir::Language run_language = language          ? *language
+                                       : replay.language ? *replay.language
+                                                         : kotir::kDefaultLanguage;
+  kotir::UseLanguage(run_language);
 
   std::unique_ptr<kotir::RecordingWriter> writer;
   std::unique_ptr<kotir::Device> wrapped;
   const kotir::PlaybackDevice* playback = nullptr;
   if (!record_path.empty()) {
-    writer = kotir::RecordingWriter::Create(record_path, market, error);
+    writer = kotir::RecordingWriter::Create(record_path, market, error, run_language);
     if (writer) {
       wrapped = std::make_unique<kotir::RecordingDevice>(*page, *writer, market, nullptr);
     } else {

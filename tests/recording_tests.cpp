@@ -119,6 +119,33 @@ TEST(Recording, ReadsBackAsWrittenWithItsTimeAndEveryPoll) {
   EXPECT_EQ(file.script, SampleSteps());
 }
 
+TEST(Recording, NotesALanguageOtherThanTheOriginalsAndReplaysInIt) {
+  const TempDir dir("kotir-rec");
+  for (const Language language : {Language::kRussian, Language::kEnglish}) {
+    SCOPED_TRACE(LanguageCode(language));
+    const fs::path path = dir.path() / (std::string(LanguageCode(language)) + ".rec");
+    std::string error;
+    auto writer = RecordingWriter::Create(path.string(), kTime, error, language);
+    ASSERT_NE(writer, nullptr) << error;
+    writer->Key({0, scan::F2});
+    writer->End();
+    const std::string text = ReadFileText(path);
+    // The third line, after the time; the original's recordings stay as they always were,
+    // with no line for their language.
+    const size_t third = text.find('\n', text.find('\n') + 1) + 1;
+    if (language == Language::kEnglish) {
+      EXPECT_EQ(text.substr(third, 11), "--lang en ~");
+    } else {
+      EXPECT_EQ(text.find("--lang"), std::string::npos);
+    }
+    ScriptFile file;
+    ASSERT_TRUE(ReadScriptFile(path.string(), file, error)) << error;
+    EXPECT_EQ(file.language, language);
+    EXPECT_EQ(file.keys, 1);
+    EXPECT_TRUE(file.complete);
+  }
+}
+
 TEST(Recording, CutAnywhereIsValidUpToItsLastWholeLine) {
   const TempDir dir("kotir-rec");
   const std::string whole = ReadFileText(WriteSample(dir));
@@ -196,6 +223,11 @@ std::vector<Damage> Damages() {
        "counts 2 keys"},
       {"ALineAfterTheEnd", WithChecks({Header(), "--time 01:02:03.04", "F2", "end 1", "F10"}),
        "after the end"},
+      {"ALanguageNoGameHas",
+       WithChecks({Header(), "--time 01:02:03.04", "--lang de", "F2", "end 1"}),
+       "line 3: the language line must be --lang ru or --lang en"},
+      {"ALanguageAfterTheKeys",
+       WithChecks({Header(), "--time 01:02:03.04", "F2", "--lang en", "end 1"}), "line 4"},
   };
 }
 
@@ -251,9 +283,21 @@ TEST(ScriptFile, TakesCommentsATimeAndTokensOnManyLines) {
   EXPECT_FALSE(file.is_recording);
   ASSERT_TRUE(file.time_of_day);
   EXPECT_EQ(FormatTimeOfDay(*file.time_of_day), "10:20:30.40");
+  // A plain script names its language only when it says.
+  EXPECT_EQ(file.language, std::nullopt);
   std::vector<ScriptStep> expected;
   ASSERT_TRUE(ParseKeyScript("Space Esc 5 F2 F2 poll:3 F10", expected, error));
   EXPECT_EQ(file.script, expected);
+}
+
+TEST(ScriptFile, TakesALanguageBeforeTheKeys) {
+  ScriptFile file;
+  std::string error;
+  ASSERT_TRUE(ParseScriptFile("# in English\n--lang en\n--time 10:20:30.40\nF2\n", file, error))
+      << error;
+  EXPECT_EQ(file.language, Language::kEnglish);
+  ASSERT_TRUE(file.time_of_day);
+  EXPECT_EQ(file.script.size(), 1U);
 }
 
 TEST(ScriptFile, RefusesATimeAfterTheKeysABadTokenAndFilesThatAreNoScripts) {
@@ -261,9 +305,12 @@ TEST(ScriptFile, RefusesATimeAfterTheKeysABadTokenAndFilesThatAreNoScripts) {
     std::string text;
     const char* says;
   };
-  for (const Case& c : {Case{"F2\n--time 10:20:30.40\n", "line 2: one --time"},
-                        Case{"--time 10:20\n", "line 1: one --time"},
-                        Case{"F2\npoll:\n", "line 2: bad key script token"}}) {
+  for (const Case& c :
+       {Case{"F2\n--time 10:20:30.40\n", "line 2: one --time"},
+        Case{"--time 10:20\n", "line 1: one --time"}, Case{"F2\n--lang en\n", "line 2: one --lang"},
+        Case{"--lang en\n--lang ru\n", "line 2: one --lang"},
+        Case{"--lang english\n", "line 1: one --lang"},
+        Case{"F2\npoll:\n", "line 2: bad key script token"}}) {
     ScriptFile file;
     std::string error;
     EXPECT_FALSE(ParseScriptFile(c.text, file, error)) << c.text;

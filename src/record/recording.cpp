@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view kHeaderWord = "kotir-recording";
 constexpr std::string_view kTimeOption = "--time";
+constexpr std::string_view kLanguageOption = "--lang";
 constexpr std::string_view kEndWord = "end";
 
 std::string SystemError(const std::string& what, const std::string& path) {
@@ -66,6 +67,14 @@ bool ParseTimeLine(std::string_view text, TimeOfDay& time) {
   return ParseTimeOfDay(text.substr(kTimeOption.size() + 1), time);
 }
 
+bool ParseLanguageLine(std::string_view text, Language& language) {
+  if (!text.starts_with(kLanguageOption) || text.size() <= kLanguageOption.size() ||
+      text[kLanguageOption.size()] != ' ') {
+    return false;
+  }
+  return ParseLanguage(text.substr(kLanguageOption.size() + 1), language);
+}
+
 bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error) {
   file.is_recording = true;
   file.complete = false;
@@ -107,6 +116,15 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
         return error = LineError(number, "the second line must be --time HH:MM:SS.CC"), false;
       }
       file.time_of_day = time;
+      file.language = kDefaultLanguage;
+      continue;
+    }
+    if (number == 3 && text.starts_with(kLanguageOption)) {
+      Language language = kDefaultLanguage;
+      if (!ParseLanguageLine(text, language)) {
+        return error = LineError(number, "the language line must be --lang ru or --lang en"), false;
+      }
+      file.language = language;
       continue;
     }
     if (text.starts_with(std::string(kEndWord) + " ")) {
@@ -168,6 +186,14 @@ bool ParsePlainScript(std::string_view text, ScriptFile& file, std::string& erro
       file.time_of_day = time;
       continue;
     }
+    if (line.substr(first).starts_with(kLanguageOption)) {
+      Language language = kDefaultLanguage;
+      if (keys_seen || file.language || !ParseLanguageLine(line.substr(first), language)) {
+        return error = LineError(number, "one --lang ru|en line, before the keys"), false;
+      }
+      file.language = language;
+      continue;
+    }
     std::string why;
     if (!AppendKeyScript(line, file.script, idle_polls, why)) {
       return error = LineError(number, why), false;
@@ -190,8 +216,8 @@ std::string FormatTimeOfDay(const TimeOfDay& time) {
 }
 
 std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path,
-                                                         const TimeOfDay& time,
-                                                         std::string& error) {
+                                                         const TimeOfDay& time, std::string& error,
+                                                         Language language) {
   const int fd = CreateNewFile(AT_FDCWD, path);
   if (fd < 0) {
     error = errno == EEXIST
@@ -201,7 +227,12 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
   }
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
   writer->WriteLine(HeaderText(), false);
-  writer->WriteLine(std::string(kTimeOption) + " " + FormatTimeOfDay(time), true);
+  // The original's language goes unsaid, so that its recordings stay as they always were.
+  const bool says_language = language != kDefaultLanguage;
+  writer->WriteLine(std::string(kTimeOption) + " " + FormatTimeOfDay(time), !says_language);
+  if (says_language) {
+    writer->WriteLine(std::string(kLanguageOption) + " " + LanguageCode(language), true);
+  }
   if (!writer->error_.empty()) {
     error = writer->error_;
     // Left behind, a file without its time would be no game, and the name taken for the next try.

@@ -6,6 +6,7 @@
 // byte up to that mark, so that a changed, lost or reordered line is found:
 //   kotir-recording 1 VERSION      the format and the program version that made it
 //   --time HH:MM:SS.CC             the time of day the market is drawn from
+//   --lang en                      only in a game played in English: the texts' language
 //   poll:N TOKEN                   one key (or Ctrl-Break) per line, after N empty polls
 //   end KEYS                       the game ended; KEYS counts the key lines
 // A file without its end line was cut (the program killed, the machine stopped): it is valid up
@@ -16,8 +17,12 @@
 // more than the script limits allow (kMaxScriptSteps, kMaxScriptIdlePolls): the writer stops
 // before a line that would pass them.
 //
-// Any other script file: `#` starts a comment line, a `--time HH:MM:SS.CC` line may come before
-// the keys, and every other line holds key tokens; nothing is checked but the syntax.
+// A recording without a --lang line was played in the original's Russian: so were all those
+// made before the game had a second language.
+//
+// Any other script file: `#` starts a comment line, a `--time HH:MM:SS.CC` line and a
+// `--lang ru|en` line may come before the keys, and every other line holds key tokens; nothing
+// is checked but the syntax.
 #pragma once
 
 #include <memory>
@@ -29,6 +34,7 @@
 #include "platform/device.h"
 #include "platform/headless/key_script.h"
 #include "platform/keyboard.h"
+#include "platform/language.h"
 
 namespace kotir {
 
@@ -45,7 +51,8 @@ class RecordingWriter {
   // Creates `path` (never over an existing file, never through a link) and writes the header.
   // Returns null and says why in `error` when it cannot, and then leaves no file behind.
   static std::unique_ptr<RecordingWriter> Create(const std::string& path, const TimeOfDay& time,
-                                                 std::string& error);
+                                                 std::string& error,
+                                                 Language language = kDefaultLanguage);
   ~RecordingWriter();
   RecordingWriter(const RecordingWriter&) = delete;
   RecordingWriter& operator=(const RecordingWriter&) = delete;
@@ -81,6 +88,8 @@ class RecordingWriter {
 
 struct ScriptFile {
   std::optional<TimeOfDay> time_of_day;
+  // A recording's always (Russian without its line), a plain script's only when it says.
+  std::optional<Language> language;
   std::vector<ScriptStep> script;
   bool is_recording = false;
   bool complete = true;  // false for a recording cut before its end line

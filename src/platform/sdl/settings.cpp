@@ -94,15 +94,16 @@ std::string WindowScaleText(const WindowScale& scale) {
 
 std::string FormatSettings(const Settings& settings) {
   return std::string("# The window of kotir: fullscreen true|false, scale auto|fit|1..") +
-         std::to_string(kMaxWholeScale) + ", mute true|false.\n" +
+         std::to_string(kMaxWholeScale) + ", mute true|false, language ru|en.\n" +
          "fullscreen=" + (settings.fullscreen ? "true" : "false") + "\n" +
          "scale=" + WindowScaleText(settings.scale) + "\n" +
-         "mute=" + (settings.mute ? "true" : "false") + "\n";
+         "mute=" + (settings.mute ? "true" : "false") + "\n" +
+         "language=" + LanguageCode(settings.language) + "\n";
 }
 
 bool ParseSettings(std::string_view text, Settings& settings, std::string& error) {
   Settings parsed;
-  bool seen_fullscreen = false, seen_scale = false, seen_mute = false;
+  bool seen_fullscreen = false, seen_scale = false, seen_mute = false, seen_language = false;
   for (int number = 1; !text.empty(); ++number) {
     const size_t end = text.find('\n');
     const std::string_view line = Trim(text.substr(0, end));
@@ -127,6 +128,9 @@ bool ParseSettings(std::string_view text, Settings& settings, std::string& error
     } else if (key == "mute") {
       seen = &seen_mute;
       good = ParseBool(value, parsed.mute);
+    } else if (key == "language") {
+      seen = &seen_language;
+      good = ParseLanguage(value, parsed.language);
     } else {
       error = where + "unknown key '" + Printable(key, kMaxShownChars) + "'";
       return false;

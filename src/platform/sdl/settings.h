@@ -1,10 +1,12 @@
-// The window's settings that outlive a run: fullscreen, the scale mode and mute, kept in
-// <XDG config home>/kotir/settings as lines of key=value.
+// The window's settings that outlive a run: fullscreen, the scale mode, mute and the language
+// of the game's texts, kept in <XDG config home>/kotir/settings as lines of key=value.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/language.h"
 
 namespace kotir {
 
@@ -30,6 +32,7 @@ struct Settings {
   bool fullscreen = false;
   WindowScale scale;
   bool mute = false;
+  Language language = kDefaultLanguage;
   bool operator==(const Settings&) const = default;
 };
 

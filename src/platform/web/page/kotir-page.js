@@ -11,7 +11,6 @@
   const ended = document.getElementById('ended');
   const panel = document.getElementById('console');
   const params = new URLSearchParams(location.search);
-  kotirTexts.apply();
 
   // ?time=HH:MM:SS.CC: the time of day the game's market is drawn from.
   function parseTime(text) {
@@ -41,6 +40,26 @@
   if (params.has('time') && !timeOfDay) {
     writeText('time=' + params.get('time') + ': not HH:MM:SS.CC; the clock of the day is used\n');
   }
+  const language = window.kotirLanguage;
+  if (language.badAddress !== null) {
+    writeText('lang=' + language.badAddress + ': not ru or en; ' + language.current + ' is used\n');
+  }
+  // The start overlay's buttons show the language a key would start the game in.
+  const languageButtons = Array.from(document.querySelectorAll('#languages [data-lang]'));
+  function showLanguage() {
+    for (const button of languageButtons) {
+      button.setAttribute('aria-pressed', String(button.dataset.lang === language.current));
+    }
+  }
+  showLanguage();
+  language.onChange(showLanguage);
+  function pageLanguage() {
+    const one = language.remembered ? language.current : null;
+    kotirTexts.apply(one ? [one] : ['ru', 'en']);
+    KotirRecordings.language = one;
+  }
+  pageLanguage();
+  language.onChange(pageLanguage);
 
   function fit() { kotirLayout.fit(); }
   fit();
@@ -209,10 +228,18 @@
     return Promise.race([settled, timeout]).then((ok) => (ok ? audio : null), () => null);
   }
 
-  // The title picture, written into the program's current directory before it starts; without
-  // it the program reports what the picture kit says, as it always did.
-  const picture = fetch(KotirSite.url('Kotir.PCX'))
-    .then((r) => (r.ok ? r.arrayBuffer() : null), () => null);
+  // The title picture of each language, fetched when first needed and written into the
+  // program's current directory before it starts; without it the program reports what the
+  // picture kit says, as it always did.
+  const pictureFiles = { ru: 'Kotir.PCX', en: 'Kotir-en.PCX' };
+  const pictures = {};
+  function picture(code) {
+    if (!pictures[code]) {
+      pictures[code] = fetch(KotirSite.url(pictureFiles[code])).then(
+          (r) => (r.ok ? r.arrayBuffer() : null), () => null);
+    }
+    return pictures[code];
+  }
   let runtimeReady;
   const runtime = new Promise((resolve) => { runtimeReady = resolve; });
 
@@ -271,7 +298,7 @@
     printErr(text) { console.warn(text); },
   };
 
-  Promise.all([runtime, picture, recording]).then(() => {
+  Promise.all([runtime, picture(language.current), recording]).then(() => {
     if (root.dataset.state !== 'loading') return;
     stats.ready = performance.now();
     loading.hidden = true;
@@ -291,32 +318,44 @@
     const ending = e.type === 'touchend' || (e.type === 'pointerup' && e.pointerType === 'pen');
     e.preventDefault();
     e.stopImmediatePropagation();
-    if (mouse || ending) start();
+    if (mouse || ending) start(e);
   }
   const gestures = ['keydown', 'pointerdown', 'pointerup', 'touchstart', 'touchend'];
-  function start() {
+  function start(e) {
     // The start gesture is the page's: it reaches neither the game nor the browser.
     started = true;
     stats.started = performance.now();
+    // A language button starts the game in its language; any other key or click in the one
+    // shown.
+    const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
+    if (button) language.choose(button.dataset.lang);
+    const code = language.current;
+    // A recording replays in its own language unless the player chose: then both pictures.
+    const replays = root.dataset.source !== undefined;
+    const codes = replays && !language.chosen ? Object.keys(pictureFiles) : [code];
+    const languageArgs = replays && !language.chosen ? [] : ['--lang', code];
     const audio = openAudio();
-    Promise.all([runtime, picture, audio, recording]).then(([, bytes, opened, played]) => {
+    const titles = Promise.all(codes.map(picture));
+    Promise.all([runtime, titles, audio, recording]).then(([, bytes, opened, played]) => {
       page.audio = opened;
       root.dataset.audio = opened ? opened.kind : 'none';
       if (root.dataset.state === 'ended') {
         if (opened) opened.ctx.close().catch(() => {});
         return;
       }
-      if (bytes) Module.FS.writeFile('Kotir.PCX', new Uint8Array(bytes));
+      codes.forEach((c, i) => {
+        if (bytes[i]) Module.FS.writeFile(pictureFiles[c], new Uint8Array(bytes[i]));
+      });
       prompt.hidden = true;
       setState('running');
       for (const type of gestures) removeEventListener(type, gesture, { capture: true });
       if (played) {
         replaying = true;
         Module.FS.writeFile(playPath, played.bytes);
-        Module.callMain(['--play', playPath]);
+        Module.callMain(['--play', playPath].concat(languageArgs));
       } else {
         for (const button of downloads) button.hidden = false;
-        Module.callMain(['--record', recordingPath]);
+        Module.callMain(['--record', recordingPath].concat(languageArgs));
       }
     });
   }
