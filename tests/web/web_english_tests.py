@@ -70,6 +70,11 @@ class EnglishPage(unittest.TestCase):
     def open(self, query):
         self.driver.get(SITE + query)
         wait_for(lambda: self.dataset('state') == 'ready', 'the page to load')
+        # The help shows itself at the first visit, over the overlay's buttons.
+        close = self.driver.find_element('id', 'help-close')
+        if close.is_displayed():
+            close.click()
+            wait_for(lambda: not close.is_displayed(), 'the help to close')
 
     def keys(self, *keys):
         ActionChains(self.driver).send_keys(*keys).perform()
