@@ -67,4 +67,9 @@ if(KOTIR_TESTS)
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   # The test bounds each wait itself; this is the backstop for a hung browser.
   set_tests_properties(web_browser PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  # Keys at key-repeat speed reach the canvas within a frame or two.
+  add_test(NAME web_key_burst
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_key_burst_test.py
+            --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+  set_tests_properties(web_key_burst PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
