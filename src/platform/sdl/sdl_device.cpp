@@ -425,6 +425,7 @@ void SdlDevice::PollKeys(KeyQueue& keys) {
     if (key_polls_.answering_key()) {
       answer_waiting_ = true;
       show_at_ = {};
+      bench_.Answer(checked_version_);
     } else if (!answer_waiting_ && show_at_ == Clock::time_point{}) {
       show_at_ = ClockTime(key_polls_.Due());
     }
