@@ -5,14 +5,14 @@
 # (outside the help ticker's box, which runs on the clock) within WITHIN_MS of the last key:
 # its click (9 ms) and a frame or two, with room for a busy machine. A window that fell
 # behind the keys showed that picture only seconds later.
-# Usage: sdl_key_burst_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX WINDOW_SHOWS_PNG
+# Usage: sdl_key_burst_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX WINDOW_PIXELS
 # Environment: BURST_KEYS (40), WITHIN_MS (100).
 set -uo pipefail
 
 kotir=$(realpath "$1")
 replay=$(realpath "$2")
 picture=$3
-shows_png=$4
+window_pixels=$4
 burst_keys=${BURST_KEYS:-40}
 within_ms=${WITHIN_MS:-100}
 title="КОТИРОВАЛЬЩИК"
@@ -81,7 +81,7 @@ wait_keys_and_polls() {
 xdotool key Return
 wait_keys_and_polls 1
 xdotool key --delay 33 "${burst[@]}"
-result=$("$shows_png" "$window" "$work/shots/s.png" "$within_ms" "${ticker_box[@]}")
+result=$("$window_pixels" shows "$window" "$work/shots/s.png" "$within_ms" "${ticker_box[@]}")
 status=$?
 [ "$status" -eq 2 ] && fail "the window could not be read"
 [ "$status" -eq 0 ] || fail "$burst_keys keys 33 ms apart: $result (keys arrived: $(($(key_count) - 1)))"

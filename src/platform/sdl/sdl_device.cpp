@@ -83,7 +83,8 @@ bool IsDisplay(const char* video_driver) {
 WindowConfig WindowConfigFor(const WindowScale& scale) {
   WindowConfig config;
   switch (scale.kind) {
-    case WindowScale::Kind::kLargestWhole:
+    case WindowScale::Kind::kAuto:
+      config.scale_mode = ScaleMode::kFill;
       break;
     case WindowScale::Kind::kWhole:
       config.scale = scale.factor;

@@ -8,8 +8,8 @@ namespace kotir {
 const char* const kWindowUsage =
     "usage: kotir [options]\n"
     "  -f, --fullscreen      start in fullscreen (F11 or Alt+Enter switch it)\n"
-    "  --scale N|fit|auto    the picture N times (1 to 16), as large as fits, or the largest\n"
-    "                        whole scale that fits (the default)\n"
+    "  --scale N|fit|auto    the picture N times (1 to 16), as large as fits, or as large as\n"
+    "                        fits in whole steps where they fill the screen well (the default)\n"
     "  --mute                no sound\n"
     "  --time HH:MM:SS.CC    the time of day the game reads, which seeds its market\n"
     "                        (default: the clock), to play a market again or share it\n"
