@@ -133,6 +133,7 @@ class SdlDevice final : public Device {
   void PresentIfDue();
   void TakeScreenshot();
   void ToggleFullscreen();
+  void UpdateTitle();
   // The sound device has finished opening (or failed): what its libraries said may go.
   void SoundDeviceOpened();
 
@@ -151,6 +152,7 @@ class SdlDevice final : public Device {
   VideoMode mode_ = VideoMode::Text;
 
   SdlWindow window_;
+  std::string title_note_;
   bool shown_graphics_ = false;
   uint64_t checked_version_ = 0;  // the surface's version a key poll last looked at
   uint64_t shown_version_ = 0;
@@ -248,6 +250,7 @@ void SdlDevice::SetVideoMode(VideoMode mode) {
   // A window manager may drop a fullscreen request for a window it is still taking on; the
   // request waits for the window's first exposure, when it has surely been taken on.
   fullscreen_pending_ = fullscreen_;
+  UpdateTitle();
   SDL_StartTextInput();
   bench_.Note(window_.drawn_by());
   Invalidate();
@@ -324,6 +327,7 @@ void SdlDevice::DrainEvents() {
     key_polls_.Break();
   }
   window_.RestoreTitleIfDue();
+  UpdateTitle();
   if (!sdl_up_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
@@ -407,6 +411,15 @@ void SdlDevice::ToggleFullscreen() {
   Invalidate();
   fullscreen_ = !fullscreen_;
   if (options_.fullscreen_switched) options_.fullscreen_switched(fullscreen_);
+}
+
+void SdlDevice::UpdateTitle() {
+  if (!options_.title_note || !window_.is_open()) return;
+  std::string note = options_.title_note();
+  if (note == title_note_) return;
+  title_note_ = std::move(note);
+  window_.Retitle(title_note_.empty() ? std::string(kWindowTitle)
+                                      : std::string(kWindowTitle) + " · " + title_note_);
 }
 
 void SdlDevice::SoundDeviceOpened() {

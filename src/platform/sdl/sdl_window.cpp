@@ -197,6 +197,11 @@ void SdlWindow::SetTitle(const std::string& text_utf8) {
   x11_.SetTitle(text_utf8);
 }
 
+void SdlWindow::Retitle(const std::string& title_utf8) {
+  title_ = title_utf8;
+  if (window_ != nullptr && !title_flashing_) SetTitle(title_);
+}
+
 void SdlWindow::FlashTitle(const std::string& text_utf8, std::chrono::milliseconds duration) {
   if (window_ == nullptr) return;
   SetTitle(text_utf8);
