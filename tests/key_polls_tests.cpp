@@ -87,6 +87,7 @@ class Simulation {
 
 std::vector<Time> EveryFrom(Time first, Time gap, int count) {
   std::vector<Time> times;
+  times.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) times.push_back(first + i * gap);
   return times;
 }
