@@ -112,4 +112,9 @@ if(KOTIR_TESTS)
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_layout_tests.py
             --site ${KOTIR_SITE_DIR})
   set_tests_properties(web_layout PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  # Keys at key-repeat speed reach the canvas within a frame or two.
+  add_test(NAME web_key_burst
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_key_burst_test.py
+            --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+  set_tests_properties(web_key_burst PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

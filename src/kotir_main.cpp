@@ -135,6 +135,14 @@ class StateLogger : public kotir::ForwardingDevice {
   int fd_;
 };
 
+// After the game's name in the window's title: a replay and its speed, and once the player has
+// taken over (Esc, or the recording's end) that the game is theirs.
+std::string ReplayTitle(const kotir::PlaybackDevice* playback) {
+  if (playback == nullptr) return "";
+  if (!playback->replaying()) return "your game";
+  return "replay at " + std::to_string(playback->speed()) + "× (a key: faster, Esc: your game)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,10 +221,12 @@ int main(int argc, char** argv) {
     saved.fullscreen = fullscreen;
     save_settings();
   };
+  // Made below, on the window; the window's title says what the replay is doing.
+  std::unique_ptr<kotir::PlaybackDevice> playback;
+  device_options.title_note = [&playback] { return ReplayTitle(playback.get()); };
   const std::unique_ptr<kotir::Device> window = kotir::MakeSdlDevice(std::move(device_options));
   kotir::Device* device = window.get();
   std::unique_ptr<kotir::RecordingDevice> recorder;
-  std::unique_ptr<kotir::PlaybackDevice> playback;
   if (writer) {
     recorder = std::make_unique<kotir::RecordingDevice>(*device, *writer, market, &std::cerr);
     device = recorder.get();

@@ -100,10 +100,10 @@ start_kotir() {
   kotir_pid=$!
 }
 
-find_window() {
-  find_window_titled "$title" "$kotir_pid" || {
+find_window() {  # [TITLE]
+  find_window_titled "${1:-$title}" "$kotir_pid" || {
     [ $? -eq 2 ] && fail "kotir ended before its window appeared"
-    fail "no window titled $title"
+    fail "no window titled ${1:-$title}"
   }
   timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   sleep 0.5
@@ -238,7 +238,7 @@ cmp -s "$work/played.jsonl" "$work/window.jsonl" || fail "--play gave other stat
 [ "$(wc -l <"$work/data/kotir/results")" -eq 1 ] || fail "a replay was kept as a new game"
 # Esc at the replay's trading screen hands the game to the player, whose game is kept.
 start_kotir "$work/taken.jsonl" --play game.rec
-find_window
+find_window "$title · replay at 1× (a key: faster, Esc: your game)"
 wait_trading_loop
 xdotool key Escape
 sleep 0.5

@@ -86,7 +86,7 @@ std::string WindowScaleText(const WindowScale& scale) {
       return std::to_string(scale.factor);
     case WindowScale::Kind::kFit:
       return "fit";
-    case WindowScale::Kind::kLargestWhole:
+    case WindowScale::Kind::kAuto:
       break;
   }
   return "auto";

@@ -13,11 +13,11 @@ namespace kotir {
 // How the 640 x 480 picture fills the window.
 struct WindowScale {
   enum class Kind {
-    kLargestWhole,  // the largest whole scale that fits the desktop (the default)
-    kWhole,         // `factor` times
-    kFit,           // as large as fits, sharp: a whole prescale, smoothed for the last fraction
+    kAuto,   // as large as fits the desktop well (the default): see ScaleMode::kFill
+    kWhole,  // `factor` times
+    kFit,    // as large as fits, sharp: a whole prescale, smoothed for the last fraction
   };
-  Kind kind = Kind::kLargestWhole;
+  Kind kind = Kind::kAuto;
   int factor = 0;  // kWhole only
   bool operator==(const WindowScale&) const = default;
 };

@@ -8,8 +8,8 @@ namespace kotir {
 const char* const kWindowUsage =
     "usage: kotir [options]\n"
     "  -f, --fullscreen      start in fullscreen (F11 or Alt+Enter switch it)\n"
-    "  --scale N|fit|auto    the picture N times (1 to 16), as large as fits, or the largest\n"
-    "                        whole scale that fits (the default)\n"
+    "  --scale N|fit|auto    the picture N times (1 to 16), as large as fits, or as large as\n"
+    "                        fits in whole steps where they fill the screen well (the default)\n"
     "  --mute                no sound\n"
     "  --lang ru|en          the game's texts in Russian (the original's) or in English;\n"
     "                        the choice is kept for the next runs\n"
