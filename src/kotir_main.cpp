@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kotir_version.h"
+#include "platform/printable.h"
 #include "platform/process_start.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/settings.h"
@@ -25,8 +26,6 @@ int Answer(const std::string& text) {
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
-constexpr size_t kMaxResultsBytes = 16U << 20;
-
 std::string ResultsPath() {
   return kotir::ResultsLogPath(std::getenv("XDG_DATA_HOME"),
                                kotir::HomeFolder(kotir::ProcessEnv).c_str());
@@ -34,20 +33,19 @@ std::string ResultsPath() {
 
 int PrintResults() {
   const std::string path = ResultsPath();
-  std::string text;
+  std::vector<kotir::GameResult> results;
+  std::vector<std::string> warnings;
+  std::string error;
   if (path.empty()) {
     std::fprintf(stderr, "kotir: no home folder, so no results log\n");
-  } else if (kotir::ReadConfigFile(path, kMaxResultsBytes, text) ==
-             kotir::ConfigRead::kUnreadable) {
-    std::fprintf(stderr, "kotir: cannot read the results log %s\n", path.c_str());
+  } else if (!kotir::ReadResultsLog(path, results, warnings, error)) {
+    std::fprintf(stderr, "kotir: %s\n", error.c_str());
     return 1;
   }
-  std::vector<std::string> warnings;
-  const std::vector<kotir::GameResult> results = kotir::ParseResults(text, warnings);
   for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "kotir: %s: %s\n", path.c_str(), warning.c_str());
+    std::fprintf(stderr, "kotir: %s: %s\n", kotir::Printable(path).c_str(), warning.c_str());
   }
-  return Answer(kotir::FormatResultsTable(results));
+  return Answer(kotir::FormatResultsTable(std::move(results)));
 }
 
 }  // namespace
@@ -66,8 +64,32 @@ int main(int argc, char** argv) {
   if (options.version) return Answer(std::string("kotir ") + kotir::kVersion + "\n");
   if (options.results) return PrintResults();
 
+  const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
+  kotir::Settings saved;
+  if (!config_home.empty()) {
+    std::string warning;
+    saved = kotir::LoadSettings(config_home, warning);
+    if (!warning.empty()) std::fprintf(stderr, "kotir: %s\n", warning.c_str());
+  }
+  const auto save_settings = [&saved, &config_home] {
+    std::string why;
+    if (config_home.empty()) {
+      std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
+    } else if (!kotir::SaveSettings(config_home, saved, why)) {
+      std::fprintf(stderr, "kotir: %s\n", why.c_str());
+    }
+  };
+  // A language chosen is kept for the next runs, as the page keeps the player's choice.
+  if (options.language && *options.language != saved.language) {
+    saved.language = *options.language;
+    save_settings();
+  }
+
   kotir::RunSetup setup;
   setup.time_of_day = options.time_of_day;
+  // A recording replays in its own language unless --lang says otherwise.
+  setup.language = options.language;
+  setup.default_language = saved.language;
   setup.play_path = options.play_path;
   setup.record_path = options.record_path;
   // The game's state at every read, so that the tests can hold a game in the window against
@@ -79,26 +101,17 @@ int main(int argc, char** argv) {
     kotir::KeepResultInLog("kotir", path, result);
   };
   // The window starts once the recording is checked, or a new one made.
-  setup.make_device = [&options](const std::vector<kotir::ScriptStep>& /*script*/, std::string&) {
-    const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
-    auto saved = std::make_shared<kotir::Settings>();
-    if (!config_home.empty()) {
-      std::string warning;
-      *saved = kotir::LoadSettings(config_home, warning);
-      if (!warning.empty()) std::fprintf(stderr, "kotir: %s\n", warning.c_str());
-    }
+  setup.make_device = [&](const std::vector<kotir::ScriptStep>& /*script*/,
+                          const kotir::RunProgress& progress, std::string& /*refusal*/) {
     kotir::SdlDeviceOptions device_options;
-    device_options.settings = kotir::SettingsForRun(*saved, options);
-    // Only what the player switches is saved: the command line holds for its run alone.
-    device_options.fullscreen_switched = [saved, config_home](bool fullscreen) {
-      saved->fullscreen = fullscreen;
-      std::string why;
-      if (config_home.empty()) {
-        std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
-      } else if (!kotir::SaveSettings(config_home, *saved, why)) {
-        std::fprintf(stderr, "kotir: %s\n", why.c_str());
-      }
+    device_options.settings = kotir::SettingsForRun(saved, options);
+    // Only what the player switches or chooses is saved: the other options hold for their run.
+    device_options.fullscreen_switched = [&saved, &save_settings](bool fullscreen) {
+      saved.fullscreen = fullscreen;
+      save_settings();
     };
+    // The window's title says what the replay is doing.
+    device_options.title_note = [&progress] { return progress.ReplayNote(); };
     return kotir::MakeSdlDevice(std::move(device_options));
   };
   return kotir::Run(std::move(setup));

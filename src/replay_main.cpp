@@ -14,6 +14,7 @@
 #include "kotir_version.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
+#include "platform/printable.h"
 #include "platform/process_start.h"
 #include "run/run.h"
 
@@ -40,15 +41,18 @@ int main(int argc, char** argv) {
   setup.usage = kotir::kReplayUsage;
   setup.time_of_day = options.time_of_day;
   setup.time_clashes_with_recording = true;
+  setup.language = options.language;
   setup.play_path = options.script_path;
   setup.script = std::move(options.script);
   setup.device_plays_script = true;
   std::ofstream log;
   setup.make_device = [&options, &log](std::vector<kotir::ScriptStep> script,
+                                       const kotir::RunProgress& /*progress*/,
                                        std::string& refusal) -> std::unique_ptr<kotir::Device> {
     for (const kotir::ScriptStep& step : script) {
       if (step.kind == kotir::ScriptStep::Kind::Shot && options.shots_dir.empty()) {
-        refusal = "shot:" + step.shot_name + " needs --shots DIR";
+        refusal = "shot:" + kotir::Printable(step.shot_name, kotir::kMaxShownChars) +
+                  " needs --shots DIR";
         return nullptr;
       }
     }

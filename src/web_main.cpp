@@ -1,6 +1,7 @@
 // The game in a web page; the page starts it at the player's first key or click, with
 // --record FILE to keep the game's recording for its download button, or --play FILE to
-// replay one it was given; the page keeps the results of the games played in it.
+// replay one it was given, and --lang ru|en for the language the player chose; the page keeps
+// the results of the games played in it.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -15,8 +16,13 @@ namespace {
 
 int Run(const std::vector<std::string>& args) {
   kotir::RunSetup setup;
-  if (args.size() == 2 && args[0] == "--record") setup.record_path = args[1];
-  if (args.size() == 2 && args[0] == "--play") setup.play_path = args[1];
+  // The page's own command line: each option with its value, in any order.
+  for (size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--record") setup.record_path = args[i + 1];
+    if (args[i] == "--play") setup.play_path = args[i + 1];
+    kotir::Language chosen = kotir::kDefaultLanguage;
+    if (args[i] == "--lang" && kotir::ParseLanguage(args[i + 1], chosen)) setup.language = chosen;
+  }
   // The page says what it refuses on its own text panel.
   setup.messages_on_device = true;
   setup.play_name = "the recording";
@@ -31,9 +37,9 @@ int Run(const std::vector<std::string>& args) {
                            result.market.hundredths};
     kotir_web_game_result(market, result.days_played, result.balance, result.profit);
   };
-  setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/, std::string&) {
-    return kotir::MakeWebDevice();
-  };
+  setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/,
+                         const kotir::RunProgress& /*progress*/,
+                         std::string& /*refusal*/) { return kotir::MakeWebDevice(); };
   return kotir::Run(std::move(setup));
 }
 

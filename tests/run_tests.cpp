@@ -50,7 +50,7 @@ class StillPlayer : public TestDevice {
 
 RunSetup SetupOn(Device& device, std::vector<GameResult>& kept) {
   RunSetup setup;
-  setup.make_device = [&device](const std::vector<ScriptStep>&, std::string&) {
+  setup.make_device = [&device](const std::vector<ScriptStep>&, const RunProgress&, std::string&) {
     return std::make_unique<Lent>(device);
   };
   setup.keep_result = [&kept](const GameResult& result) { kept.push_back(result); };

@@ -14,6 +14,7 @@
 #include "game/game_state.h"
 #include "game/state_log.h"
 #include "platform/new_file.h"
+#include "platform/printable.h"
 #include "platform/state_log_writer.h"
 #include "platform/terminal.h"
 #include "platform/time_of_day.h"
@@ -22,6 +23,7 @@
 #include "record/playback_device.h"
 #include "record/recording.h"
 #include "record/recording_device.h"
+#include "screen/texts.h"
 
 namespace kotir {
 
@@ -122,7 +124,14 @@ std::string AbsoluteName(const std::string& path) {
 
 }  // namespace
 
+std::string RunProgress::ReplayNote() const {
+  if (playback_ == nullptr) return "";
+  if (!playback_->replaying()) return "your game";
+  return "replay at " + std::to_string(playback_->speed()) + "× (a key: faster, Esc: your game)";
+}
+
 int Run(RunSetup setup) {
+  RunProgress progress;
   Messages messages(setup.program);
   std::unique_ptr<Device> device;
   std::string refusal;
@@ -133,13 +142,14 @@ int Run(RunSetup setup) {
     return kRunRefused;
   };
   if (setup.messages_on_device) {
-    device = setup.make_device({}, refusal);
+    device = setup.make_device({}, progress, refusal);
     if (!device) return refuse(refusal, true);
     messages.OnDevice(device.get());
   }
 
   // A recording is checked whole before anything is replayed.
   std::optional<TimeOfDay> time = setup.time_of_day;
+  std::optional<Language> language = setup.language;
   std::vector<ScriptStep> script = std::move(setup.script);
   if (!setup.play_path.empty()) {
     ScriptFile file;
@@ -149,21 +159,25 @@ int Run(RunSetup setup) {
       return refuse("a recording gives its own time; --time cannot change it", true);
     }
     if (file.time_of_day) time = file.time_of_day;
+    // A recording replays in the language it was played in, unless told otherwise.
+    if (!language) language = file.language;
     if (!file.complete) {
       const std::string& name = setup.play_name.empty() ? setup.play_path : setup.play_name;
-      messages.Say(name + " has no end line (the game was cut off); replaying its " +
+      messages.Say(Printable(name) + " has no end line (the game was cut off); replaying its " +
                    std::to_string(file.keys) + " whole keys");
     }
     script = std::move(file.script);
   }
   // The market is fixed once, so that the recording names the time the game reads.
   const TimeOfDay market = time ? *time : LocalTimeOfDay();
+  const Language run_language = language.value_or(setup.default_language);
+  UseLanguage(run_language);
 
   std::unique_ptr<RecordingWriter> writer;
   std::string recording_name;
   if (!setup.record_path.empty()) {
     std::string error;
-    writer = RecordingWriter::Create(setup.record_path, market, error);
+    writer = RecordingWriter::Create(setup.record_path, market, error, run_language);
     if (writer) {
       recording_name = AbsoluteName(setup.record_path);
     } else if (setup.recording_optional) {
@@ -176,7 +190,7 @@ int Run(RunSetup setup) {
   std::vector<ScriptStep> device_script, playback_script;
   (setup.device_plays_script ? device_script : playback_script) = std::move(script);
   if (!device) {
-    device = setup.make_device(std::move(device_script), refusal);
+    device = setup.make_device(std::move(device_script), progress, refusal);
     if (!device) return refuse(refusal, true);
   }
   Device* inner = device.get();
@@ -189,6 +203,7 @@ int Run(RunSetup setup) {
   } else if (!setup.play_path.empty() && !setup.device_plays_script) {
     playback = std::make_unique<PlaybackDevice>(*inner, std::move(playback_script));
     inner = playback.get();
+    progress.playback_ = playback.get();
   }
 
   Watch watch(*inner, market);
@@ -199,7 +214,7 @@ int Run(RunSetup setup) {
   if (!setup.state_log_path.empty()) {
     const int fd = CreateNewFile(AT_FDCWD, setup.state_log_path);
     if (fd < 0) {
-      messages.Say("cannot create the state log " + setup.state_log_path);
+      messages.Say("cannot create the state log " + Printable(setup.state_log_path));
     } else {
       state_log = std::make_unique<StateLogFile>(fd);
       watch.KeepState(*state_log);

@@ -11,12 +11,28 @@
 
 #include "platform/device.h"
 #include "platform/headless/key_script.h"
+#include "platform/language.h"
 #include "record/results_log.h"
 
 namespace kotir {
 
+class PlaybackDevice;
+struct RunSetup;
+
 // What a refused run returns: a bad command line, or a recording that cannot be used.
 inline constexpr int kRunRefused = 2;
+
+// What a device may tell the player of the run as it goes.
+class RunProgress {
+ public:
+  // For after the game's name in a title: a replay and its speed, or, once the player has taken
+  // over (Esc, or the recording's end), that the game is theirs; empty when nothing replays.
+  std::string ReplayNote() const;
+
+ private:
+  friend int Run(RunSetup setup);
+  const PlaybackDevice* playback_ = nullptr;
+};
 
 struct RunSetup {
   std::string program = "kotir";  // names the program in its messages
@@ -30,6 +46,10 @@ struct RunSetup {
   // A recording gives its own time; asking for another refuses the run.
   bool time_clashes_with_recording = false;
 
+  // The language asked for; a recording's own otherwise, and else `default_language`.
+  std::optional<Language> language;
+  Language default_language = kDefaultLanguage;
+
   std::string play_path;           // a recording or script file to play
   std::string play_name;           // how messages name it; empty: by its path
   std::vector<ScriptStep> script;  // keys given outright, when no file is played
@@ -41,9 +61,10 @@ struct RunSetup {
 
   std::string state_log_path;  // a new file for the JSON state line at every read; empty: none
 
-  // Makes the device once the run's inputs are checked, with the script it is to play; null,
-  // with the reason in `refusal`, refuses the command line.
-  std::function<std::unique_ptr<Device>(std::vector<ScriptStep> script, std::string& refusal)>
+  // Makes the device once the run's inputs are checked, with the script it is to play and the
+  // run's progress to show; null, with the reason in `refusal`, refuses the command line.
+  std::function<std::unique_ptr<Device>(std::vector<ScriptStep> script, const RunProgress& progress,
+                                        std::string& refusal)>
       make_device;
   // Hears of a game that reached its results, unless it was only replayed.
   std::function<void(const GameResult& result)> keep_result;

@@ -1,5 +1,6 @@
-// The page around the program: the start gesture, the canvas's scaling and fullscreen, the
-// text panel, the audio output, the end of the program, and the page's settings.
+// The page around the program: the start gesture, fullscreen, the text panel, the audio
+// output, the end of the program, and the page's settings. The layout, the on-screen keys,
+// the help and the page's words have files of their own.
 'use strict';
 
 (function () {
@@ -39,19 +40,28 @@
   if (params.has('time') && !timeOfDay) {
     writeText('time=' + params.get('time') + ': not HH:MM:SS.CC; the clock of the day is used\n');
   }
-
-  // Whole multiples of the picture in device pixels, so that every pixel stays square and sharp.
-  function fit() {
-    const dpr = window.devicePixelRatio || 1;
-    const other = (panel.hidden ? 0 : panel.offsetHeight) +
-        (document.fullscreenElement ? 0 : document.getElementById('bar').offsetHeight) + 16;
-    const fitScale = Math.min(innerWidth * dpr / 640, (innerHeight - other) * dpr / 480);
-    const scale = fitScale >= 1 ? Math.floor(fitScale) : Math.max(fitScale, 0.25);
-    canvas.style.width = (640 * scale / dpr) + 'px';
-    canvas.style.height = (480 * scale / dpr) + 'px';
+  const language = window.kotirLanguage;
+  if (language.badAddress !== null) {
+    writeText('lang=' + language.badAddress + ': not ru or en; ' + language.current + ' is used\n');
   }
-  addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  // The start overlay's buttons show the language a key would start the game in.
+  const languageButtons = Array.from(document.querySelectorAll('#languages [data-lang]'));
+  function showLanguage() {
+    for (const button of languageButtons) {
+      button.setAttribute('aria-pressed', String(button.dataset.lang === language.current));
+    }
+  }
+  showLanguage();
+  language.onChange(showLanguage);
+  function pageLanguage() {
+    const one = language.remembered ? language.current : null;
+    kotirTexts.apply(one ? [one] : ['ru', 'en']);
+    KotirRecordings.language = one;
+  }
+  pageLanguage();
+  language.onChange(pageLanguage);
+
+  function fit() { kotirLayout.fit(); }
   fit();
 
   function toggleFullscreen() {
@@ -218,10 +228,18 @@
     return Promise.race([settled, timeout]).then((ok) => (ok ? audio : null), () => null);
   }
 
-  // The title picture, written into the program's current directory before it starts; without
-  // it the program reports what the picture kit says, as it always did.
-  const picture = fetch(KotirSite.url('Kotir.PCX'))
-    .then((r) => (r.ok ? r.arrayBuffer() : null), () => null);
+  // The title picture of each language, fetched when first needed and written into the
+  // program's current directory before it starts; without it the program reports what the
+  // picture kit says, as it always did.
+  const pictureFiles = { ru: 'Kotir.PCX', en: 'Kotir-en.PCX' };
+  const pictures = {};
+  function picture(code) {
+    if (!pictures[code]) {
+      pictures[code] = fetch(KotirSite.url(pictureFiles[code])).then(
+          (r) => (r.ok ? r.arrayBuffer() : null), () => null);
+    }
+    return pictures[code];
+  }
   let runtimeReady;
   const runtime = new Promise((resolve) => { runtimeReady = resolve; });
 
@@ -233,6 +251,7 @@
     writeText: writeText,
     clearText() { panel.textContent = ''; panel.hidden = true; fit(); },
     toggleFullscreen: toggleFullscreen,
+    presented: kotirLayout.presented,
     painted(polls, keys, graphics) {
       root.dataset.polls = String(polls);
       root.dataset.keys = String(keys);
@@ -247,7 +266,7 @@
       root.dataset.exit = String(code);
       if (KotirRecordings.finished(code, replaying)) return;
       setState('ended');
-      document.getElementById('exit-code').textContent = '(' + code + ')';
+      document.getElementById('ended-how').textContent = kotirTexts.ended(code);
       ended.hidden = false;
     },
   };
@@ -279,7 +298,7 @@
     printErr(text) { console.warn(text); },
   };
 
-  Promise.all([runtime, picture, recording]).then(() => {
+  Promise.all([runtime, picture(language.current), recording]).then(() => {
     if (root.dataset.state !== 'loading') return;
     stats.ready = performance.now();
     loading.hidden = true;
@@ -287,39 +306,60 @@
   });
 
   let started = false;
-  function start(e) {
-    // The page's own controls (recordings.js) are no start gesture.
-    if (started || (e.target.closest && e.target.closest('.page-control'))) return;
-    // The start gesture is the page's: it reaches neither the game nor the browser.
-    started = true;
+  // The page's own controls (the bar, the help, recordings.js's panels) are no start gesture.
+  function ownControl(e) {
+    return e.target instanceof Element && e.target.closest('#bar, #help, .page-control') !== null;
+  }
+  // Sound may start only in a gesture the browser counts as one: a key, a mouse press, or the
+  // end of a touch (not its start). The touch's start is held back from the keys meanwhile.
+  function gesture(e) {
+    if (started || ownControl(e)) return;
+    const mouse = e.type === 'keydown' || (e.type === 'pointerdown' && e.pointerType === 'mouse');
+    const ending = e.type === 'touchend' || (e.type === 'pointerup' && e.pointerType === 'pen');
     e.preventDefault();
     e.stopImmediatePropagation();
+    if (mouse || ending) start(e);
+  }
+  const gestures = ['keydown', 'pointerdown', 'pointerup', 'touchstart', 'touchend'];
+  function start(e) {
+    // The start gesture is the page's: it reaches neither the game nor the browser.
+    started = true;
     stats.started = performance.now();
+    // A language button starts the game in its language; any other key or click in the one
+    // shown.
+    const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
+    if (button) language.choose(button.dataset.lang);
+    const code = language.current;
+    // A recording replays in its own language unless the player chose: then both pictures.
+    const replays = root.dataset.source !== undefined;
+    const codes = replays && !language.chosen ? Object.keys(pictureFiles) : [code];
+    const languageArgs = replays && !language.chosen ? [] : ['--lang', code];
     const audio = openAudio();
-    Promise.all([runtime, picture, audio, recording]).then(([, bytes, opened, played]) => {
+    const titles = Promise.all(codes.map(picture));
+    Promise.all([runtime, titles, audio, recording]).then(([, bytes, opened, played]) => {
       page.audio = opened;
       root.dataset.audio = opened ? opened.kind : 'none';
       if (root.dataset.state === 'ended') {
         if (opened) opened.ctx.close().catch(() => {});
         return;
       }
-      if (bytes) Module.FS.writeFile('Kotir.PCX', new Uint8Array(bytes));
+      codes.forEach((c, i) => {
+        if (bytes[i]) Module.FS.writeFile(pictureFiles[c], new Uint8Array(bytes[i]));
+      });
       prompt.hidden = true;
       setState('running');
-      removeEventListener('keydown', start, true);
-      removeEventListener('pointerdown', start, true);
+      for (const type of gestures) removeEventListener(type, gesture, { capture: true });
       if (played) {
         replaying = true;
         Module.FS.writeFile(playPath, played.bytes);
-        Module.callMain(['--play', playPath]);
+        Module.callMain(['--play', playPath].concat(languageArgs));
       } else {
         for (const button of downloads) button.hidden = false;
-        Module.callMain(['--record', recordingPath]);
+        Module.callMain(['--record', recordingPath].concat(languageArgs));
       }
     });
   }
-  addEventListener('keydown', start, true);
-  addEventListener('pointerdown', start, true);
+  for (const type of gestures) addEventListener(type, gesture, { capture: true, passive: false });
 
   KotirSite.checkBuild();
   if ('serviceWorker' in navigator && window.isSecureContext) {

@@ -77,6 +77,17 @@ window.KotirRecordings = (function () {
       columns: ['Date', 'Market', 'Days', 'Cash/debt', 'Profit'],
     },
   };
+  // The page's one table of texts (page-texts.js) holds these too, so that its language
+  // switch and its data-text keys reach the buttons made here.
+  if (window.kotirTexts) {
+    for (const lang of Object.keys(kTexts)) {
+      const table = window.kotirTexts.texts[lang];
+      if (!table) continue;
+      for (const [key, value] of Object.entries(kTexts[lang])) {
+        if (typeof value === 'string' && !(key in table)) table[key] = value;
+      }
+    }
+  }
   // The page shows both languages until it has a switch; `language` names one to show alone.
   const api = { texts: kTexts, language: null };
   function text(lang, key, detail) {
