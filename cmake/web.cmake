@@ -9,6 +9,7 @@ target_link_libraries(kotir_platform PUBLIC kotir_version)
 
 add_library(kotir_web STATIC
   src/platform/web/web_device.cpp
+  src/platform/web/web_keys.cpp
   src/platform/web/web_speaker.cpp)
 target_link_libraries(kotir_web PUBLIC kotir_platform)
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kotir_version.h"
-#include "platform/printable.h"
-#include "platform/process_start.h"
+#include "platform/helpers/printable.h"
+#include "platform/helpers/process_start.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/window_options.h"

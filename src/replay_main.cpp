@@ -14,8 +14,8 @@
 #include "kotir_version.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
-#include "platform/printable.h"
-#include "platform/process_start.h"
+#include "platform/helpers/printable.h"
+#include "platform/helpers/process_start.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {

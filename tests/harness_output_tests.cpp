@@ -13,7 +13,7 @@
 #include "arranged_child.h"
 #include "game/game_run.h"
 #include "platform/headless/headless_device.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "game/game_run.h"
-#include "platform/cp866.h"
-#include "platform/exit_chain.h"
+#include "platform/formats/cp866.h"
 #include "platform/headless/headless_device.h"
-#include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/interface/platform.h"
+#include "platform/interface/surface.h"
+#include "platform/kits/exit_chain.h"
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
 

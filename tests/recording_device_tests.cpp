@@ -14,7 +14,7 @@
 #include "game/game_run.h"
 #include "game/game_state.h"
 #include "game/state_log.h"
-#include "platform/cp866.h"
+#include "platform/formats/cp866.h"
 #include "platform/headless/headless_device.h"
 #include "record/playback_device.h"
 #include "record/recording.h"

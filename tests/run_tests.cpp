@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "record/forwarding_device.h"
+#include "platform/interface/forwarding_device.h"
 #include "record/recording.h"
 #include "run/run.h"
 #include "support/replay_run.h"

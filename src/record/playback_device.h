@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/headless/key_script.h"
-#include "record/forwarding_device.h"
+#include "platform/interface/forwarding_device.h"
+#include "platform/script/key_script.h"
 
 namespace kotir {
 

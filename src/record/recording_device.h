@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-#include "record/forwarding_device.h"
+#include "platform/interface/forwarding_device.h"
 #include "record/recording.h"
 
 namespace kotir {

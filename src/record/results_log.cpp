@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/decimal.h"
-#include "platform/printable.h"
-#include "platform/time_of_day.h"
-#include "platform/utf8.h"
+#include "platform/formats/utf8.h"
+#include "platform/helpers/decimal.h"
+#include "platform/helpers/printable.h"
+#include "platform/helpers/time_of_day.h"
 #include "record/line_check.h"
 #include "record/recording.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device.h"
+#include "platform/interface/device.h"
 
 namespace kotir {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/headless/key_script.h"
-#include "platform/language.h"
+#include "platform/helpers/language.h"
+#include "platform/interface/device.h"
+#include "platform/script/key_script.h"
 #include "record/results_log.h"
 
 namespace kotir {

@@ -3,7 +3,7 @@
 
 #include "game/game_run.h"
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 
 namespace kotir::testing {
 

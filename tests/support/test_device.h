@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/speaker.h"
+#include "platform/interface/device.h"
+#include "platform/interface/speaker.h"
 
 namespace kotir::testing {
 

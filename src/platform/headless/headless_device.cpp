@@ -9,11 +9,11 @@
 #include <ostream>
 #include <utility>
 
-#include "platform/graphics.h"
-#include "platform/png_writer.h"
-#include "platform/printable.h"
-#include "platform/terminal.h"
-#include "platform/wav_writer.h"
+#include "platform/formats/png_writer.h"
+#include "platform/formats/wav_writer.h"
+#include "platform/helpers/printable.h"
+#include "platform/helpers/terminal.h"
+#include "platform/kits/graphics.h"
 
 namespace kotir {
 

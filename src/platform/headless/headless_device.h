@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/headless/key_script.h"
-#include "platform/speaker.h"
-#include "platform/state_log_writer.h"
-#include "platform/wav_writer.h"
+#include "platform/formats/wav_writer.h"
+#include "platform/helpers/state_log_writer.h"
+#include "platform/interface/device.h"
+#include "platform/interface/speaker.h"
+#include "platform/script/key_script.h"
 
 namespace kotir {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/new_file.h"
+#include "platform/helpers/new_file.h"
 
 namespace kotir {
 

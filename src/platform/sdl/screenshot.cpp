@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/new_file.h"
-#include "platform/png_writer.h"
+#include "platform/formats/png_writer.h"
+#include "platform/helpers/new_file.h"
 
 namespace kotir {
 

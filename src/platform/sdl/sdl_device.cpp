@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/key_polls.h"
+#include "platform/helpers/terminal.h"
+#include "platform/interface/surface.h"
+#include "platform/kits/graphics.h"
+#include "platform/realtime/key_polls.h"
 #include "platform/sdl/bench_log.h"
 #include "platform/sdl/chatter_filter.h"
 #include "platform/sdl/screenshot.h"
@@ -21,8 +23,6 @@
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/xdg_dirs.h"
-#include "platform/surface.h"
-#include "platform/terminal.h"
 
 namespace kotir {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/device.h"
+#include "platform/interface/device.h"
 #include "platform/sdl/settings.h"
 
 namespace kotir {

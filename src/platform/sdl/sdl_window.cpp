@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/window_icon.h"
+#include "platform/formats/window_icon.h"
 
 namespace kotir {
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/new_file.h"
-#include "platform/printable.h"
+#include "platform/helpers/new_file.h"
+#include "platform/helpers/printable.h"
 #include "platform/sdl/xdg_dirs.h"
 
 namespace kotir {

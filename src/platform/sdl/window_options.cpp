@@ -1,7 +1,7 @@
 // Parsing the window program's command line.
 #include "platform/sdl/window_options.h"
 
-#include "platform/time_of_day.h"
+#include "platform/helpers/time_of_day.h"
 
 namespace kotir {
 

@@ -12,7 +12,7 @@
 #include <X11/Xlib.h>
 #endif
 
-#include "platform/utf8.h"
+#include "platform/formats/utf8.h"
 
 namespace kotir {
 

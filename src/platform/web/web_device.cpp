@@ -14,13 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios_keys.h"
-#include "platform/changed_rect.h"
-#include "platform/graphics.h"
-#include "platform/key_polls.h"
-#include "platform/surface.h"
-#include "platform/terminal.h"
-#include "platform/utf8.h"
+#include "platform/formats/utf8.h"
+#include "platform/helpers/changed_rect.h"
+#include "platform/helpers/terminal.h"
+#include "platform/interface/surface.h"
+#include "platform/kits/graphics.h"
+#include "platform/realtime/bios_keys.h"
+#include "platform/realtime/key_polls.h"
+#include "platform/web/web_keys.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_speaker.h"
 
