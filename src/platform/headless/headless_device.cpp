@@ -13,6 +13,7 @@
 #include "platform/formats/wav_writer.h"
 #include "platform/helpers/printable.h"
 #include "platform/helpers/terminal.h"
+#include "platform/helpers/time_of_day.h"
 #include "platform/kits/graphics.h"
 
 namespace kotir {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <istream>
 #include <streambuf>
 
@@ -27,14 +26,6 @@ void WriteStdout(std::string_view utf8) {
 
 void ClearTerminal() {
   if (isatty(STDOUT_FILENO)) WriteStdout(kClearScreen);
-}
-
-TimeOfDay LocalTimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 namespace {

@@ -17,8 +17,6 @@ inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 void WriteStdout(std::string_view utf8);
 // Clears the terminal, when standard output is one; a file or a pipe gets nothing.
 void ClearTerminal();
-// The local time with hundredths of a second.
-TimeOfDay LocalTimeOfDay();
 
 // The longest console line the program ever keeps: a Pascal string's 255 characters.
 inline constexpr size_t kMaxLineChars = 255;

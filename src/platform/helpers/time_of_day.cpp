@@ -1,4 +1,4 @@
-// Parsing HH:MM:SS.CC, and the local date.
+// Parsing HH:MM:SS.CC, and the local clock.
 #include "platform/helpers/time_of_day.h"
 
 #include <ctime>
@@ -28,6 +28,14 @@ bool ParseTimeOfDay(std::string_view text, TimeOfDay& time) {
   if (hour < 0 || minute < 0 || second < 0 || hundredths < 0) return false;
   time = {hour, minute, second, hundredths};
   return true;
+}
+
+TimeOfDay LocalTimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 std::string LocalDateTime() {

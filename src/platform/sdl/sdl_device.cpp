@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/helpers/terminal.h"
+#include "platform/helpers/time_of_day.h"
 #include "platform/interface/surface.h"
 #include "platform/kits/graphics.h"
 #include "platform/realtime/key_polls.h"

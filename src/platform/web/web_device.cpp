@@ -17,6 +17,7 @@
 #include "platform/formats/utf8.h"
 #include "platform/helpers/changed_rect.h"
 #include "platform/helpers/terminal.h"
+#include "platform/helpers/time_of_day.h"
 #include "platform/interface/surface.h"
 #include "platform/kits/graphics.h"
 #include "platform/realtime/bios_keys.h"
