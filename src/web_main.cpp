@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/game_run.h"
+#include "platform/messages.h"
 #include "platform/web/web_device.h"
 #include "record/playback_device.h"
 #include "record/recording.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kRefused = 2;
 
 int Run(const std::vector<std::string>& args) {
+  kotir::UseMessageLanguage(kotir::PageLanguage());
   std::string record_path, play_path;
   if (args.size() == 2 && args[0] == "--record") record_path = args[1];
   if (args.size() == 2 && args[0] == "--play") play_path = args[1];

@@ -222,6 +222,8 @@
   const page = {
     context: canvas.getContext('2d', { alpha: false }),
     timeOfDay: timeOfDay,
+    // The language of the program's messages: 'ru' or 'en' (?lang=ru; English by default).
+    language: params.get('lang') === 'ru' ? 'ru' : 'en',
     get numLock() { return numLock; },
     audio: null,
     writeText: writeText,
