@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the house rules (format,
 # clang-tidy), the normal build, the web build with the game driven in headless Chromium, a
-# minute of fuzzing the PCX reader and the picture kit, and a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, whose tests include a random-key soak of 100,000 keys
-# (tools/soak.sh runs a longer one). Warnings are errors in every build.
+# minute of fuzzing the readers (PCX and the picture kit, recordings, the results log, settings,
+# user-dirs.dirs), and a build under AddressSanitizer and UndefinedBehaviorSanitizer, whose
+# tests include a random-key soak of 100,000 keys (tools/soak.sh runs a longer one). Warnings are errors in every build.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -45,18 +45,22 @@ run-clang-tidy -p build -quiet "$PWD/src/" "$PWD/tools/" >build/clang-tidy.log 2
 }
 echo "clang-tidy: clean"
 
-echo "== fuzz the PCX reader and the picture kit for a minute"
+echo "== fuzz the readers of pictures, recordings, the results log, settings and user-dirs for a minute"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKOTIR_FUZZ=ON -DKOTIR_SDL=OFF -DKOTIR_TESTS=OFF -DKOTIR_WERROR=ON >/dev/null
-cmake --build build-fuzz -j"$jobs" --target fuzz_pcx
-mkdir -p build-fuzz/corpus
-# A finding makes libFuzzer exit non-zero and this script stop; its log holds the report.
-if ! build-fuzz/fuzz_pcx -max_total_time=60 -print_final_stats=1 build-fuzz/corpus \
-    >build-fuzz/fuzz.log 2>&1; then
-  tail -n 60 build-fuzz/fuzz.log
-  exit 1
-fi
-grep -E '^stat::number_of_executed_units' build-fuzz/fuzz.log || true
+fuzzers=(pcx recording results settings user_dirs)
+cmake --build build-fuzz -j"$jobs" --target "${fuzzers[@]/#/fuzz_}"
+# The minute shared: 12 s each, one after another.
+for name in "${fuzzers[@]}"; do
+  mkdir -p "build-fuzz/corpus/$name"
+  # A finding makes libFuzzer exit non-zero and this script stop; its log holds the report.
+  if ! "build-fuzz/fuzz_$name" -max_total_time=12 -print_final_stats=1 "build-fuzz/corpus/$name" \
+      >"build-fuzz/fuzz_$name.log" 2>&1; then
+    tail -n 60 "build-fuzz/fuzz_$name.log"
+    exit 1
+  fi
+  echo "fuzz_$name: $(grep -E '^stat::number_of_executed_units' "build-fuzz/fuzz_$name.log" || true)"
+done
 echo "fuzzing: no finding in 60 s"
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"

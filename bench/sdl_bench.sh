@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Measures the window program under Xvfb:
 #   - from the program's start to the title picture presented (median of BENCH_STARTS runs);
-#   - at the trading screen's key poll loop, in a window: CPU use, the time of 20000 key polls
-#     and between the ticker's frames, the time from a key to the present of the frame it
-#     changed, resident memory (VmHWM);
+#   - at the trading screen's key poll loop, in a window: the CPU of the program and of the X
+#     server while the game waits there, the time of 20000 key polls and between the ticker's
+#     frames, the time from a key to the present of the frame it changed, alone and at the end
+#     of a burst at key-repeat speed (keys 33 ms apart), resident memory (VmHWM);
 #   - the same loop in fullscreen on a large screen (BENCH_BIG_SCREEN), where every changed
 #     rectangle is scaled up the most (under openbox: fullscreen needs a window manager).
 # Usage: bench/sdl_bench.sh [KOTIR [KOTIR.PCX]]   (defaults: build/kotir, build/Kotir.PCX)
 # Environment: BENCH_SECONDS (CPU sample, 10), BENCH_SCREEN (Xvfb screen, 1280x1024x24),
 # BENCH_BIG_SCREEN (3840x2160x24; empty skips the fullscreen case), BENCH_STARTS (10),
-# BENCH_KEYS (keys timed, 10), SDL_AUDIODRIVER (dummy).
+# BENCH_KEYS (keys timed, 10), BENCH_BURSTS (bursts timed, 5), BENCH_BURST_KEYS (keys in a
+# burst, 40), SDL_AUDIODRIVER (dummy).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,6 +22,8 @@ screen=${BENCH_SCREEN:-1280x1024x24}
 big_screen=${BENCH_BIG_SCREEN-3840x2160x24}
 start_count=${BENCH_STARTS:-10}
 key_count=${BENCH_KEYS:-10}
+burst_count=${BENCH_BURSTS:-5}
+burst_keys=${BENCH_BURST_KEYS:-40}
 title="КОТИРОВАЛЬЩИК"
 
 tools=(Xvfb xdotool)
@@ -119,8 +123,8 @@ measure_starts() {
   start_times=$(printf '%s\n' "${starts[@]}" | sort -n)
 }
 
-# The trading screen's key poll loop: sets cpu, poll_*, lat_*, arrive_median, hwm_kb, rss_kb,
-# geometry and drawn_by. $1 = "fullscreen" toggles fullscreen first (Alt+Enter).
+# The trading screen's key poll loop: sets cpu, x_cpu, poll_*, lat_*, arrive_median, burst_*,
+# hwm_kb, rss_kb, geometry and drawn_by. $1 = "fullscreen" toggles fullscreen first (Alt+Enter).
 measure_loop() {
   local window screen_size
   start_kotir
@@ -147,14 +151,18 @@ measure_loop() {
 
   # CPU use of the whole process over the sample: every thread's run time, in ns (the
   # clock ticks of /proc/PID/stat are too coarse for a fraction of a percent).
-  local t0 t1 c0 c1 poll_times
-  cpu_ns() { cat /proc/"$kotir_pid"/task/*/schedstat | awk '{ s += $1 } END { print s }'; }
+  # The X server's, which draws what the program sends, is counted beside it.
+  local t0 t1 c0 c1 x0 x1 poll_times
+  cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { print s }'; }
   t0=$(now_ns)
-  c0=$(cpu_ns)
+  c0=$(cpu_ns "$kotir_pid")
+  x0=$(cpu_ns "$xvfb_pid")
   sleep "$seconds"
-  c1=$(cpu_ns)
+  c1=$(cpu_ns "$kotir_pid")
+  x1=$(cpu_ns "$xvfb_pid")
   t1=$(now_ns)
   cpu=$(awk -v c="$((c1 - c0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / ns }')
+  x_cpu=$(awk -v c="$((x1 - x0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / ns }')
   # The polls run in bursts, so a 20000th poll is logged when its burst ran: their mean is the
   # pace. The ticker's frames, all that is presented meanwhile, show when the player sees it.
   poll_mean=$(awk -v a="$t0" -v b="$t1" '$1 == "polls" && $2 >= a && $2 <= b {
@@ -192,6 +200,33 @@ measure_loop() {
   lat_max=$(tail -1 <<<"$latencies" | cut -d' ' -f1)
   lat_count=$(wc -l <<<"$latencies")
   arrive_median=$(cut -d' ' -f2 <<<"$latencies" | median)
+
+  # Bursts as a held key sends them: from the last key's arrival in the program to the present
+  # of the game's answer to it (the last answer drawn). A ticker step after the last key, some
+  # 20000 polls on, says the game is back at its loop with the answer long drawn.
+  local burst burst_latencies=() arrived last
+  for _ in $(seq "$burst_count"); do
+    burst=()
+    for _ in $(seq "$burst_keys"); do burst+=(Right); done
+    wait_marks "$(($(marks) + 1))"
+    arrived=$(grep -c '^key ' "$log")
+    xdotool key --delay 33 "${burst[@]}"
+    last=""
+    for _ in $(seq 100); do
+      last=$(awk -v n="$((arrived + burst_keys))" '
+        $1 == "key" && ++k == n { t = $2 }
+        t && $1 == "answer" { a = $3 }
+        t && $1 == "polls" && $2 > t && a { quiet = 1 }
+        END { if (quiet) print t, a }' "$log")
+      [ -n "$last" ] && break
+      sleep 0.05
+    done
+    [ -n "$last" ] || { echo "sdl_bench: a burst's last key was never answered" >&2; exit 1; }
+    burst_latencies+=("$(awk -v t="${last% *}" -v a="${last#* }" '
+      $1 == "present" && $2 >= t && $3 >= a { printf "%.1f\n", ($2 - t) / 1e6; exit }' "$log")")
+  done
+  burst_median=$(printf '%s\n' "${burst_latencies[@]}" | median)
+  burst_max=$(printf '%s\n' "${burst_latencies[@]}" | sort -n | tail -1)
   hwm_kb=$(memory_kb VmHWM)
   rss_kb=$(memory_kb VmRSS)
   drawn_by=$(sed -n 's/^# //p' "$log" | head -1)
@@ -210,11 +245,14 @@ measure_loop() {
 
 report_loop() {
   echo "window:               $geometry on a $1 screen, drawn by $drawn_by"
-  echo "CPU at the key loop:  $cpu % of one core over ${seconds} s"
+  echo "CPU waiting at the trading screen: program $cpu %, X server $x_cpu % of one core over" \
+    "${seconds} s"
   echo "20000 key polls:      $poll_mean s on average"
   echo "ticker frames:        every $frame_median s (min $frame_min, max $frame_max)"
   echo "key to its frame:     median $lat_median ms, max $lat_max ms over $lat_count keys" \
     "(from its arrival in the program: median $arrive_median ms)"
+  echo "burst to its frame:   median $burst_median ms, max $burst_max ms over $burst_count" \
+    "bursts of $burst_keys keys 33 ms apart (from the last key's arrival in the program)"
   echo "resident memory:      VmHWM $((hwm_kb / 1024)) MiB ($hwm_kb kB), VmRSS $((rss_kb / 1024)) MiB"
   echo "exit code:            $status"
 }

@@ -33,8 +33,9 @@ def sizes(site):
     print('== download sizes (bytes)')
     print('%-20s %9s %9s %9s' % ('file', 'raw', 'gzip -9', 'brotli'))
     total = [0, 0, 0]
-    for name in ['kotir.wasm', 'kotir.js', 'kotir-page.js', 'speaker-worklet.js', 'index.html',
-                 'kotir.css', 'Kotir.PCX']:
+    for name in ['kotir.wasm', 'kotir.js', 'kotir-page.js', 'recordings.js', 'site.js',
+                 'page-texts.js', 'layout.js', 'keypad.js', 'help.js', 'speaker-worklet.js',
+                 'index.html', 'kotir.css', 'Kotir.PCX']:
         data = open(os.path.join(site, name), 'rb').read()
         gz = len(gzip.compress(data, 9))
         br = len(subprocess.run(['brotli', '-c', '-q', '11'], input=data, capture_output=True,

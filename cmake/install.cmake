@@ -1,4 +1,4 @@
-# Installation: the programs in bin/, the title picture in share/kotir/, and what a Linux desktop
+# Installation: the programs in bin/, the title pictures in share/kotir/, and what a Linux desktop
 # looks for: the desktop entry, icons in the hicolor theme, AppStream metadata, manual pages.
 include(GNUInstallDirs)
 set(KOTIR_APP_ID io.github.kotir.Kotir)
@@ -35,7 +35,8 @@ foreach(program kotir kotir-replay)
     install(TARGETS ${program} RUNTIME DESTINATION \${kotir_program_dir})
   endif()
 endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/Kotir.PCX DESTINATION ${CMAKE_INSTALL_DATADIR}/kotir)
+install(FILES ${CMAKE_BINARY_DIR}/Kotir.PCX ${CMAKE_BINARY_DIR}/Kotir-en.PCX
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/kotir)
 # The message catalogues (messages.cmake), where the programs look for them from bin/ or games/.
 foreach(language ${KOTIR_MESSAGE_LANGUAGES})
   install(FILES ${KOTIR_LOCALE_DIR}/${language}/LC_MESSAGES/kotir.mo

@@ -36,27 +36,52 @@ target_link_options(kotir PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=33554432
+  # A long recording needs more than the game: the heap grows (the page caps what it hands over).
+  -sALLOW_MEMORY_GROWTH=1
+  -sMAXIMUM_MEMORY=1073741824
   -sFILESYSTEM=1
   --js-library ${KOTIR_WEB_LIBRARY})
 
-# The title picture, read from the program's current directory as on every other device.
+# The title pictures, read from the program's current directory as on every other device.
 add_custom_command(
   OUTPUT ${KOTIR_SITE_DIR}/Kotir.PCX
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOTIR_SITE_DIR}
   COMMAND ${KOTIR_MAKE_TITLE} ${KOTIR_SITE_DIR}/Kotir.PCX
   DEPENDS kotir_host_tools ${KOTIR_MAKE_TITLE}
   COMMENT "Drawing the title picture")
+add_custom_command(
+  OUTPUT ${KOTIR_SITE_DIR}/Kotir-en.PCX
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOTIR_SITE_DIR}
+  COMMAND ${KOTIR_MAKE_TITLE} ${KOTIR_SITE_DIR}/Kotir-en.PCX en
+  DEPENDS kotir_host_tools ${KOTIR_MAKE_TITLE}
+  COMMENT "Drawing the English title picture")
 
-set(page_files index.html kotir-page.js kotir.css speaker-worklet.js service-worker.js
-    manifest.webmanifest icon.svg)
-set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX)
+# index.html and service-worker.js name the other files by their content's hash; see
+# web_site.cmake.
+set(page_files language.js kotir-page.js site.js recordings.js kotir.css speaker-worklet.js
+    manifest.webmanifest icon.svg page-texts.js layout.js keypad.js help.js)
+set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX ${KOTIR_SITE_DIR}/Kotir-en.PCX)
+set(versioned_files Kotir.PCX Kotir-en.PCX kotir.js kotir.wasm)
 foreach(file ${page_files})
   add_custom_command(
     OUTPUT ${KOTIR_SITE_DIR}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${KOTIR_PAGE_DIR}/${file} ${KOTIR_SITE_DIR}/${file}
     DEPENDS ${KOTIR_PAGE_DIR}/${file})
   list(APPEND site_files ${KOTIR_SITE_DIR}/${file})
+  list(APPEND versioned_files ${file})
 endforeach()
+list(JOIN versioned_files "," versioned_files)
+add_custom_command(
+  OUTPUT ${KOTIR_SITE_DIR}/index.html ${KOTIR_SITE_DIR}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${KOTIR_SITE_DIR} -DPAGE_DIR=${KOTIR_PAGE_DIR}
+          -DVERSION_HEADER=${KOTIR_VERSION_HEADER} -DFILES=${versioned_files}
+          -P ${CMAKE_CURRENT_LIST_DIR}/web_site.cmake
+  DEPENDS ${site_files} kotir $<TARGET_FILE:kotir> ${KOTIR_PAGE_DIR}/index.html
+          ${KOTIR_PAGE_DIR}/service-worker.js ${CMAKE_CURRENT_LIST_DIR}/web_site.cmake
+          ${KOTIR_VERSION_HEADER}
+  COMMENT "Naming the site's files by their content"
+  VERBATIM)
+list(APPEND site_files ${KOTIR_SITE_DIR}/index.html ${KOTIR_SITE_DIR}/service-worker.js)
 add_custom_target(site ALL DEPENDS ${site_files} kotir)
 
 if(KOTIR_TESTS)
@@ -65,6 +90,31 @@ if(KOTIR_TESTS)
   add_test(NAME web_browser
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_tests.py
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+  add_test(NAME web_browser_english
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_english_tests.py
+            --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   # The test bounds each wait itself; this is the backstop for a hung browser.
-  set_tests_properties(web_browser PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  set_tests_properties(web_browser web_browser_english PROPERTIES TIMEOUT 240
+                       SKIP_RETURN_CODE 77)
+  foreach(suite recordings faults)
+    add_test(NAME web_${suite}
+      COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_${suite}_tests.py
+              --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+    set_tests_properties(web_${suite} PROPERTIES TIMEOUT 400 SKIP_RETURN_CODE 77)
+  endforeach()
+  # A game on a phone's touch screen, by taps on the on-screen keys alone.
+  add_test(NAME web_touch
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_touch_tests.py
+            --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+  set_tests_properties(web_touch PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  # The page's layout on phones, tablets and desktops.
+  add_test(NAME web_layout
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_layout_tests.py
+            --site ${KOTIR_SITE_DIR})
+  set_tests_properties(web_layout PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  # Keys at key-repeat speed reach the canvas within a frame or two.
+  add_test(NAME web_key_burst
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_key_burst_test.py
+            --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+  set_tests_properties(web_key_burst PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

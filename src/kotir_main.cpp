@@ -16,6 +16,7 @@
 #include "game/state_log.h"
 #include "kotir_version.h"
 #include "platform/new_file.h"
+#include "platform/printable.h"
 #include "platform/process_start.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/settings.h"
@@ -27,6 +28,7 @@
 #include "record/recording.h"
 #include "record/recording_device.h"
 #include "record/results_log.h"
+#include "screen/texts.h"
 
 namespace {
 
@@ -38,8 +40,6 @@ int Answer(const std::string& text) {
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
-constexpr size_t kMaxResultsBytes = 16U << 20;
-
 std::string ResultsPath() {
   return kotir::ResultsLogPath(std::getenv("XDG_DATA_HOME"),
                                kotir::HomeFolder(kotir::ProcessEnv).c_str());
@@ -47,20 +47,19 @@ std::string ResultsPath() {
 
 int PrintResults() {
   const std::string path = ResultsPath();
-  std::string text;
+  std::vector<kotir::GameResult> results;
+  std::vector<std::string> warnings;
+  std::string error;
   if (path.empty()) {
     std::fprintf(stderr, "kotir: no home folder, so no results log\n");
-  } else if (kotir::ReadConfigFile(path, kMaxResultsBytes, text) ==
-             kotir::ConfigRead::kUnreadable) {
-    std::fprintf(stderr, "kotir: cannot read the results log %s\n", path.c_str());
+  } else if (!kotir::ReadResultsLog(path, results, warnings, error)) {
+    std::fprintf(stderr, "kotir: %s\n", error.c_str());
     return 1;
   }
-  std::vector<std::string> warnings;
-  const std::vector<kotir::GameResult> results = kotir::ParseResults(text, warnings);
   for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "kotir: %s: %s\n", path.c_str(), warning.c_str());
+    std::fprintf(stderr, "kotir: %s: %s\n", kotir::Printable(path).c_str(), warning.c_str());
   }
-  return Answer(kotir::FormatResultsTable(results));
+  return Answer(kotir::FormatResultsTable(std::move(results)));
 }
 
 // Keeps the result of a game as its results screen waits for its key: the game's state is
@@ -136,6 +135,14 @@ class StateLogger : public kotir::ForwardingDevice {
   int fd_;
 };
 
+// After the game's name in the window's title: a replay and its speed, and once the player has
+// taken over (Esc, or the recording's end) that the game is theirs.
+std::string ReplayTitle(const kotir::PlaybackDevice* playback) {
+  if (playback == nullptr) return "";
+  if (!playback->replaying()) return "your game";
+  return "replay at " + std::to_string(playback->speed()) + "× (a key: faster, Esc: your game)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,16 +168,37 @@ int main(int argc, char** argv) {
   if (!options.play_path.empty() && !replay.complete) {
     std::fprintf(stderr,
                  "kotir: %s has no end line (the game was cut off); replaying its %d whole keys\n",
-                 options.play_path.c_str(), replay.keys);
+                 kotir::Printable(options.play_path).c_str(), replay.keys);
   }
   // The market is fixed once, so that the recording names the time the game reads.
   const kotir::TimeOfDay market = replay.time_of_day    ? *replay.time_of_day
                                   : options.time_of_day ? *options.time_of_day
                                                         : kotir::LocalTimeOfDay();
+  const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
+  kotir::Settings saved;
+  if (!config_home.empty()) {
+    std::string warning;
+    saved = kotir::LoadSettings(config_home, warning);
+    if (!warning.empty()) std::fprintf(stderr, "kotir: %s\n", warning.c_str());
+  }
+  const auto save_settings = [&saved, &config_home] {
+    std::string why;
+    if (config_home.empty()) {
+      std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
+    } else if (!kotir::SaveSettings(config_home, saved, why)) {
+      std::fprintf(stderr, "kotir: %s\n", why.c_str());
+    }
+  };
+  // A recording replays in its own language unless --lang says otherwise.
+  const kotir::Language language = options.language  ? *options.language
+                                   : replay.language ? *replay.language
+                                                     : saved.language;
+  kotir::UseLanguage(language);
+
   std::unique_ptr<kotir::RecordingWriter> writer;
   std::string recording_name;
   if (!options.record_path.empty()) {
-    writer = kotir::RecordingWriter::Create(options.record_path, market, error);
+    writer = kotir::RecordingWriter::Create(options.record_path, market, error, language);
     if (!writer) {
       std::fprintf(stderr, "kotir: %s\n", error.c_str());
       return kBadCommandLine;
@@ -179,32 +207,26 @@ int main(int argc, char** argv) {
     recording_name = std::filesystem::absolute(options.record_path, ec).string();
     if (ec) recording_name = options.record_path;
   }
-
-  const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
-  kotir::Settings saved;
-  if (!config_home.empty()) {
-    std::string warning;
-    saved = kotir::LoadSettings(config_home, warning);
-    if (!warning.empty()) std::fprintf(stderr, "kotir: %s\n", warning.c_str());
+  // A language chosen is kept for the next runs, as the page keeps the player's choice.
+  if (options.language && *options.language != saved.language) {
+    saved.language = *options.language;
+    save_settings();
   }
 
   kotir::SdlDeviceOptions device_options;
   device_options.settings = kotir::SettingsForRun(saved, options);
   device_options.time_of_day = market;
-  // Only what the player switches is saved: the command line holds for its run alone.
-  device_options.fullscreen_switched = [&saved, &config_home](bool fullscreen) {
+  // Only what the player switches or chooses is saved: the other options hold for their run.
+  device_options.fullscreen_switched = [&saved, &save_settings](bool fullscreen) {
     saved.fullscreen = fullscreen;
-    std::string why;
-    if (config_home.empty()) {
-      std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
-    } else if (!kotir::SaveSettings(config_home, saved, why)) {
-      std::fprintf(stderr, "kotir: %s\n", why.c_str());
-    }
+    save_settings();
   };
+  // Made below, on the window; the window's title says what the replay is doing.
+  std::unique_ptr<kotir::PlaybackDevice> playback;
+  device_options.title_note = [&playback] { return ReplayTitle(playback.get()); };
   const std::unique_ptr<kotir::Device> window = kotir::MakeSdlDevice(std::move(device_options));
   kotir::Device* device = window.get();
   std::unique_ptr<kotir::RecordingDevice> recorder;
-  std::unique_ptr<kotir::PlaybackDevice> playback;
   if (writer) {
     recorder = std::make_unique<kotir::RecordingDevice>(*device, *writer, market, &std::cerr);
     device = recorder.get();
@@ -218,7 +240,8 @@ int main(int argc, char** argv) {
   if (const char* state_log = std::getenv("KOTIR_STATE_LOG"); state_log != nullptr) {
     const int fd = kotir::CreateNewFile(AT_FDCWD, state_log);
     if (fd < 0) {
-      std::fprintf(stderr, "kotir: cannot create the state log %s\n", state_log);
+      std::fprintf(stderr, "kotir: cannot create the state log %s\n",
+                   kotir::Printable(state_log).c_str());
     } else {
       state_logger = std::make_unique<StateLogger>(*device, fd);
       device = state_logger.get();

@@ -14,8 +14,10 @@
 #include "kotir_version.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
+#include "platform/printable.h"
 #include "platform/process_start.h"
 #include "record/recording.h"
+#include "screen/texts.h"
 
 namespace {
 
@@ -54,15 +56,18 @@ int main(int argc, char** argv) {
       return BadCommandLine("a recording gives its own time; --time cannot change it");
     }
     if (file.time_of_day) options.time_of_day = file.time_of_day;
+    // A recording replays in the language it was played in, unless told otherwise.
+    if (!options.language) options.language = file.language;
     if (!file.complete) {
-      std::cerr << "kotir-replay: " << options.script_path
+      std::cerr << "kotir-replay: " << kotir::Printable(options.script_path)
                 << " has no end line (the game was cut off); "
                 << "replaying its " << file.keys << " whole keys\n";
     }
     options.script = std::move(file.script);
     for (const kotir::ScriptStep& step : options.script) {
       if (step.kind == kotir::ScriptStep::Kind::Shot && options.shots_dir.empty()) {
-        return BadCommandLine("shot:" + step.shot_name + " needs --shots DIR");
+        return BadCommandLine("shot:" + kotir::Printable(step.shot_name, kotir::kMaxShownChars) +
+                              " needs --shots DIR");
       }
     }
   }
@@ -98,6 +103,7 @@ int main(int argc, char** argv) {
   device_options.errors = &std::cerr;
   device_options.state_fields = kotir::GameStateJsonFields;
 
+  kotir::UseLanguage(options.language.value_or(kotir::kDefaultLanguage));
   kotir::HeadlessDevice device(std::move(device_options));
   try {
     return kotir::RunGame(device);

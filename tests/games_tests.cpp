@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "game/state_log.h"
 #include "platform/cp866.h"
 #include "platform/headless/headless_device.h"
+#include "platform/language.h"
 #include "platform/surface.h"
+#include "screen/texts.h"
 #include "support/json_lines.h"
 #include "support/replay_run.h"
 #include "support/screen_text.h"
@@ -451,6 +454,48 @@ TEST(Games, TheSpeakerPlaysTheTonesOfTheTitleTheKeysAndTheResults) {
   expect_tone(segments[3], 1, 17, 1200);
   // The rising tone: 25 * (k + 1) Hz in its millisecond k.
   for (int k : {50, 100, 150, 190}) expect_tone(segments[3], 18 + k, 18 + k + 1, 25.0 * (k + 1));
+}
+
+// The language changes only texts: with the same keys and market a game in English goes
+// through the same states, every field alike but the help line the ticker runs, and sounds
+// the same, through purchases, a sale, a refused oversell, the ticker run to the end of its
+// line and round again, a page turn of the chart and the results.
+TEST(Games, InEnglishTheSameKeysGiveTheSameStatesAndTheSameSound) {
+  const testing::TempDir out("kotir-games");
+  const std::string keys =
+      "Space poll:45000 Esc 25 Enter Tab Esc 3 Enter F2 Down Esc 5 Enter Down Tab Down Esc 99 "
+      "Enter F2 Esc Enter F2*48 poll:3600000 F2 F10 Space";
+  std::vector<std::string> logs[2];
+  std::string wavs[2];
+  const Language languages[] = {Language::kRussian, Language::kEnglish};
+  for (int i = 0; i < 2; ++i) {
+    const fs::path wav = out.path() / (std::string(LanguageCode(languages[i])) + ".wav");
+    const ReplayRun run = Play(keys, {"--lang", LanguageCode(languages[i]), "--wav", wav.string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    logs[i] = run.log_lines;
+    wavs[i] = testing::ReadFileText(wav);
+  }
+  // The help line as the log writes it, for each language.
+  std::string ticker[2];
+  for (int i = 0; i < 2; ++i) {
+    ticker[i] =
+        "\"TickerText\":" + JsonString(Utf8FromCp866(TextIn(languages[i], TextId::kHelpText)));
+  }
+  ASSERT_EQ(logs[0].size(), logs[1].size());
+  ASSERT_GT(logs[0].size(), 60u);
+  size_t with_help = 0;
+  for (size_t n = 0; n < logs[0].size(); ++n) {
+    std::string english = logs[1][n];
+    // Empty before the trading screen is drawn.
+    if (const size_t at = english.find(ticker[1]); at != std::string::npos) {
+      english.replace(at, ticker[1].size(), ticker[0]);
+      ++with_help;
+    }
+    ASSERT_EQ(english, logs[0][n]) << "log line " << n + 1;
+  }
+  EXPECT_EQ(with_help, logs[0].size() - 1);
+  EXPECT_FALSE(wavs[0].empty());
+  EXPECT_TRUE(wavs[0] == wavs[1]) << "the speaker differs";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Screens under a fixed time of day, through the harness, compared pixel by pixel with the
 // screenshots kept in tests/golden: day 1, the edit field in the middle of its work, and the
-// results. Also how a difference is handed back: the actual picture beside the golden one.
+// results; in English, the title, the edit field, the refused oversell, the chart after its
+// page turn and both ends of the results. Also how a difference is handed back: the actual
+// picture beside the golden one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +25,7 @@ struct GoldenCase {
   const char* keys;
   int exit_code;
   std::vector<std::string> shots;  // each compared with tests/golden/NAME.png
+  const char* language = nullptr;  // --lang; none: the original's
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
@@ -37,13 +40,41 @@ const GoldenCase kGoldenCases[] = {
      {"edit_typed", "edit_sell_row", "edit_tab"}},
     // A purchase on day 1, day 2 closed with F10: the results' frame, rows and credit line.
     {"Results", "Enter Esc 12 Enter F2 F10 shot:results Enter", 0, {"results"}},
+    // The ticker 35 steps on, its window on characters 9 to 35 of the help line.
+    {"EnglishTitleAndEditField",
+     "shot:en_title Enter poll:700000 Esc 25 shot:en_edit_typed",
+     3,
+     {"en_title", "en_edit_typed"},
+     "en"},
+    // Ten shares held of company 1 and 99 to sell: F2 is refused with the warning.
+    {"EnglishOversell",
+     "Enter Esc 10 Enter F2 Down Esc 99 Enter F2 shot:en_oversell",
+     3,
+     {"en_oversell"},
+     "en"},
+    // Twenty shares bought on day 1 and sold on day 2, then on to day 51, which turns the page
+    // and starts it with a purchase of 30.
+    {"EnglishChartPage",
+     "Enter Esc 20 Enter F2 Down Esc 20 Enter F2 F2*48 Esc 30 Enter F2 shot:en_chart_page",
+     3,
+     {"en_chart_page"},
+     "en"},
+    {"EnglishResults", "Enter Esc 12 Enter F2 F10 shot:en_results Enter", 0, {"en_results"}, "en"},
+    // 300 shares at 48 leave a debt of 9400 at F2: bankruptcy.
+    {"EnglishBankruptcy",
+     "Enter Esc 300 Enter F2 shot:en_bankruptcy Enter",
+     0,
+     {"en_bankruptcy"},
+     "en"},
 };
 
 class GoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenTest, ScreensMatchTheKeptPictures) {
   const GoldenCase& c = GetParam();
-  const ReplayRun run = RunReplay({"--time", "12:00:00.00", "--keys", c.keys});
+  std::vector<std::string> args = {"--time", "12:00:00.00", "--keys", c.keys};
+  if (c.language != nullptr) args.insert(args.end(), {"--lang", c.language});
+  const ReplayRun run = RunReplay(args);
   EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
   for (const std::string& shot : c.shots) EXPECT_TRUE(MatchesGolden(run.shot_path(shot), shot));
 }

@@ -75,8 +75,11 @@ check_files() {
   for program in kotir kotir-replay; do
     [ -x "$usr/bin/$program" ] || fail "not installed: /usr/bin/$program"
   done
-  expect_file "$usr/share/kotir/Kotir.PCX"
-  cmp -s "$build/Kotir.PCX" "$usr/share/kotir/Kotir.PCX" || fail "the installed title picture differs"
+  local picture
+  for picture in Kotir.PCX Kotir-en.PCX; do
+    expect_file "$usr/share/kotir/$picture"
+    cmp -s "$build/$picture" "$usr/share/kotir/$picture" || fail "the installed $picture differs"
+  done
 
   local desktop=$usr/share/applications/$app_id.desktop
   expect_file "$desktop"
@@ -260,6 +263,7 @@ check_package() {
 
   local expected=(
     ./usr/games/kotir ./usr/games/kotir-replay ./usr/share/kotir/Kotir.PCX
+    ./usr/share/kotir/Kotir-en.PCX
     "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml"
     ./usr/share/man/man6/kotir.6.gz ./usr/share/man/man6/kotir-replay.6.gz
     ./usr/share/man/ru/man6/kotir.6.gz ./usr/share/man/ru/man6/kotir-replay.6.gz

@@ -10,6 +10,7 @@
 #include "screen/displays.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
+#include "screen/texts.h"
 #include "support/expected_picture.h"
 #include "support/screen_text.h"
 #include "support/test_device.h"
@@ -27,8 +28,8 @@ using testing::RunOnDevice;
 void FreshScreen() { testing::FreshScreenState(); }
 
 TEST(HelpText, IsThe149CharactersOfTheOriginal) {
-  EXPECT_EQ(std::string(kHelpText).size(), 149u);
-  EXPECT_EQ(std::string(kHelpText),
+  EXPECT_EQ(TextIn(Language::kRussian, TextId::kHelpText).size(), 149u);
+  EXPECT_EQ(TextIn(Language::kRussian, TextId::kHelpText),
             Cp866("Клавишами управления курсором, \"Enter\", \"Tab\" пытайтесь подобрать "
                   "оптимальный вариант.       Клавишей \"F2\" окончательный ввод.       "
                   "\"F10\"-конец игры"));
@@ -108,7 +109,7 @@ class TradingScreen : public ::testing::Test {
       }
       EXPECT_EQ(G.ChartOriginX, 40);
       EXPECT_EQ(G.ChartOriginY, 455);
-      EXPECT_EQ(G.TickerText.str(), kHelpText);
+      EXPECT_EQ(G.TickerText.str(), TextIn(Language::kRussian, TextId::kHelpText));
     });
     Surface pattern;
     pattern.SetFillStyle(InterleaveFill, 12);

@@ -7,8 +7,11 @@
 #   --killed    the window program killed mid-game: the harness replays what was written, the
 #               same states up to the last key, and says the recording was cut;
 #   --refusals  no window at all: an existing file is never recorded over, and damaged or
-#               other versions' recordings are refused before anything is shown.
-# Usage: record_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX [--killed | --refusals]
+#               other versions' recordings are refused before anything is shown;
+#   --english   a game played in English: the recording says so, the choice is kept in the
+#               settings, the harness replays it in English with the window's states, and in
+#               Russian with the same states but for the help line's text.
+# Usage: record_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX [--killed | --refusals | --english]
 set -uo pipefail
 
 kotir=$1
@@ -40,6 +43,7 @@ fail() {
   exit 1
 }
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
+cp "$(dirname "$picture")/Kotir-en.PCX" "$work/Kotir-en.PCX" || fail "no English title picture"
 # Never the user's own settings or results.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -96,10 +100,10 @@ start_kotir() {
   kotir_pid=$!
 }
 
-find_window() {
-  find_window_titled "$title" "$kotir_pid" || {
+find_window() {  # [TITLE]
+  find_window_titled "${1:-$title}" "$kotir_pid" || {
     [ $? -eq 2 ] && fail "kotir ended before its window appeared"
-    fail "no window titled $title"
+    fail "no window titled ${1:-$title}"
   }
   timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   sleep 0.5
@@ -137,6 +141,34 @@ replay_recording() {
   local got=$?
   [ "$got" -eq "$1" ] || fail "kotir-replay --script: exit code $got, not $1"
 }
+
+if [ "$mode" = "--english" ]; then
+  start_kotir "$work/window.jsonl" --lang en --record game.rec
+  find_window
+  xdotool key Return
+  wait_trading_loop
+  keys Escape 3 Return F2 Down Escape 9 F2 Escape 3 Return F2 F10
+  sleep 0.5
+  xdotool key Return
+  wait_exit
+  [ "$status" -eq 0 ] || fail "the game in English: exit code $status, not 0"
+  grep -q '^--lang en ~' "$work/game.rec" || fail "the recording does not say it is in English"
+  grep -qx 'language=en' "$work/config/kotir/settings" || fail "the choice of English was not kept"
+  grep -q '"TickerText":"With the cursor keys' "$work/window.jsonl" ||
+    fail "the window's game was not in English"
+  replay_recording 0
+  cmp -s "$work/replay.jsonl" "$work/window.jsonl" ||
+    fail "the harness's states of the English game differ from the window's"
+  (cd "$work" && "$replay" --script game.rec --lang ru --log russian.jsonl >/dev/null \
+    2>"$work/replay-err.txt") || fail "kotir-replay --lang ru"
+  # The help line is the only text of the game's state.
+  help='"TickerText":"([^"\\]|\\.)*"'
+  cmp -s <(sed -E "s/$help//" "$work/window.jsonl") <(sed -E "s/$help//" "$work/russian.jsonl") ||
+    fail "in Russian the same keys and market gave other states"
+  cmp -s "$work/window.jsonl" "$work/russian.jsonl" && fail "the Russian replay kept the English texts"
+  echo "PASS: a game in English recorded, kept and replayed in both languages with the same states"
+  exit 0
+fi
 
 if [ "$mode" = "--killed" ]; then
   start_kotir "$work/window.jsonl" --record game.rec
@@ -206,7 +238,7 @@ cmp -s "$work/played.jsonl" "$work/window.jsonl" || fail "--play gave other stat
 [ "$(wc -l <"$work/data/kotir/results")" -eq 1 ] || fail "a replay was kept as a new game"
 # Esc at the replay's trading screen hands the game to the player, whose game is kept.
 start_kotir "$work/taken.jsonl" --play game.rec
-find_window
+find_window "$title · replay at 1× (a key: faster, Esc: your game)"
 wait_trading_loop
 xdotool key Escape
 sleep 0.5

@@ -14,10 +14,12 @@
 #include "game/game_run.h"
 #include "game/game_state.h"
 #include "game/state_log.h"
+#include "platform/cp866.h"
 #include "platform/headless/headless_device.h"
 #include "record/playback_device.h"
 #include "record/recording.h"
 #include "record/recording_device.h"
+#include "screen/texts.h"
 #include "support/file_size_limit.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
@@ -47,7 +49,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // A game on the harness's device under the recording device, which reports to `errors`;
 // returns the device's state log.
 std::string RecordOnHarness(const std::string& keys, const fs::path& recording, int& exit_code,
-                            std::ostream* errors = nullptr) {
+                            std::ostream* errors = nullptr, Language language = kDefaultLanguage) {
   std::ostringstream log;
   HeadlessOptions options;
   std::string error;
@@ -55,11 +57,13 @@ std::string RecordOnHarness(const std::string& keys, const fs::path& recording, 
   options.log = &log;
   options.state_fields = GameStateJsonFields;
   HeadlessDevice inner(std::move(options));
-  auto writer = RecordingWriter::Create(recording.string(), kTime, error);
+  auto writer = RecordingWriter::Create(recording.string(), kTime, error, language);
   EXPECT_NE(writer, nullptr) << error;
   if (!writer) return {};
   RecordingDevice device(inner, *writer, kTime, errors);
+  UseLanguage(language);
   exit_code = RunGame(device);
+  UseLanguage(kDefaultLanguage);
   return log.str();
 }
 
@@ -241,6 +245,28 @@ TEST(PlaybackDevice, AKeyPressDoublesTheSpeedAndEscHandsOverAtThatPoint) {
   fast.Delay(3);
   fast.Delay(1);
   EXPECT_EQ(sped.delayed_ms, 26U);  // a quarter of 104
+}
+
+TEST(ReplayScript, AGameRecordedInEnglishReplaysInEnglishUnlessToldOtherwise) {
+  const TempDir dir("kotir-rec");
+  const fs::path recording = dir.path() / "game.rec";
+  int exit_code = -1;
+  const std::vector<std::string> played =
+      Lines(RecordOnHarness(kGame, recording, exit_code, nullptr, Language::kEnglish));
+  EXPECT_EQ(exit_code, 0);
+  const std::string english_help =
+      JsonString(Utf8FromCp866(TextIn(Language::kEnglish, TextId::kHelpText)));
+  ASSERT_NE(played.back().find(english_help), std::string::npos);
+
+  const ReplayRun replay = testing::RunReplay({"--script", recording.string()});
+  EXPECT_EQ(replay.exit_code, 0) << replay.err;
+  EXPECT_EQ(replay.log_lines, played);
+
+  // Told otherwise, the same game in the original's texts.
+  const ReplayRun russian = testing::RunReplay({"--script", recording.string(), "--lang", "ru"});
+  EXPECT_EQ(russian.exit_code, 0) << russian.err;
+  EXPECT_EQ(russian.last()["TickerText"].text,
+            Utf8FromCp866(TextIn(Language::kRussian, TextId::kHelpText)));
 }
 
 TEST(ReplayScript, ACutRecordingReplaysUpToItsLastWholeKeyAndSaysSo) {

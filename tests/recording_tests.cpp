@@ -16,6 +16,7 @@
 #include "record/key_token.h"
 #include "record/line_check.h"
 #include "record/recording.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace kotir {
@@ -118,6 +119,33 @@ TEST(Recording, ReadsBackAsWrittenWithItsTimeAndEveryPoll) {
   EXPECT_EQ(file.script, SampleSteps());
 }
 
+TEST(Recording, NotesALanguageOtherThanTheOriginalsAndReplaysInIt) {
+  const TempDir dir("kotir-rec");
+  for (const Language language : {Language::kRussian, Language::kEnglish}) {
+    SCOPED_TRACE(LanguageCode(language));
+    const fs::path path = dir.path() / (std::string(LanguageCode(language)) + ".rec");
+    std::string error;
+    auto writer = RecordingWriter::Create(path.string(), kTime, error, language);
+    ASSERT_NE(writer, nullptr) << error;
+    writer->Key({0, scan::F2});
+    writer->End();
+    const std::string text = ReadFileText(path);
+    // The third line, after the time; the original's recordings stay as they always were,
+    // with no line for their language.
+    const size_t third = text.find('\n', text.find('\n') + 1) + 1;
+    if (language == Language::kEnglish) {
+      EXPECT_EQ(text.substr(third, 11), "--lang en ~");
+    } else {
+      EXPECT_EQ(text.find("--lang"), std::string::npos);
+    }
+    ScriptFile file;
+    ASSERT_TRUE(ReadScriptFile(path.string(), file, error)) << error;
+    EXPECT_EQ(file.language, language);
+    EXPECT_EQ(file.keys, 1);
+    EXPECT_TRUE(file.complete);
+  }
+}
+
 TEST(Recording, CutAnywhereIsValidUpToItsLastWholeLine) {
   const TempDir dir("kotir-rec");
   const std::string whole = ReadFileText(WriteSample(dir));
@@ -195,6 +223,11 @@ std::vector<Damage> Damages() {
        "counts 2 keys"},
       {"ALineAfterTheEnd", WithChecks({Header(), "--time 01:02:03.04", "F2", "end 1", "F10"}),
        "after the end"},
+      {"ALanguageNoGameHas",
+       WithChecks({Header(), "--time 01:02:03.04", "--lang de", "F2", "end 1"}),
+       "line 3: the language line must be --lang ru or --lang en"},
+      {"ALanguageAfterTheKeys",
+       WithChecks({Header(), "--time 01:02:03.04", "F2", "--lang en", "end 1"}), "line 4"},
   };
 }
 
@@ -250,9 +283,21 @@ TEST(ScriptFile, TakesCommentsATimeAndTokensOnManyLines) {
   EXPECT_FALSE(file.is_recording);
   ASSERT_TRUE(file.time_of_day);
   EXPECT_EQ(FormatTimeOfDay(*file.time_of_day), "10:20:30.40");
+  // A plain script names its language only when it says.
+  EXPECT_EQ(file.language, std::nullopt);
   std::vector<ScriptStep> expected;
   ASSERT_TRUE(ParseKeyScript("Space Esc 5 F2 F2 poll:3 F10", expected, error));
   EXPECT_EQ(file.script, expected);
+}
+
+TEST(ScriptFile, TakesALanguageBeforeTheKeys) {
+  ScriptFile file;
+  std::string error;
+  ASSERT_TRUE(ParseScriptFile("# in English\n--lang en\n--time 10:20:30.40\nF2\n", file, error))
+      << error;
+  EXPECT_EQ(file.language, Language::kEnglish);
+  ASSERT_TRUE(file.time_of_day);
+  EXPECT_EQ(file.script.size(), 1U);
 }
 
 TEST(ScriptFile, RefusesATimeAfterTheKeysABadTokenAndFilesThatAreNoScripts) {
@@ -260,9 +305,12 @@ TEST(ScriptFile, RefusesATimeAfterTheKeysABadTokenAndFilesThatAreNoScripts) {
     std::string text;
     const char* says;
   };
-  for (const Case& c : {Case{"F2\n--time 10:20:30.40\n", "line 2: one --time"},
-                        Case{"--time 10:20\n", "line 1: one --time"},
-                        Case{"F2\npoll:\n", "line 2: bad key script token"}}) {
+  for (const Case& c :
+       {Case{"F2\n--time 10:20:30.40\n", "line 2: one --time"},
+        Case{"--time 10:20\n", "line 1: one --time"}, Case{"F2\n--lang en\n", "line 2: one --lang"},
+        Case{"--lang en\n--lang ru\n", "line 2: one --lang"},
+        Case{"--lang english\n", "line 1: one --lang"},
+        Case{"F2\npoll:\n", "line 2: bad key script token"}}) {
     ScriptFile file;
     std::string error;
     EXPECT_FALSE(ParseScriptFile(c.text, file, error)) << c.text;
@@ -277,6 +325,101 @@ TEST(ScriptFile, RefusesATimeAfterTheKeysABadTokenAndFilesThatAreNoScripts) {
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
   EXPECT_FALSE(ReadScriptFile((dir.path() / "missing").string(), file, error));
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+// A replay plays every step, and the harness every poll: a recording is bound as a script is.
+TEST(Recording, HoldsNoMoreStepsOrPollsThanAScript) {
+  std::vector<std::string> lines = {Header(), "--time 01:02:03.04"};
+  const size_t key_lines = kMaxScriptSteps / 2;
+  lines.insert(lines.end(), key_lines, "poll:1 F2");
+  ScriptFile file;
+  std::string error;
+  ASSERT_TRUE(ParseScriptFile(WithChecks(lines), file, error)) << error;
+  EXPECT_EQ(file.script.size(), kMaxScriptSteps);
+  lines.emplace_back("poll:1 F2");
+  EXPECT_FALSE(ParseScriptFile(WithChecks(lines), file, error));
+  EXPECT_NE(error.find("line " + std::to_string(key_lines + 3) + ": "), std::string::npos) << error;
+  EXPECT_NE(error.find("past 1000000 steps"), std::string::npos) << error;
+
+  const std::string polls = "poll:" + std::to_string(kMaxScriptIdlePolls / 2 + 1) + " F2";
+  EXPECT_FALSE(
+      ParseScriptFile(WithChecks({Header(), "--time 01:02:03.04", polls, polls}), file, error));
+  EXPECT_NE(error.find("line 4: "), std::string::npos) << error;
+  EXPECT_NE(error.find("polls add up past"), std::string::npos) << error;
+  EXPECT_FALSE(ParseScriptFile(polls + "\n" + polls + "\n", file, error));
+  EXPECT_NE(error.find("line 2: "), std::string::npos) << error;
+}
+
+TEST(Recording, TakesNothingAfterItsEndLine) {
+  const TempDir dir("kotir-rec");
+  const std::string good = ReadFileText(WriteSample(dir));
+  for (const char* after : {"GARBAGE", "GARBAGE\n", "\n", " ", "F2 ~00000000\n"}) {
+    ScriptFile file;
+    std::string error;
+    EXPECT_FALSE(ParseScriptFile(good + after, file, error)) << after;
+    EXPECT_NE(error.find("after the end line"), std::string::npos) << after << ": " << error;
+  }
+}
+
+// A recorder killed before its first line was on the disk leaves nothing, or part of a line.
+TEST(Recording, AnEmptyFileOrACutFirstLineIsACutRecordingNotAScript) {
+  const std::string header = Header();
+  for (const std::string& text :
+       {std::string(), std::string("k"), std::string("kotir-rec"), std::string("kotir-recording"),
+        header.substr(0, 17), header, header + " ~0c1f", std::string("kotir-recording\nF2\n")}) {
+    ScriptFile file;
+    std::string error;
+    EXPECT_FALSE(ParseScriptFile(text, file, error)) << text;
+    EXPECT_TRUE(file.script.empty()) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+  // A whole first line that only begins like the header is a plain script's first keys.
+  ScriptFile file;
+  std::string error;
+  ASSERT_TRUE(ParseScriptFile("kot\nEnter", file, error)) << error;
+  EXPECT_EQ(file.script.size(), 4U);
+
+  const TempDir dir("kotir-rec");
+  testing::WriteFileText(dir / "empty.rec", "");
+  EXPECT_FALSE(ReadScriptFile((dir / "empty.rec").string(), file, error));
+  EXPECT_NE(error.find("empty.rec: the file is empty"), std::string::npos) << error;
+}
+
+TEST(Recording, LeavesNoFileBehindWhenItsHeaderCannotBeWritten) {
+  const TempDir dir("kotir-rec");
+  const fs::path path = dir / "full.rec";
+  std::string error;
+  {
+    // A disk with room for part of the header.
+    const testing::FileSizeLimit full(10);
+    ASSERT_TRUE(full.ok());
+    EXPECT_EQ(RecordingWriter::Create(path.string(), kTime, error), nullptr);
+  }
+  EXPECT_NE(error.find("cannot write the recording"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(path));
+  // So the same name serves once there is room.
+  EXPECT_NE(RecordingWriter::Create(path.string(), kTime, error), nullptr) << error;
+}
+
+TEST(Recording, MessagesShowTheFileNameAndFieldsEscaped) {
+  const TempDir dir("kotir-rec");
+  const fs::path path = dir / "a\x1b[31m\u202e.rec";
+  testing::WriteFileText(path, "kotir-recording 1 x\n");
+  ScriptFile file;
+  std::string error;
+  EXPECT_FALSE(ReadScriptFile(path.string(), file, error));
+  EXPECT_NE(error.find("a\\x1b[31m\\u202e.rec: line 1"), std::string::npos) << error;
+
+  const std::string version = "\x1b]0;x\x07" + std::string(100, 'v');
+  EXPECT_FALSE(ParseScriptFile(WithChecks({"kotir-recording 1 " + version}), file, error));
+  EXPECT_NE(error.find("made by kotir \\x1b]0;x\\x07" + std::string(58, 'v') + "…, and"),
+            std::string::npos)
+      << error;
+  EXPECT_FALSE(ParseScriptFile(WithChecks({Header(), "--time 01:02:03.04", "F2",
+                                           "end \xc2\x9b"
+                                           "2J"}),
+                               file, error));
+  EXPECT_NE(error.find("counts \\u009b2J keys"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/headless/key_script.h"
 #include "platform/keyboard.h"
+#include "platform/printable.h"
 
 namespace kotir {
 namespace {
@@ -75,7 +76,7 @@ TEST(KeyScript, TokensBecomeTheirKeys) {
       // Idle polls and shots.
       {"poll:5 Enter poll:0", {Idle(5), Key(13), Idle(0)}},
       {"poll:2*3", {Idle(2), Idle(2), Idle(2)}},
-      {"poll:123456789012", {Idle(123456789012)}},
+      {"poll:12345678901", {Idle(12345678901)}},
       {"shot:title Enter shot:end-of.day_1", {Shot("title"), Key(13), Shot("end-of.day_1")}},
       {"shot:день", {Shot("день")}},
   };
@@ -111,8 +112,44 @@ TEST(KeyScript, MalformedTokensAreRefusedAndNamed) {
     std::string error;
     EXPECT_FALSE(ParseKeyScript("Enter " + script + " Tab", steps, error)) << script;
     EXPECT_TRUE(steps.empty()) << script;
-    EXPECT_NE(error.find(script.substr(0, 6)), std::string::npos) << script << ": " << error;
+    // Named as a terminal can show it: bytes that are no UTF-8 come escaped.
+    EXPECT_NE(error.find(Printable(script).substr(0, 6)), std::string::npos)
+        << script << ": " << error;
   }
+}
+
+// Every poll a script asks for is played one by one, so their sum is what bounds a run.
+TEST(KeyScript, PollsAddUpToAtMostAWeekOfWaitingInTheWindow) {
+  const std::string most = "poll:" + std::to_string(kMaxScriptIdlePolls);
+  const std::string half = "poll:" + std::to_string(kMaxScriptIdlePolls / 2);
+  for (const std::string& script : {most, half + " Enter " + half, "Enter " + most + " F10"}) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_TRUE(ParseKeyScript(script, steps, error)) << script << ": " << error;
+  }
+  for (const std::string& script :
+       std::vector<std::string>{"Enter poll:999999999999999999 F10 Enter", most + " poll:1",
+                                half + " " + half + " F2*3 poll:2", "poll:10000000000*7",
+                                "poll:1*1 poll:67200000000*1", "poll:100000*1000000"}) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(script, steps, error)) << script;
+    EXPECT_TRUE(steps.empty()) << script;
+    EXPECT_NE(error.find("polls add up past 67200000000"), std::string::npos) << error;
+  }
+}
+
+// A token from a file reaches the terminal in the message that refuses it.
+TEST(KeyScript, ARefusedTokenIsNamedEscapedAndCut) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_FALSE(ParseKeyScript("Enter \x1b]0;owned\x07\xff", steps, error));
+  EXPECT_NE(error.find("'\\x1b]0;owned\\x07\\xff'"), std::string::npos) << error;
+  const std::string huge = "\xff" + std::string(60'000'000, 'x');
+  ASSERT_FALSE(ParseKeyScript(huge, steps, error));
+  EXPECT_NE(error.find("'\\xff" + std::string(63, 'x') + "…'"), std::string::npos);
+  EXPECT_LT(error.size(), 200U);
+  for (const char c : error) EXPECT_GE(static_cast<uint8_t>(c) & 0xE0, 0x20) << error;
 }
 
 }  // namespace

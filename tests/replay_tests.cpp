@@ -28,7 +28,7 @@ TEST(ReplayCommandLine, EveryOptionIsTaken) {
   ReplayOptions options;
   std::string error;
   ASSERT_TRUE(Parse({"--time", "23:59:07.99", "--keys", "Enter shot:a F10", "--shots=out", "--wav",
-                     "a.wav", "--log=l.jsonl", "--graphics", "missing-driver:2"},
+                     "a.wav", "--log=l.jsonl", "--graphics", "missing-driver:2", "--lang", "en"},
                     options, error))
       << error;
   ASSERT_TRUE(options.time_of_day.has_value());
@@ -43,8 +43,10 @@ TEST(ReplayCommandLine, EveryOptionIsTaken) {
   EXPECT_EQ(options.log_path, "l.jsonl");
   EXPECT_EQ(options.graphics.kind, GraphicsScenario::Kind::MissingDriver);
   EXPECT_EQ(options.graphics.value, 2);
+  EXPECT_EQ(options.language, Language::kEnglish);
 
   ASSERT_TRUE(Parse({}, options, error));
+  EXPECT_FALSE(options.language.has_value());
   EXPECT_FALSE(options.time_of_day.has_value());
   EXPECT_TRUE(options.script.empty());
   EXPECT_EQ(options.graphics.kind, GraphicsScenario::Kind::Ok);
@@ -99,6 +101,7 @@ TEST(ReplayCommandLine, BadCommandLinesAreRefusedWithAReason) {
       {{"--frobnicate", "1"}, "--frobnicate"},
       {{"extra"}, "extra"},
       {{"--keys", "a", "--keys", "b"}, "twice"},
+      {{"--lang", "fr"}, "--lang wants ru or en, not 'fr'"},
   };
   for (const auto& [args, reason] : bad) {
     ReplayOptions options;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
+#include "screen/texts.h"
 #include "support/screen_text.h"
 #include "support/test_device.h"
 
@@ -182,8 +182,9 @@ TEST(ShowResults, DrawsTheHatchThePanelTheRoofTheTitleAndTheCredit) {
   EXPECT_TRUE(DrawnAs(p, "РЕЗУЛЬТАТЫ ИГРЫ", {{200, 130, 13}, {201, 131, 14}}, 2));
   for (int y : {170, 277, 327}) EXPECT_TRUE(ShowsText(p, 292, y, "*  *  *", 0)) << y;
 
-  ASSERT_EQ(std::strlen(kCreditLine), 26u);
-  EXPECT_TRUE(ShowsText(p, 115, 450, kCreditLine, 14, 2)) << ReadText(p, 115, 450, 26, 14, 2);
+  ASSERT_EQ(Text(TextId::kCreditLine).size(), 26u);
+  EXPECT_TRUE(ShowsText(p, 115, 450, Text(TextId::kCreditLine), 14, 2))
+      << ReadText(p, 115, 450, 26, 14, 2);
 }
 
 TEST(ShowResults, PlaysTheRisingToneThenWaitsForOneKeyAndClosesGraphics) {
@@ -208,7 +209,7 @@ TEST(ShowResults, PlaysTheRisingToneThenWaitsForOneKeyAndClosesGraphics) {
   TestDevice waiting;
   const Results shown = RunResults(waiting, 1, 5000, 0);
   EXPECT_EQ(shown.mode_at_key_wait, VideoMode::Graphics);
-  EXPECT_TRUE(ShowsText(shown.picture, 115, 450, kCreditLine, 14, 2));
+  EXPECT_TRUE(ShowsText(shown.picture, 115, 450, Text(TextId::kCreditLine), 14, 2));
 }
 
 }  // namespace

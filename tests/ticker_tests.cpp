@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "screen/layout.h"
 #include "screen/sounds.h"
+#include "screen/texts.h"
 #include "screen/ticker.h"
 #include "support/expected_picture.h"
 #include "support/screen_text.h"
@@ -61,14 +62,14 @@ void Step() {
 
 TEST(ShowTicker, TheFirstStepComesOnThe20000thPoll) {
   RunOnDevice(+[] {
-    FreshTicker(kHelpText);
+    FreshTicker(TextIn(Language::kRussian, TextId::kHelpText));
     const Picture before = CapturePicture();
     for (int poll = 1; poll < 20000; ++poll) ShowTicker();
     EXPECT_EQ(G.TickerCounter, 19999);
     EXPECT_TRUE(ExpectedPicture(before).Matches(CapturePicture(), {0, 0, 639, 479}));
 
     ShowTicker();
-    const std::string help = kHelpText;
+    const std::string help = TextIn(Language::kRussian, TextId::kHelpText);
     EXPECT_TRUE(BarShowing(RightAligned(help.substr(0, 10))).Matches(CapturePicture(), kBox));
     EXPECT_EQ(G.TickerCounter, 1);
     EXPECT_EQ(G.TickerFrom, 1);
@@ -87,7 +88,7 @@ TEST(ShowTicker, TheFirstStepComesOnThe20000thPoll) {
 // of the text, then starts again with the first character alone at the right.
 TEST(ShowTicker, TheWindowWalksThroughTheHelpText) {
   RunOnDevice(+[] {
-    FreshTicker(kHelpText);
+    FreshTicker(TextIn(Language::kRussian, TextId::kHelpText));
     const int length = 149;
     std::vector<std::pair<int, int>> expected;
     for (int to = 10; to <= 27; ++to) expected.push_back({1, to});
@@ -95,7 +96,7 @@ TEST(ShowTicker, TheWindowWalksThroughTheHelpText) {
     for (int from = length - 25; from <= length; ++from) expected.push_back({from, length});
     for (int to = 1; to <= 28; ++to) expected.push_back({to <= 27 ? 1 : 2, to});
 
-    const std::string help = kHelpText;
+    const std::string help = TextIn(Language::kRussian, TextId::kHelpText);
     for (size_t step = 0; step < expected.size(); ++step) {
       const auto [from, to] = expected[step];
       ASSERT_EQ(G.TickerFrom, from) << "step " << step;
@@ -134,7 +135,7 @@ std::vector<std::pair<uint64_t, int>> Tones(const std::vector<SpeakerChange>& sp
 TEST(OversellWarning, YellowTextOnTheBarThenTwoLowTonesAndAPause) {
   TestDevice device;
   RunOnDevice(device, [&device] {
-    FreshTicker(kHelpText);
+    FreshTicker(TextIn(Language::kRussian, TextId::kHelpText));
     Step();
     G.TickerCounter = 1234;
     G.OversoldCompany = 3;

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
+#include "screen/texts.h"
 #include "support/expected_picture.h"
 #include "support/screen_text.h"
 #include "support/test_device.h"
@@ -134,7 +135,7 @@ void SetUpDay() {
   G.AskPrice = {44, 88, 110, 33};
   G.ChartOriginX = 40;
   G.ChartOriginY = 455;
-  G.TickerText = kHelpText;
+  G.TickerText = TextIn(Language::kRussian, TextId::kHelpText);
   G.EditCol = 1;
   G.CursorPos = 1;
   G.EditText = "00000.0";

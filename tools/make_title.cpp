@@ -1,5 +1,6 @@
-// Draws the title picture with the game's own surface and writes it as a 16-colour PCX file.
-// Usage: make_title <out path>
+// Draws the title picture with the game's own surface and writes it as a 16-colour PCX file,
+// with its subtitle and prompt in the language asked for (the original's Russian by default).
+// Usage: make_title <out path> [ru|en]
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/language.h"
 #include "platform/pcx_format.h"
 #include "platform/surface.h"
+#include "screen/texts.h"
 #include "title_art.h"
 
 namespace kotir {
@@ -49,6 +52,10 @@ void CentredText(Surface& s, int y, std::string_view utf8, int magnification, in
   Text(s, x, y, utf8, magnification, colour);
 }
 
+void CentredText(Surface& s, int y, Language language, TextId id, int magnification, int colour) {
+  CentredText(s, y, Utf8FromCp866(TextIn(language, id)), magnification, colour);
+}
+
 void Coin(Surface& s, int x, int y) {
   s.SetFillStyle(SolidFill, kBronze);
   s.SetColor(kBronze);
@@ -61,7 +68,7 @@ void Coin(Surface& s, int x, int y) {
   Text(s, x - 8, y - 8, "$", 2, kBronze);
 }
 
-void Heading(Surface& s) {
+void Heading(Surface& s, Language language) {
   constexpr std::string_view kName = "КОТИРОВАЛЬЩИК";
   constexpr int kY = 34;
   // A bronze shadow, then the gold letters with a pale top edge.
@@ -80,7 +87,7 @@ void Heading(Surface& s) {
   for (int d = 0; d <= 4; ++d) s.Line(mid - 4 + d, 79 - d, mid + 4 - d, 79 - d);
   for (int d = 0; d <= 4; ++d) s.Line(mid - 4 + d, 79 + d, mid + 4 - d, 79 + d);
 
-  CentredText(s, 92, "БИРЖЕВАЯ ИГРА", 2, kSilver);
+  CentredText(s, 92, language, TextId::kTitleSubtitle, 2, kSilver);
   Coin(s, 68, 52);
   Coin(s, kScreenWidth - 69, 52);
 }
@@ -219,15 +226,15 @@ void Frame(Surface& s) {
   s.Rectangle(9, 9, s.GetMaxX() - 9, s.GetMaxY() - 9);
 }
 
-PcxPicture DrawTitle() {
+PcxPicture DrawTitle(Language language) {
   Surface s;
   s.Reset();
   FillBox(s, 0, 0, s.GetMaxX(), s.GetMaxY(), kNight);
   Frame(s);
-  Heading(s);
+  Heading(s, language);
   Chart(s);
   Companies(s);
-  CentredText(s, 450, "Нажмите любую клавишу", 1, kGrey);
+  CentredText(s, 450, language, TextId::kTitlePrompt, 1, kGrey);
 
   PcxPicture picture;
   picture.width = kScreenWidth;
@@ -241,11 +248,12 @@ PcxPicture DrawTitle() {
 }  // namespace kotir
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_title <out path>\n");
+  kotir::Language language = kotir::kDefaultLanguage;
+  if (argc < 2 || argc > 3 || (argc == 3 && !kotir::ParseLanguage(argv[2], language))) {
+    std::fprintf(stderr, "usage: make_title <out path> [ru|en]\n");
     return 2;
   }
-  const std::vector<uint8_t> file = kotir::EncodePcx(kotir::DrawTitle());
+  const std::vector<uint8_t> file = kotir::EncodePcx(kotir::DrawTitle(language));
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   out.close();

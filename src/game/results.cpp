@@ -5,17 +5,15 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/cp866.h"
 #include "platform/exit_chain.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
+#include "screen/texts.h"
 
 namespace kotir {
-
-const char* const kCreditLine = " Kotir port team (c) 2026 ";
 
 namespace {
 
@@ -33,9 +31,9 @@ void DrawRow(const std::string& text, int shadow1_x, int shadow2_x, int shadow_y
   Gfx().OutTextXY(x, y, text);
 }
 
-std::string MoneyRow(const char* label_utf8, double value) {
+std::string MoneyRow(TextId label, double value) {
   G.EditText = FormatReal(value, 6, 0);
-  return Cp866(label_utf8) + G.EditText.str() + "$";
+  return Text(label) + G.EditText.str() + "$";
 }
 
 }  // namespace
@@ -60,7 +58,7 @@ void ShowResults() {
   Gfx().Line(320, 10, 200, 100);
   Gfx().Line(320, 10, 440, 100);
 
-  const std::string title = Cp866("РЕЗУЛЬТАТЫ ИГРЫ");
+  const std::string& title = Text(TextId::kResultsTitle);
   SetMagnification(2);
   Gfx().SetColor(13);
   Gfx().OutTextXY(200, 130, title);
@@ -72,25 +70,25 @@ void ShowResults() {
   for (int y : {170, 277, 327}) Gfx().OutTextXY(292, y, "*  *  *");
 
   G.EditText = FormatInt(G.DaysPlayed, 3);
-  DrawRow(Cp866("Количество дней    ") + G.EditText.str(), 230, 229, 190, 231, 191, 15);
+  DrawRow(Text(TextId::kDaysLabel) + G.EditText.str(), 230, 229, 190, 231, 191, 15);
 
-  DrawRow(MoneyRow("Начальная сумма    ", G.InitialSum), 214, 215, 220, 216, 221, 11);
+  DrawRow(MoneyRow(TextId::kInitialSumLabel, G.InitialSum), 214, 215, 220, 216, 221, 11);
 
   // The verdict follows from the amount of the debt alone, however the game ended.
-  const char* verdict = "Наличность         ";
+  TextId verdict = TextId::kCashLabel;
   int verdict_color = 10;
   if (G.Balance < 0) {
-    verdict = -G.Balance > G.InitialSum ? "БАНКРОТ !    Долг  " : "ДОЛГ  !!!          ";
+    verdict = -G.Balance > G.InitialSum ? TextId::kBankruptLabel : TextId::kDebtLabel;
     verdict_color = 12;
   }
   DrawRow(MoneyRow(verdict, G.Balance), 214, 215, 250, 216, 251, verdict_color);
 
   if (G.Profit < 0) G.Profit = 0;
-  DrawRow(MoneyRow("Прибыль            ", G.Profit), 214, 215, 300, 216, 301, 13);
+  DrawRow(MoneyRow(TextId::kProfitLabel, G.Profit), 214, 215, 300, 216, 301, 13);
 
   SetMagnification(2);
   Gfx().SetColor(14);
-  Gfx().OutTextXY(115, 450, kCreditLine);
+  Gfx().OutTextXY(115, 450, Text(TextId::kCreditLine));
 
   Con().ReadKey();
   CloseGraph();

@@ -10,6 +10,7 @@
 
 #include "kotir_version.h"
 #include "platform/new_file.h"
+#include "platform/printable.h"
 #include "platform/time_of_day.h"
 #include "record/key_token.h"
 #include "record/line_check.h"
@@ -20,10 +21,11 @@ namespace {
 
 constexpr std::string_view kHeaderWord = "kotir-recording";
 constexpr std::string_view kTimeOption = "--time";
+constexpr std::string_view kLanguageOption = "--lang";
 constexpr std::string_view kEndWord = "end";
 
 std::string SystemError(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
+  return what + " " + Printable(path) + ": " + std::strerror(errno);
 }
 
 std::string HeaderText() {
@@ -34,17 +36,28 @@ std::string LineError(size_t line_number, const std::string& why) {
   return "line " + std::to_string(line_number) + ": " + why;
 }
 
-// The whole lines of `text`: a last line without its newline was cut and is dropped.
-std::vector<std::string_view> WholeLines(std::string_view text, bool& cut_line) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', start)) {
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
+// The lines of a text one at a time, with no list of them, so that a file of millions of short
+// lines takes no more memory than its bytes.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : rest_(text) {}
+  // The next line that ends in a newline; false when none is left.
+  bool Next(std::string_view& line) {
+    const size_t nl = rest_.find('\n');
+    if (nl == std::string_view::npos) return false;
+    line = rest_.substr(0, nl);
+    rest_.remove_prefix(nl + 1);
+    ++number_;
+    return true;
   }
-  cut_line = start < text.size();
-  return lines;
-}
+  size_t number() const { return number_; }
+  // What follows the last whole line: a last line without its newline.
+  std::string_view rest() const { return rest_; }
+
+ private:
+  std::string_view rest_;
+  size_t number_ = 0;
+};
 
 bool ParseTimeLine(std::string_view text, TimeOfDay& time) {
   if (!text.starts_with(kTimeOption) || text.size() <= kTimeOption.size() ||
@@ -54,26 +67,36 @@ bool ParseTimeLine(std::string_view text, TimeOfDay& time) {
   return ParseTimeOfDay(text.substr(kTimeOption.size() + 1), time);
 }
 
-bool ParseRecording(const std::vector<std::string_view>& lines, ScriptFile& file,
-                    std::string& error) {
+bool ParseLanguageLine(std::string_view text, Language& language) {
+  if (!text.starts_with(kLanguageOption) || text.size() <= kLanguageOption.size() ||
+      text[kLanguageOption.size()] != ' ') {
+    return false;
+  }
+  return ParseLanguage(text.substr(kLanguageOption.size() + 1), language);
+}
+
+bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error) {
   file.is_recording = true;
   file.complete = false;
   uint32_t crc = 0;
+  uint64_t idle_polls = 0;
   bool ended = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t number = i + 1;
-    const std::optional<CheckedLine> line = SplitCheck(lines[i]);
+  LineReader lines(text);
+  std::string_view whole;
+  while (lines.Next(whole)) {
+    const size_t number = lines.number();
+    if (ended) return error = LineError(number, "a line after the end line"), false;
+    const std::optional<CheckedLine> line = SplitCheck(whole);
     if (!line) return error = LineError(number, "the line has lost its check: damaged"), false;
     crc = Crc32(line->text, crc);
     if (line->check != crc) {
       return error = LineError(number, "the check does not match: the file is damaged"), false;
     }
-    crc = Crc32(lines[i].substr(line->text.size()), crc);
+    crc = Crc32(whole.substr(line->text.size()), crc);
     crc = Crc32("\n", crc);
 
     const std::string_view text = line->text;
-    if (ended) return error = LineError(number, "a line after the end line"), false;
-    if (i == 0) {
+    if (number == 1) {
       const std::string prefix = std::string(kHeaderWord) + " ";
       const std::string format = prefix + std::to_string(kRecordingFormat) + " ";
       if (!text.starts_with(format)) {
@@ -81,71 +104,100 @@ bool ParseRecording(const std::vector<std::string_view>& lines, ScriptFile& file
       }
       const std::string_view version = text.substr(format.size());
       if (version != kVersion) {
-        error = "made by kotir " + std::string(version) + ", and this is " + kVersion +
-                ": another version may play another game, so it is refused";
+        error = "made by kotir " + Printable(version, kMaxShownChars) + ", and this is " +
+                kVersion + ": another version may play another game, so it is refused";
         return false;
       }
       continue;
     }
-    if (i == 1) {
+    if (number == 2) {
       TimeOfDay time;
       if (!ParseTimeLine(text, time)) {
         return error = LineError(number, "the second line must be --time HH:MM:SS.CC"), false;
       }
       file.time_of_day = time;
+      file.language = kDefaultLanguage;
+      continue;
+    }
+    if (number == 3 && text.starts_with(kLanguageOption)) {
+      Language language = kDefaultLanguage;
+      if (!ParseLanguageLine(text, language)) {
+        return error = LineError(number, "the language line must be --lang ru or --lang en"), false;
+      }
+      file.language = language;
       continue;
     }
     if (text.starts_with(std::string(kEndWord) + " ")) {
-      const std::string count(text.substr(kEndWord.size() + 1));
+      const std::string_view count = text.substr(kEndWord.size() + 1);
       if (count != std::to_string(file.keys)) {
-        return error = LineError(number, "the end line counts " + count + " keys, the file holds " +
-                                             std::to_string(file.keys)),
+        return error = LineError(number, "the end line counts " + Printable(count, kMaxShownChars) +
+                                             " keys, the file holds " + std::to_string(file.keys)),
                false;
       }
       ended = true;
       continue;
     }
-    std::vector<ScriptStep> steps;
+    const size_t first = file.script.size();
     std::string why;
-    if (!ParseKeyScript(text, steps, why)) return error = LineError(number, why), false;
+    if (!AppendKeyScript(text, file.script, idle_polls, why)) {
+      return error = LineError(number, why), false;
+    }
     // One key a line, after its polls: anything else was not written by a recorder.
-    size_t k = 0;
+    size_t k = first;
+    const std::vector<ScriptStep>& steps = file.script;
     if (k < steps.size() && steps[k].kind == ScriptStep::Kind::Idle) ++k;
     if (steps.size() != k + 1 ||
         (steps[k].kind != ScriptStep::Kind::Key && steps[k].kind != ScriptStep::Kind::Break)) {
       return error = LineError(number, "a recording holds one key a line, after its polls"), false;
     }
-    file.script.insert(file.script.end(), steps.begin(), steps.end());
     ++file.keys;
   }
-  if (lines.size() < 2) return error = "the recording has no --time line: nothing to replay", false;
+  // The end line is the last thing written: a byte after it is damage, not a cut.
+  if (ended && !lines.rest().empty()) {
+    return error = LineError(lines.number() + 1, "something after the end line"), false;
+  }
+  if (lines.number() < 2) {
+    return error = "the recording has no --time line: nothing to replay", false;
+  }
   file.complete = ended;
   return true;
 }
 
-bool ParsePlainScript(const std::vector<std::string_view>& lines, ScriptFile& file,
-                      std::string& error) {
+bool ParsePlainScript(std::string_view text, ScriptFile& file, std::string& error) {
   bool keys_seen = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view text = lines[i];
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos || text[first] == '#') continue;
-    if (text.substr(first).starts_with(kTimeOption)) {
+  uint64_t idle_polls = 0;
+  LineReader lines(text);
+  std::string_view line;
+  bool last = false;
+  for (size_t number = 1; !last; ++number) {
+    if (!lines.Next(line)) {
+      // A hand-written script need not end in a newline.
+      line = lines.rest();
+      last = true;
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    if (line.substr(first).starts_with(kTimeOption)) {
       TimeOfDay time;
-      if (keys_seen || file.time_of_day || !ParseTimeLine(text.substr(first), time)) {
-        return error = LineError(i + 1, "one --time HH:MM:SS.CC line, before the keys"), false;
+      if (keys_seen || file.time_of_day || !ParseTimeLine(line.substr(first), time)) {
+        return error = LineError(number, "one --time HH:MM:SS.CC line, before the keys"), false;
       }
       file.time_of_day = time;
       continue;
     }
-    std::vector<ScriptStep> steps;
-    std::string why;
-    if (!ParseKeyScript(text, steps, why)) return error = LineError(i + 1, why), false;
-    if (file.script.size() + steps.size() > kMaxScriptSteps) {
-      return error = LineError(i + 1, "the script grows past its limit of steps"), false;
+    if (line.substr(first).starts_with(kLanguageOption)) {
+      Language language = kDefaultLanguage;
+      if (keys_seen || file.language || !ParseLanguageLine(line.substr(first), language)) {
+        return error = LineError(number, "one --lang ru|en line, before the keys"), false;
+      }
+      file.language = language;
+      continue;
     }
-    file.script.insert(file.script.end(), steps.begin(), steps.end());
+    std::string why;
+    if (!AppendKeyScript(line, file.script, idle_polls, why)) {
+      return error = LineError(number, why), false;
+    }
     keys_seen = true;
   }
   return true;
@@ -164,37 +216,62 @@ std::string FormatTimeOfDay(const TimeOfDay& time) {
 }
 
 std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path,
-                                                         const TimeOfDay& time,
-                                                         std::string& error) {
+                                                         const TimeOfDay& time, std::string& error,
+                                                         Language language) {
   const int fd = CreateNewFile(AT_FDCWD, path);
   if (fd < 0) {
-    error = errno == EEXIST ? "the recording " + path + " exists already; give a new name"
-                            : SystemError("cannot create the recording", path);
+    error = errno == EEXIST
+                ? "the recording " + Printable(path) + " exists already; give a new name"
+                : SystemError("cannot create the recording", path);
     return nullptr;
   }
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
   writer->WriteLine(HeaderText(), false);
-  writer->WriteLine(std::string(kTimeOption) + " " + FormatTimeOfDay(time), true);
+  // The original's language goes unsaid, so that its recordings stay as they always were.
+  const bool says_language = language != kDefaultLanguage;
+  writer->WriteLine(std::string(kTimeOption) + " " + FormatTimeOfDay(time), !says_language);
+  if (says_language) {
+    writer->WriteLine(std::string(kLanguageOption) + " " + LanguageCode(language), true);
+  }
   if (!writer->error_.empty()) {
     error = writer->error_;
+    // Left behind, a file without its time would be no game, and the name taken for the next try.
+    writer->RemoveFile();
     return nullptr;
   }
   return writer;
 }
 
-RecordingWriter::~RecordingWriter() { close(fd_); }
-
-void RecordingWriter::Key(KeyEvent key) {
-  std::string text = idle_polls_ > 0 ? "poll:" + std::to_string(idle_polls_) + " " : "";
-  text += KeyToken(key);
-  idle_polls_ = 0;
-  ++keys_;
-  WriteLine(text, true);
+void RecordingWriter::RemoveFile() const {
+  // Only the file this writer made: never one put in its place meanwhile.
+  struct stat made {
+  }, named{};
+  if (fstat(fd_, &made) == 0 && lstat(path_.c_str(), &named) == 0 && made.st_dev == named.st_dev &&
+      made.st_ino == named.st_ino) {
+    unlink(path_.c_str());
+  }
 }
 
-void RecordingWriter::Break() {
+RecordingWriter::~RecordingWriter() { close(fd_); }
+
+void RecordingWriter::Key(KeyEvent key) { KeyLine(KeyToken(key)); }
+
+void RecordingWriter::Break() { KeyLine("Ctrl-Break"); }
+
+void RecordingWriter::KeyLine(const std::string& token) {
+  if (ended_ || !error_.empty()) return;
+  // Never a line that a replay would refuse: the recording stops whole before it.
+  const size_t steps = idle_polls_ > 0 ? 2 : 1;
+  if (steps > kMaxScriptSteps - steps_ || idle_polls_ > kMaxScriptIdlePolls - replay_polls_) {
+    error_ = "the recording " + Printable(path_) + " is full: a replay plays at most " +
+             std::to_string(kMaxScriptSteps) + " steps and " + std::to_string(kMaxScriptIdlePolls) +
+             " empty polls";
+    return;
+  }
+  steps_ += steps;
+  replay_polls_ += idle_polls_;
   std::string text = idle_polls_ > 0 ? "poll:" + std::to_string(idle_polls_) + " " : "";
-  text += "Ctrl-Break";
+  text += token;
   idle_polls_ = 0;
   ++keys_;
   WriteLine(text, true);
@@ -221,18 +298,18 @@ void RecordingWriter::WriteLine(const std::string& text, bool sync) {
 
 bool ParseScriptFile(std::string_view text, ScriptFile& file, std::string& error) {
   file = ScriptFile{};
-  bool cut_line = false;
-  const std::vector<std::string_view> lines = WholeLines(text, cut_line);
-  const bool recording = text.starts_with(std::string(kHeaderWord) + " ");
-  if (!recording) {
-    std::vector<std::string_view> all = lines;
-    // A hand-written script need not end in a newline.
-    if (cut_line)
-      all.push_back(
-          text.substr(text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1));
-    return ParsePlainScript(all, file, error);
+  // A recorder killed before its first line was whole leaves nothing, or a piece of that line:
+  // such a file is a cut recording, never a script of a few keys.
+  if (text.empty()) {
+    return error = "the file is empty: a recording cut before its first line", false;
   }
-  return ParseRecording(lines, file, error);
+  const std::string header = HeaderText();
+  if (text.find('\n') == std::string_view::npos && std::string_view(header).starts_with(text)) {
+    return error = "the file ends inside a recording's first line: it was cut before any key",
+           false;
+  }
+  if (text.starts_with(kHeaderWord)) return ParseRecording(text, file, error);
+  return ParsePlainScript(text, file, error);
 }
 
 bool ReadScriptFile(const std::string& path, ScriptFile& file, std::string& error) {
@@ -243,9 +320,9 @@ bool ReadScriptFile(const std::string& path, ScriptFile& file, std::string& erro
   std::string text;
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (!ok) {
-    error = path + " is not a regular file";
+    error = Printable(path) + " is not a regular file";
   } else if (static_cast<uint64_t>(info.st_size) > kMaxScriptFileBytes) {
-    error = path + " is larger than a script can be";
+    error = Printable(path) + " is larger than a script can be";
     ok = false;
   } else {
     char buffer[65536];
@@ -260,7 +337,7 @@ bool ReadScriptFile(const std::string& path, ScriptFile& file, std::string& erro
       if (got == 0) break;
       text.append(buffer, static_cast<size_t>(got));
       if (text.size() > kMaxScriptFileBytes) {
-        error = path + " is larger than a script can be";
+        error = Printable(path) + " is larger than a script can be";
         ok = false;
         break;
       }
@@ -269,7 +346,7 @@ bool ReadScriptFile(const std::string& path, ScriptFile& file, std::string& erro
   close(fd);
   if (!ok) return false;
   if (!ParseScriptFile(text, file, error)) {
-    error = path + ": " + error;
+    error = Printable(path) + ": " + error;
     return false;
   }
   return true;

@@ -6,15 +6,23 @@
 // byte up to that mark, so that a changed, lost or reordered line is found:
 //   kotir-recording 1 VERSION      the format and the program version that made it
 //   --time HH:MM:SS.CC             the time of day the market is drawn from
+//   --lang en                      only in a game played in English: the texts' language
 //   poll:N TOKEN                   one key (or Ctrl-Break) per line, after N empty polls
 //   end KEYS                       the game ended; KEYS counts the key lines
 // A file without its end line was cut (the program killed, the machine stopped): it is valid up
-// to its last whole line, and a last line without its newline is dropped. Anything else out of
-// place (a wrong check, a bad token, lines after the end, another version) is damage, and the
-// whole file is refused before anything is replayed.
+// to its last whole line, and a last line without its newline is dropped. An empty file, or one
+// that ends inside the first line, was cut before its time was written, and is refused. Anything
+// else out of place (a wrong check, a bad token, anything after the end line, another version)
+// is damage, and the whole file is refused before anything is replayed. A recording holds no
+// more than the script limits allow (kMaxScriptSteps, kMaxScriptIdlePolls): the writer stops
+// before a line that would pass them.
 //
-// Any other script file: `#` starts a comment line, a `--time HH:MM:SS.CC` line may come before
-// the keys, and every other line holds key tokens; nothing is checked but the syntax.
+// A recording without a --lang line was played in the original's Russian: so were all those
+// made before the game had a second language.
+//
+// Any other script file: `#` starts a comment line, a `--time HH:MM:SS.CC` line and a
+// `--lang ru|en` line may come before the keys, and every other line holds key tokens; nothing
+// is checked but the syntax.
 #pragma once
 
 #include <memory>
@@ -26,6 +34,7 @@
 #include "platform/device.h"
 #include "platform/headless/key_script.h"
 #include "platform/keyboard.h"
+#include "platform/language.h"
 
 namespace kotir {
 
@@ -40,9 +49,10 @@ std::string FormatTimeOfDay(const TimeOfDay& time);
 class RecordingWriter {
  public:
   // Creates `path` (never over an existing file, never through a link) and writes the header.
-  // Returns null and says why in `error` when it cannot.
+  // Returns null and says why in `error` when it cannot, and then leaves no file behind.
   static std::unique_ptr<RecordingWriter> Create(const std::string& path, const TimeOfDay& time,
-                                                 std::string& error);
+                                                 std::string& error,
+                                                 Language language = kDefaultLanguage);
   ~RecordingWriter();
   RecordingWriter(const RecordingWriter&) = delete;
   RecordingWriter& operator=(const RecordingWriter&) = delete;
@@ -61,12 +71,16 @@ class RecordingWriter {
 
  private:
   RecordingWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  void KeyLine(const std::string& token);
   void WriteLine(const std::string& text, bool sync);
+  void RemoveFile() const;
 
   int fd_;
   std::string path_;
   uint32_t crc_ = 0;
-  uint64_t idle_polls_ = 0;
+  uint64_t idle_polls_ = 0;    // since the last key
+  size_t steps_ = 0;           // of the script the key lines replay as
+  uint64_t replay_polls_ = 0;  // the empty polls of those lines
   int keys_ = 0;
   bool ended_ = false;
   std::string error_;
@@ -74,6 +88,8 @@ class RecordingWriter {
 
 struct ScriptFile {
   std::optional<TimeOfDay> time_of_day;
+  // A recording's always (Russian without its line), a plain script's only when it says.
+  std::optional<Language> language;
   std::vector<ScriptStep> script;
   bool is_recording = false;
   bool complete = true;  // false for a recording cut before its end line

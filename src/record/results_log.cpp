@@ -2,6 +2,8 @@
 #include "record/results_log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/printable.h"
 #include "platform/time_of_day.h"
 #include "record/line_check.h"
 #include "record/recording.h"
@@ -173,50 +176,163 @@ std::string ResultLine(const GameResult& result) {
   return text + CheckSuffix(Crc32(text)) + "\n";
 }
 
+namespace {
+
+std::string SystemError(const std::string& what, const std::string& path) {
+  return what + " " + Printable(path) + ": " + std::strerror(errno);
+}
+
+// Closes a descriptor at the end of a scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens the log without blocking, so that a FIFO or a device in its place is refused instead
+// of waited on or written to; -1 with the reason in `error`, or with errno ENOENT.
+int OpenLog(const std::string& path, int flags, std::string& error) {
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    if (errno == ENXIO) {
+      error = "the results log " + Printable(path) + " is not a regular file";
+    } else {
+      error = SystemError("cannot open the results log", path);
+    }
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    error = "the results log " + Printable(path) + " is not a regular file";
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 bool AppendResult(const std::string& path, const GameResult& result, std::string& error) {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    error = "cannot make the folder " + folder.string() + ": " + ec.message();
+    error = "cannot make the folder " + Printable(folder.string()) + ": " + ec.message();
     return false;
   }
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd < 0) {
-    error = "cannot open the results log " + path + ": " + std::strerror(errno);
-    return false;
+  const Fd fd(OpenLog(path, O_RDWR | O_APPEND | O_CREAT, error));
+  if (fd.get() < 0) return false;
+  // Games that end at once take turns, so that each knows where the file ended before its
+  // line, and can cut a failed line off there without touching another game's. A file system
+  // without locks still gets the line.
+  while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
   }
-  // One write for the whole line: appends of two games at once never interleave.
-  bool ok = WriteAll(fd, ResultLine(result));
-  if (!ok) error = "cannot write the results log " + path + ": " + std::strerror(errno);
-  if (ok && fsync(fd) != 0) {
-    error = "cannot save the results log " + path + ": " + std::strerror(errno);
-    ok = false;
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) return error = SystemError("cannot read", path), false;
+  const off_t before = info.st_size;
+  std::string line = ResultLine(result);
+  // A line left without its newline (by an older program, or a machine that stopped) stays a
+  // damaged line of its own, instead of taking this one with it.
+  char last = '\n';
+  if (before > 0 && pread(fd.get(), &last, 1, before - 1) == 1 && last != '\n') {
+    line.insert(0, 1, '\n');
   }
-  close(fd);
-  return ok;
+  // One write for the whole line, synced; a line that does not reach the disk whole is taken
+  // back, so that the next game's line begins where this one would have.
+  if (!WriteAll(fd.get(), line)) {
+    error = SystemError("cannot write the results log", path);
+  } else if (fsync(fd.get()) != 0) {
+    error = SystemError("cannot save the results log", path);
+  } else {
+    return true;
+  }
+  if (ftruncate(fd.get(), before) == 0) fsync(fd.get());
+  return false;
+}
+
+void ResultsParser::Add(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t nl = bytes.find('\n');
+    const std::string_view piece = bytes.substr(0, nl);
+    if (!overlong_) {
+      if (partial_.size() + piece.size() > kMaxLineBytes) {
+        overlong_ = true;
+        partial_.clear();
+      } else {
+        partial_ += piece;
+      }
+    }
+    if (nl == std::string_view::npos) return;
+    bytes.remove_prefix(nl + 1);
+    ++number_;
+    if (overlong_) {
+      Damaged();
+    } else if (!partial_.empty()) {
+      if (std::optional<GameResult> result = ParseLine(partial_)) {
+        results_.push_back(std::move(*result));
+      } else {
+        Damaged();
+      }
+    }
+    partial_.clear();
+    overlong_ = false;
+  }
+}
+
+void ResultsParser::Finish() {
+  if (!partial_.empty() || overlong_) {
+    warnings_.push_back("line " + std::to_string(number_ + 1) + " was cut short; it is skipped");
+  }
+  if (damaged_ > kNamedDamagedLines) {
+    warnings_.push_back("and " + std::to_string(damaged_ - kNamedDamagedLines) +
+                        " more damaged lines are skipped");
+  }
+  partial_.clear();
+  overlong_ = false;
+}
+
+void ResultsParser::Damaged() {
+  if (++damaged_ <= kNamedDamagedLines) {
+    warnings_.push_back("line " + std::to_string(number_) + " is damaged; it is skipped");
+  }
 }
 
 std::vector<GameResult> ParseResults(std::string_view text, std::vector<std::string>& warnings) {
-  std::vector<GameResult> results;
-  size_t number = 0;
-  while (!text.empty()) {
-    ++number;
-    const size_t nl = text.find('\n');
-    const std::string_view line = text.substr(0, nl);
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    if (nl == std::string_view::npos) {
-      warnings.push_back("line " + std::to_string(number) + " was cut short; it is skipped");
-      break;
-    }
-    if (std::optional<GameResult> result = ParseLine(line)) {
-      results.push_back(std::move(*result));
-    } else {
-      warnings.push_back("line " + std::to_string(number) + " is damaged; it is skipped");
-    }
+  ResultsParser parser;
+  parser.Add(text);
+  parser.Finish();
+  warnings = parser.warnings();
+  return parser.TakeResults();
+}
+
+bool ReadResultsLog(const std::string& path, std::vector<GameResult>& results,
+                    std::vector<std::string>& warnings, std::string& error) {
+  results.clear();
+  warnings.clear();
+  const Fd fd(OpenLog(path, O_RDONLY, error));
+  if (fd.get() < 0) return errno == ENOENT;
+  ResultsParser parser;
+  std::string buffer(size_t{1} << 16, '\0');
+  for (;;) {
+    const ssize_t got = read(fd.get(), buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return error = SystemError("cannot read the results log", path), false;
+    if (got == 0) break;
+    parser.Add(std::string_view(buffer.data(), static_cast<size_t>(got)));
   }
-  return results;
+  parser.Finish();
+  warnings = parser.warnings();
+  results = parser.TakeResults();
+  return true;
 }
 
 std::string FormatResultsTable(std::vector<GameResult> results) {
@@ -232,7 +348,7 @@ std::string FormatResultsTable(std::vector<GameResult> results) {
   }
   for (const GameResult& r : results) {
     rows.push_back({r.date, FormatTimeOfDay(r.market), std::to_string(r.days_played),
-                    Money(r.balance), Money(r.profit), Escape(r.recording)});
+                    Money(r.balance), Money(r.profit), Printable(Escape(r.recording))});
   }
   constexpr size_t kColumnCount = std::size(kColumns);
   size_t widths[kColumnCount] = {};

@@ -11,16 +11,14 @@
 #include "platform/platform.h"
 #include "screen/chart.h"
 #include "screen/displays.h"
+#include "screen/texts.h"
 
 namespace kotir {
 
 namespace {
 
-const std::string kHelpTextCp866 = Cp866(
-    "Клавишами управления курсором, \"Enter\", \"Tab\" пытайтесь подобрать оптимальный "
-    "вариант.       Клавишей \"F2\" окончательный ввод.       \"F10\"-конец игры");
-
-void Text(int x, int y, std::string_view utf8) { Gfx().OutTextXY(x, y, Cp866(utf8)); }
+void Write(int x, int y, std::string_view utf8) { Gfx().OutTextXY(x, y, Cp866(utf8)); }
+void Write(int x, int y, TextId id) { Gfx().OutTextXY(x, y, Text(id)); }
 
 void TextSize(int magnification) { Gfx().SetTextStyle(DefaultFont, HorizDir, magnification); }
 
@@ -37,12 +35,11 @@ void DrawArcs(int color, const Arcs& arcs) {
 }
 
 // The caption panels above and beside the ovals, each two lines in its interior.
-void CaptionPanel(int x1, int y1, int x2, int y2, int fill, int color, std::string_view line1,
-                  std::string_view line2) {
+void CaptionPanel(int x1, int y1, int x2, int y2, int fill, int color, TextId line1, TextId line2) {
   DrawPanel(1, x1, y1, x2, y2, fill);
   Gfx().SetColor(color);
-  Text(2, 1, line1);
-  Text(2, 9, line2);
+  Write(2, 1, line1);
+  Write(2, 9, line2);
   ResetViewport();
 }
 
@@ -56,19 +53,19 @@ void DrawBackground() {
 
   // The chart panel drawn later covers all of the mark but its lowest rows.
   gfx.SetColor(15);
-  Text(546, 456, "*MRX*");
-  Text(547, 457, "*MRX*");
+  Write(546, 456, "*MRX*");
+  Write(547, 457, "*MRX*");
   gfx.SetColor(2);
-  Text(548, 458, "*MRX*");
-  Text(549, 459, "*MRX*");
+  Write(548, 458, "*MRX*");
+  Write(549, 459, "*MRX*");
 
   TextSize(4);
   gfx.SetColor(15);
-  Text(111, 14, "КОТИРОВАЛЬЩИК");
-  Text(112, 15, "КОТИРОВАЛЬЩИК");
+  Write(111, 14, "КОТИРОВАЛЬЩИК");
+  Write(112, 15, "КОТИРОВАЛЬЩИК");
   gfx.SetColor(13);
-  Text(113, 16, "КОТИРОВАЛЬЩИК");
-  Text(114, 17, "КОТИРОВАЛЬЩИК");
+  Write(113, 16, "КОТИРОВАЛЬЩИК");
+  Write(114, 17, "КОТИРОВАЛЬЩИК");
 
   for (int i = 1; i <= CompanyCount; ++i) {
     DrawPanel(2, 115 + 110 * (i - 1), 100, 195 + 110 * (i - 1), 250, G.BackColor[i]);
@@ -88,23 +85,23 @@ void DrawBackground() {
 
 void DrawOvals() {
   Surface& gfx = Gfx();
-  CaptionPanel(18, 100, 82, 125, 9, 15, "Текущий", " День");
+  CaptionPanel(18, 100, 82, 125, 9, 15, TextId::kDayCaption1, TextId::kDayCaption2);
   DrawArcs(14, {50, 144, 2, 1, 355, 176, 32, 12});
   UpdatePrices();
 
-  CaptionPanel(558, 100, 622, 125, 10, 8, "Текущий", "Остаток");
+  CaptionPanel(558, 100, 622, 125, 10, 8, TextId::kCashCaption1, TextId::kCashCaption2);
   gfx.SetFillStyle(SolidFill, 10);
   gfx.SetColor(8);
   gfx.FillEllipse(589, 145, 47, 12);
   TextSize(1);
   gfx.SetColor(9);
-  Text(546, 142, "000.000.023");
+  Write(546, 142, "000.000.023");
   DrawArcs(11, {588, 144, 3, -1, 360, 185, 47, 12});
 
-  CaptionPanel(558, 180, 622, 205, 12, 14, "Текущий", " Долг");
+  CaptionPanel(558, 180, 622, 205, 12, 14, TextId::kDebtCaption1, TextId::kDebtCaption2);
   DrawArcs(14, {588, 224, 3, -1, 360, 185, 47, 12});
 
-  CaptionPanel(18, 180, 82, 205, 15, 8, "Текущая", "Прибыль");
+  CaptionPanel(18, 180, 82, 205, 15, 8, TextId::kProfitCaption1, TextId::kProfitCaption2);
   gfx.SetColor(13);
   ShowProfit();
   DrawArcs(13, {50, 224, 3, 1, 355, 176, 47, 12});
@@ -115,21 +112,21 @@ void DrawLabels() {
   TextSize(1);
   ResetViewport();
   struct RowLabel {
-    std::string_view text;
+    TextId text;
     int x, y, color;
   };
   const int buy_y = G.OrderRowY[BuyRow];
   const int sell_y = G.OrderRowY[SellRow];
   const RowLabel row_labels[] = {
-      {" ПОКУПАЕМ:", 2, buy_y - 11, 15},  {"количество ->", 2, buy_y, 15},
-      {"  на сумму", 2, buy_y + 9, 15},   {"ИТОГО", 563, buy_y - 18, 15},
-      {"  ПРОДАЕМ:", 2, sell_y - 11, 11}, {"количество ->", 2, sell_y, 11},
-      {"  на сумму", 2, sell_y + 9, 11},
+      {TextId::kBuyLabel, 2, buy_y - 11, 15},   {TextId::kQuantityLabel, 2, buy_y, 15},
+      {TextId::kSumLabel, 2, buy_y + 9, 15},    {TextId::kTotalHeading, 563, buy_y - 18, 15},
+      {TextId::kSellLabel, 2, sell_y - 11, 11}, {TextId::kQuantityLabel, 2, sell_y, 11},
+      {TextId::kSumLabel, 2, sell_y + 9, 11},
   };
   for (const RowLabel& label : row_labels) {
     gfx.SetColor(label.color);
-    Text(label.x, label.y, label.text);
-    Text(label.x + 1, label.y, label.text);
+    Write(label.x, label.y, label.text);
+    Write(label.x + 1, label.y, label.text);
   }
 
   for (int i = 1; i <= CompanyCount; ++i) {
@@ -139,12 +136,12 @@ void DrawLabels() {
     gfx.OutTextXY(x, G.BidRowY - 65, G.CompanyNameLines[i][2]);
     gfx.OutTextXY(x, G.BidRowY - 55, G.CompanyNameLines[i][3]);
     gfx.OutTextXY(x, G.BidRowY - 40, G.CompanyNameLines[i][4]);
-    Text(x + 3, G.BidRowY - 22, " ЦЕНА");
-    Text(x + 3, G.BidRowY - 15, " ────");
-    Text(x, G.BidRowY - 9, "закупки");
-    Text(x, G.AskRowY - 9, "продажи");
-    Text(x + 3, G.AskRowY + 7, " ────");
-    Text(x - 5, G.HoldingRowY - 10, "ИХ У ВАС");
+    Write(x + 3, G.BidRowY - 22, TextId::kPriceHeading);
+    Write(x + 3, G.BidRowY - 15, " ────");
+    Write(x, G.BidRowY - 9, TextId::kBidLabel);
+    Write(x, G.AskRowY - 9, TextId::kAskLabel);
+    Write(x + 3, G.AskRowY + 7, " ────");
+    Write(x - 5, G.HoldingRowY - 10, TextId::kHoldingLabel);
   }
 }
 
@@ -156,26 +153,24 @@ void DrawChartFrame() {
   ResetViewport();
   TextSize(1);
   gfx.SetColor(15);
-  Text(565, 445, "Текущий");
-  Text(565, 458, " День");
-  Text(63, 343, "Стоимостные характеристики по отношению к начальной сумме");
+  Write(565, 445, TextId::kChartDayAxis1);
+  Write(565, 458, TextId::kChartDayAxis2);
+  Write(63, 343, TextId::kChartCaption);
 
   gfx.SetLineStyle(SolidLn, 0, ThickWidth);
   gfx.SetColor(14);
   gfx.Line(552, 355, 560, 355);
-  Text(567, 352, "ЗАТРАТЫ");
+  Write(567, 352, TextId::kLegendCosts);
   gfx.SetColor(11);
   gfx.Line(552, 375, 560, 375);
-  Text(567, 372, "ПОСТУП-");
-  Text(567, 380, "ЛЕНИЯ");
+  Write(567, 372, TextId::kLegendReceipts1);
+  Write(567, 380, TextId::kLegendReceipts2);
   gfx.SetColor(13);
   gfx.Line(552, 402, 560, 402);
-  Text(567, 399, "ПРИБЫЛЬ");
+  Write(567, 399, TextId::kLegendProfit);
 }
 
 }  // namespace
-
-const char* const kHelpText = kHelpTextCp866.c_str();
 
 void ResetViewport() { Gfx().SetViewPort(0, 0, G.MaxX, G.MaxY, ClipOn); }
 
@@ -207,7 +202,7 @@ void DrawTradingScreen() {
   G.ChartOriginX = 40;
   G.ChartOriginY = 455;
   Gfx().SetLineStyle(SolidLn, 0, NormWidth);
-  G.TickerText = kHelpText;
+  G.TickerText = Text(TextId::kHelpText);
 }
 
 }  // namespace kotir

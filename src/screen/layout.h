@@ -3,9 +3,6 @@
 
 namespace kotir {
 
-// The help line that runs in the ticker, in CP866.
-extern const char* const kHelpText;
-
 // Viewport to the whole screen, clipping on.
 void ResetViewport();
 // A bevelled frame of kind 0, 1 or 2 with a filled interior; returns with the viewport on it.

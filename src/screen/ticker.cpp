@@ -5,10 +5,10 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/cp866.h"
 #include "platform/platform.h"
 #include "screen/layout.h"
 #include "screen/sounds.h"
+#include "screen/texts.h"
 
 namespace kotir {
 
@@ -57,8 +57,7 @@ void ShowTicker() {
 
 void OversellWarning() {
   ClearBar();
-  // The H and the N are Latin letters in the original text.
-  std::string text = Cp866("     Hельзя продать больше, чем есть ! Акция N ");
+  std::string text = Text(TextId::kOversellWarning);
   text += std::to_string(G.OversoldCompany);
   text += '.';
   Gfx().SetColor(14);

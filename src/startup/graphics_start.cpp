@@ -9,6 +9,7 @@
 #include "platform/exit_chain.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
+#include "screen/texts.h"
 
 namespace kotir {
 
@@ -30,9 +31,9 @@ void InitGraphics() {
     InitGraph(driver, mode, path);
     code = GraphResult();
     if (code != grOk) {
-      Con().WriteLine("Graphics error: " + GraphErrorMsg(code));
+      Con().WriteLine(Text(TextId::kGraphicsError) + GraphErrorMsg(code));
       if (code != grFileNotFound) Halt(kStartFailedExitCode);
-      Con().WriteLine("Enter full path to BGI driver or type <Ctrl-Break> to quit:");
+      Con().WriteLine(Text(TextId::kDriverPathPrompt));
       path = Con().ReadLine(kMaxPathLength);
       Con().WriteLine();
     }

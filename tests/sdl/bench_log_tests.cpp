@@ -27,6 +27,7 @@ TEST(BenchLog, WritesItsLinesIntoANewFile) {
     log.Key({13, 28});
     log.Poll(BenchLog::kPollsPerMark - 1);
     log.Poll(BenchLog::kPollsPerMark);
+    log.Answer(7);
     log.Present(7);
   }
   std::istringstream lines(ReadFileText(path));
@@ -34,7 +35,7 @@ TEST(BenchLog, WritesItsLinesIntoANewFile) {
   uint64_t ns = 0, a = 0, b = 0;
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_EQ(line, "# software");
-  const std::string expected[] = {"key 13 28", "polls 20000 0", "present 7 0"};
+  const std::string expected[] = {"key 13 28", "polls 20000 0", "answer 7 0", "present 7 0"};
   for (const std::string& want : expected) {
     ASSERT_TRUE(lines >> what >> ns >> a >> b) << want;
     EXPECT_GT(ns, 0u);

@@ -70,17 +70,62 @@ TEST(PictureRect, WholeScalesOrFitsCentredKeepingTheShape) {
       {3840, 2160, ScaleMode::kFit, {480, 0, 2880, 2160}},
       {1000, 1000, ScaleMode::kFit, {0, 125, 1000, 750}},
       {1279, 959, ScaleMode::kFit, {0, 0, 1279, 959}},
+      // Whole where that fills three quarters of the fit's height, else the fit.
+      {1366, 768, ScaleMode::kFill, {171, 0, 1024, 768}},
+      {1920, 1080, ScaleMode::kFill, {320, 60, 1280, 960}},
+      {1280, 1024, ScaleMode::kFill, {0, 32, 1280, 960}},
+      {2560, 1440, ScaleMode::kFill, {320, 0, 1920, 1440}},
+      {2560, 1380, ScaleMode::kFill, {360, 0, 1840, 1380}},
+      {1280, 960, ScaleMode::kFill, {0, 0, 1280, 960}},
+      {1000, 1000, ScaleMode::kFill, {0, 125, 1000, 750}},
+      {640, 480, ScaleMode::kFill, {0, 0, 640, 480}},
   };
   for (const RectCase& c : cases) {
     const SDL_Rect r = PictureRect(c.width, c.height, c.mode);
     EXPECT_TRUE(SameRect(r, c.expected))
-        << c.width << "x" << c.height << (c.mode == ScaleMode::kFit ? " fit" : " whole") << " gave "
-        << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        << c.width << "x" << c.height << " mode " << static_cast<int>(c.mode) << " gave " << r.x
+        << "," << r.y << " " << r.w << "x" << r.h;
   }
   EXPECT_EQ(WholeScale(1920, 1040), 2);
   EXPECT_EQ(WholeScale(3840, 2160), 4);
   EXPECT_EQ(WholeScale(1279, 2000), 1);
   EXPECT_EQ(WholeScale(300, 200), 1);
+}
+
+struct OpeningCase {
+  const char* what;
+  WindowConfig config;
+  int room_width, room_height;
+  OpeningSize expected;
+};
+
+TEST(WindowOpeningSize, FillsTheDesktopWellOrKeepsTheScaleAskedForSayingWhenItIsCut) {
+  const WindowConfig fill{false, ScaleMode::kFill, 0};
+  const auto whole = [](int scale) { return WindowConfig{false, ScaleMode::kWhole, scale}; };
+  const OpeningCase cases[] = {
+      {"auto on 1366 x 768, no frame", fill, 1366, 768, {1024, 768, 0}},
+      {"auto on 1366 x 768 less a panel and a title bar", fill, 1364, 703, {937, 703, 0}},
+      {"auto on 1920 x 1080", fill, 1920, 1080, {1280, 960, 0}},
+      {"auto on 1920 x 1080 less a panel and a title bar", fill, 1918, 1015, {1280, 960, 0}},
+      {"auto on 1280 x 720", fill, 1280, 720, {960, 720, 0}},
+      {"auto on 3840 x 2160", fill, 3840, 2160, {2560, 1920, 0}},
+      {"auto in less than the picture", fill, 800, 400, {640, 480, 0}},
+      {"fit on 1920 x 1080", {false, ScaleMode::kFit, 0}, 1920, 1080, {1440, 1080, 0}},
+      {"1 on 1920 x 1080", whole(1), 1920, 1080, {640, 480, 0}},
+      {"2 on 1920 x 1080", whole(2), 1918, 1015, {1280, 960, 0}},
+      {"3 on 1920 x 1080", whole(3), 1918, 1015, {1280, 960, 3}},
+      {"2 on 1366 x 768", whole(2), 1366, 768, {640, 480, 2}},
+  };
+  for (const OpeningCase& c : cases) {
+    const OpeningSize size = WindowOpeningSize(c.config, c.room_width, c.room_height);
+    EXPECT_EQ(size.width, c.expected.width) << c.what;
+    EXPECT_EQ(size.height, c.expected.height) << c.what;
+    EXPECT_EQ(size.cut_from, c.expected.cut_from) << c.what;
+    // As large as fits means at least three quarters of the room's height.
+    if (c.config.scale == 0 && c.room_height >= 480) {
+      EXPECT_GE(4 * size.height, 3 * c.room_height) << c.what;
+    }
+  }
 }
 
 TEST(PictureScaler, WholeMultiplesRepeatEachPixelAndLeaveTheBarsAlone) {

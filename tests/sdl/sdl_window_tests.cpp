@@ -230,7 +230,8 @@ TEST_F(OffscreenWindow, ARendererShowsThePictureAndEachChangeAndIsGoneWhenClosed
 
 INSTANTIATE_TEST_SUITE_P(Modes, OffscreenFullscreen,
                          testing::Values(ModeCase{"Whole", ScaleMode::kWhole},
-                                         ModeCase{"Fit", ScaleMode::kFit}),
+                                         ModeCase{"Fit", ScaleMode::kFit},
+                                         ModeCase{"Fill", ScaleMode::kFill}),
                          [](const testing::TestParamInfo<ModeCase>& info) {
                            return std::string(info.param.name);
                          });

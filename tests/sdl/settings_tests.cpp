@@ -53,9 +53,10 @@ TEST(WindowScale, TakesAutoFitAndWholeScalesUpToTheLargest) {
 }
 
 TEST(Settings, TextRoundTripsAndTakesCommentsBlanksAndMissingKeys) {
-  const Settings cases[] = {{}, {true, {Kind::kWhole, 3}, false}, {false, {Kind::kFit, 0}, true}};
+  const Settings cases[] = {
+      {}, {true, {Kind::kWhole, 3}, false}, {false, {Kind::kFit, 0}, true, Language::kEnglish}};
   for (const Settings& settings : cases) {
-    Settings parsed{true, {Kind::kWhole, 7}, true};
+    Settings parsed{true, {Kind::kWhole, 7}, true, Language::kEnglish};
     std::string error;
     ASSERT_TRUE(ParseSettings(FormatSettings(settings), parsed, error)) << error;
     EXPECT_EQ(parsed, settings) << FormatSettings(settings);
@@ -64,6 +65,8 @@ TEST(Settings, TextRoundTripsAndTakesCommentsBlanksAndMissingKeys) {
   std::string error;
   ASSERT_TRUE(ParseSettings("# mine\n\n  scale = 2 \r\n", parsed, error)) << error;
   EXPECT_EQ(parsed, (Settings{false, {Kind::kWhole, 2}, false}));
+  ASSERT_TRUE(ParseSettings("language=en\n", parsed, error)) << error;
+  EXPECT_EQ(parsed, (Settings{false, {}, false, Language::kEnglish}));
 }
 
 TEST(Settings, ADamagedTextIsRefusedSayingWhichLine) {
@@ -75,6 +78,8 @@ TEST(Settings, ADamagedTextIsRefusedSayingWhichLine) {
       {"# ok\nvolume=3\n", "line 2: unknown key 'volume'"},
       {"mute=true\nmute=false\n", "line 2: mute is given twice"},
       {"scale=0\n", "line 1: bad scale '0'"},
+      {"language=de\n", "line 1: bad language 'de'"},
+      {"language=en\nlanguage=ru\n", "line 2: language is given twice"},
       {"fullscreen\n", "line 1: no key=value"},
       {"\x89PNG\r\n\x1a\n", "line 1: no key=value"},
   };
@@ -175,6 +180,16 @@ TEST_F(SettingsFileTest, ReplacesAPlantedLinkAndRefusesALinkedFolder) {
   EXPECT_FALSE(SaveSettings(other, Settings{}, error));
   EXPECT_NE(error.find("cannot open " + (other / "kotir").string()), std::string::npos) << error;
   EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+}
+
+// The file's bytes reach the terminal in the warning that names the damage.
+TEST(Settings, ADamagedLineIsNamedEscapedAndCut) {
+  Settings settings;
+  std::string error;
+  EXPECT_FALSE(ParseSettings("scale=\x1b]0;owned\x07\n", settings, error));
+  EXPECT_EQ(error, "line 1: bad scale '\\x1b]0;owned\\x07'");
+  EXPECT_FALSE(ParseSettings("\u202e" + std::string(100, 'k') + "=1\n", settings, error));
+  EXPECT_EQ(error, "line 1: unknown key '\\u202e" + std::string(63, 'k') + "…'");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(WindowOptions, TakesEveryOptionInEitherForm) {
   std::string error;
   ASSERT_TRUE(ParseWindowOptions({}, options, error)) << error;
   EXPECT_FALSE(options.fullscreen || options.mute || options.help || options.version);
-  EXPECT_FALSE(options.scale || options.time_of_day);
+  EXPECT_FALSE(options.scale || options.time_of_day || options.language);
 
   ASSERT_TRUE(
       ParseWindowOptions({"-f", "--scale", "3", "--mute", "--time=09:41:17.63"}, options, error))
@@ -38,6 +38,11 @@ TEST(WindowOptions, TakesEveryOptionInEitherForm) {
   EXPECT_EQ(*options.scale, (WindowScale{Kind::kFit, 0}));
   ASSERT_TRUE(ParseWindowOptions({"-h"}, options, error));
   EXPECT_TRUE(options.help);
+
+  ASSERT_TRUE(ParseWindowOptions({"--lang", "en"}, options, error)) << error;
+  EXPECT_EQ(options.language, Language::kEnglish);
+  ASSERT_TRUE(ParseWindowOptions({"--lang=ru"}, options, error)) << error;
+  EXPECT_EQ(options.language, Language::kRussian);
 }
 
 TEST(WindowOptions, TakesTheRecordingsAndTheResults) {
@@ -72,6 +77,9 @@ TEST(WindowOptions, RefusesAnythingElseInOneLine) {
       {{"--play", "a", "--play", "b"}, "--play is given twice"},
       {{"--play", "a", "--record", "b"}, "takes neither --record nor --time"},
       {{"--play", "a", "--time", "01:02:03.04"}, "takes neither --record nor --time"},
+      {{"--lang", "de"}, "--lang wants ru or en, not 'de'"},
+      {{"--lang"}, "--lang needs a value"},
+      {{"--lang", "en", "--lang=ru"}, "--lang is given twice"},
   };
   for (const auto& [args, reason] : bad) {
     WindowOptions options;
@@ -104,6 +112,12 @@ TEST(WindowOptions, TheCommandLineWinsOverTheSettingsForItsRun) {
   options.mute = true;
   options.scale = WindowScale{Kind::kFit, 0};
   EXPECT_EQ(SettingsForRun(saved, options), (Settings{true, {Kind::kFit, 0}, true}));
+
+  WindowOptions english;
+  english.language = Language::kEnglish;
+  EXPECT_EQ(SettingsForRun(saved, english).language, Language::kEnglish);
+  EXPECT_EQ(SettingsForRun(Settings{false, {}, false, Language::kEnglish}, options).language,
+            Language::kEnglish);
 
   const Settings saved_full{true, {Kind::kFit, 0}, true};
   WindowOptions auto_scale;

@@ -1,6 +1,6 @@
-// Runs a part of a test in a child process whose files can grow only so far, so that a write
-// fails as on a full disk; header-only, so that test programs outside the support library use
-// it too.
+// A full disk for a test: files may grow only so far, so that a write across the limit stops
+// short and the next one fails, as on a disk that has filled up. Header-only, so that test
+// programs outside the support library use it too.
 #pragma once
 
 #include <sys/resource.h>
@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,5 +61,31 @@ inline std::optional<std::string> WithFileSizeLimit(rlim_t max_bytes,
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return report;
 }
+
+// The same limit in this process, for the object's life; the signal the kernel sends at the
+// limit is ignored, so that the write only fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    saved_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, saved_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  void (*saved_handler_)(int) = SIG_DFL;
+  bool ok_ = false;
+};
 
 }  // namespace kotir::testing

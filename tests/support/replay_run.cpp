@@ -44,11 +44,14 @@ const Json& ReplayRun::before_key(int n) const {
 
 ReplayRun RunReplay(const std::vector<std::string>& args, const std::string& input) {
   ReplayRun run;
-  // The program reads its title picture from the folder it runs in.
-  const fs::path title = fs::path(KOTIR_BUILD_DIR) / "Kotir.PCX";
-  std::error_code ec;
-  fs::copy_file(title, run.dir.path() / "Kotir.PCX", ec);
-  EXPECT_FALSE(ec) << "the build draws " << title << ": " << ec.message();
+  // The program reads its title picture, the original's or the English one, from the folder
+  // it runs in.
+  for (const char* name : {"Kotir.PCX", "Kotir-en.PCX"}) {
+    const fs::path title = fs::path(KOTIR_BUILD_DIR) / name;
+    std::error_code ec;
+    fs::copy_file(title, run.dir.path() / name, ec);
+    EXPECT_FALSE(ec) << "the build draws " << title << ": " << ec.message();
+  }
 
   std::vector<std::string> argv = {KOTIR_REPLAY};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -234,7 +234,7 @@ class WebGame(unittest.TestCase):
         self.to_trading_screen()
         css = '''const r = document.getElementById('screen').getBoundingClientRect();
                  return [r.width * devicePixelRatio, r.height * devicePixelRatio];'''
-        for width, height, scale in [(1000, 800, 1), (1500, 1250, 2)]:
+        for width, height, scale in [(860, 700, 1), (1400, 1250, 2)]:
             self.driver.set_window_size(width, height)
             wait_for(lambda: self.driver.execute_script(css) == [640 * scale, 480 * scale],
                      'the picture at %d times its size' % scale)

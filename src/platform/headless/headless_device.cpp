@@ -11,6 +11,7 @@
 
 #include "platform/graphics.h"
 #include "platform/png_writer.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 #include "platform/wav_writer.h"
 
@@ -105,10 +106,12 @@ void HeadlessDevice::Fail(const std::string& message, bool log_works) {
 }
 
 void HeadlessDevice::SaveShot(const std::string& name) {
-  if (options_.shots_dir.empty()) Fail("shot:" + name + " needs a shots directory");
+  if (options_.shots_dir.empty()) {
+    Fail("shot:" + Printable(name, kMaxShownChars) + " needs a shots directory");
+  }
   const std::string path = options_.shots_dir + "/" + name + ".png";
   if (surface_ == nullptr || !WritePng(path, *surface_)) {
-    Fail("cannot write the screenshot " + path);
+    Fail("cannot write the screenshot " + Printable(path));
   }
 }
 

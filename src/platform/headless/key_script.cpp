@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/cp866.h"
+#include "platform/printable.h"
 
 namespace kotir {
 
@@ -87,7 +88,8 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) {
 
 class Parser {
  public:
-  Parser(std::vector<ScriptStep>& steps, std::string& error) : steps_(steps), error_(error) {}
+  Parser(std::vector<ScriptStep>& steps, uint64_t& idle_polls, std::string& error)
+      : steps_(steps), idle_polls_(idle_polls), error_(error) {}
 
   bool Token(std::string_view token) {
     const size_t star = token.rfind('*');
@@ -98,15 +100,18 @@ class Parser {
       return Fail(token, "a repeat is TOKEN*N with a number N");
     }
     const size_t first = steps_.size();
+    const uint64_t idle_before = idle_polls_;
     if (!Unit(unit)) return false;
     const size_t unit_steps = steps_.size() - first;
+    const uint64_t unit_idle = idle_polls_ - idle_before;
     if (*count == 0) {
       steps_.resize(first);
+      idle_polls_ = idle_before;
       return true;
     }
-    if (unit_steps * *count > kMaxScriptSteps - first) {
-      return Fail(token, "the script grows past " + std::to_string(kMaxScriptSteps) + " steps");
-    }
+    if (unit_steps * *count > kMaxScriptSteps - first) return TooManySteps(token);
+    if (unit_idle > (kMaxScriptIdlePolls - idle_before) / *count) return TooManyPolls(token);
+    idle_polls_ = idle_before + unit_idle * *count;
     for (uint64_t i = 1; i < *count; ++i) {
       for (size_t k = 0; k < unit_steps; ++k) steps_.push_back(steps_[first + k]);
     }
@@ -167,19 +172,30 @@ class Parser {
   }
 
   bool Add(ScriptStep step, std::string_view token) {
-    if (steps_.size() >= kMaxScriptSteps) {
-      return Fail(token, "the script grows past " + std::to_string(kMaxScriptSteps) + " steps");
-    }
+    if (steps_.size() >= kMaxScriptSteps) return TooManySteps(token);
+    if (step.idle_polls > kMaxScriptIdlePolls - idle_polls_) return TooManyPolls(token);
+    idle_polls_ += step.idle_polls;
     steps_.push_back(std::move(step));
     return true;
   }
 
+  bool TooManySteps(std::string_view token) {
+    return Fail(token, "the script grows past " + std::to_string(kMaxScriptSteps) + " steps");
+  }
+
+  bool TooManyPolls(std::string_view token) {
+    return Fail(token, "the script's polls add up past " + std::to_string(kMaxScriptIdlePolls) +
+                           ", more than a week of waiting in the window");
+  }
+
+  // The token as the script has it, unless it would act on the terminal or fill the screen.
   bool Fail(std::string_view token, const std::string& why) {
-    error_ = "bad key script token '" + std::string(token) + "': " + why;
+    error_ = "bad key script token '" + Printable(token, kMaxShownChars) + "': " + why;
     return false;
   }
 
   std::vector<ScriptStep>& steps_;
+  uint64_t& idle_polls_;
   std::string& error_;
 };
 
@@ -187,14 +203,23 @@ class Parser {
 
 bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error) {
   steps.clear();
-  Parser parser(steps, error);
+  uint64_t idle_polls = 0;
+  return AppendKeyScript(script, steps, idle_polls, error);
+}
+
+bool AppendKeyScript(std::string_view script, std::vector<ScriptStep>& steps, uint64_t& idle_polls,
+                     std::string& error) {
+  const size_t first = steps.size();
+  const uint64_t idle_before = idle_polls;
+  Parser parser(steps, idle_polls, error);
   size_t pos = 0;
   while (pos < script.size()) {
     while (pos < script.size() && IsSpace(script[pos])) ++pos;
     const size_t start = pos;
     while (pos < script.size() && !IsSpace(script[pos])) ++pos;
     if (pos > start && !parser.Token(script.substr(start, pos - start))) {
-      steps.clear();
+      steps.resize(first);
+      idle_polls = idle_before;
       return false;
     }
   }

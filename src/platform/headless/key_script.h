@@ -30,9 +30,13 @@ struct ScriptStep {
   }
 };
 
-// A script is refused past this many steps, so that a typo in a repeat count cannot exhaust
-// the memory.
+// A script is refused past this many steps, so that a typo in a repeat count or a file cannot
+// exhaust the memory; a recording's keys and polls count alike.
 inline constexpr size_t kMaxScriptSteps = 1'000'000;
+// ... and past this many polls that find no key, all its poll:N together: a week of waiting in
+// the window, which looks for a key every 9 µs. The harness plays a poll in nanoseconds, so a
+// script within the limit runs for minutes at most, never for years.
+inline constexpr uint64_t kMaxScriptIdlePolls = 67'200'000'000;
 
 // Parses `script` (UTF-8) into `steps`. On a bad script returns false and says why in `error`.
 //   Enter Tab Esc Backspace Space Del Ins Home End PgUp PgDn Up Down Left Right F1..F10
@@ -44,6 +48,11 @@ inline constexpr size_t kMaxScriptSteps = 1'000'000;
 //   ext:N                              the extended key of scan code N (0 to 255)
 //   anything else                      its characters, each its CP866 code, one key each
 bool ParseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error);
+// The same for one piece of a longer script (a line of a file): its steps are appended to
+// `steps`, and the limits hold for all of them, with `idle_polls` the polls of those already
+// there, kept up to date. On a bad piece, `steps` and `idle_polls` stay as they were.
+bool AppendKeyScript(std::string_view script, std::vector<ScriptStep>& steps, uint64_t& idle_polls,
+                     std::string& error);
 
 // Plays a script into a keyboard queue for a device, one step at a time as the program polls
 // or waits: the harness and the window's replay play scripts alike.

@@ -15,6 +15,8 @@ const char* const kReplayUsage =
     "  --wav FILE            the speaker as a 48 kHz mono 16-bit WAV file\n"
     "  --log FILE            a JSON line of the game's state at every key and line read\n"
     "  --graphics ok|absent|missing-driver:N|error:CODE   what graphics start meets\n"
+    "  --lang ru|en          the language of the game's texts (default: the recording's,\n"
+    "                        else ru, the original's); the game itself is the same in both\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
     "Console line input comes from standard input, console text goes to standard output.\n"
@@ -83,7 +85,7 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       name.resize(eq);
     }
     if (name != "--time" && name != "--keys" && name != "--shots" && name != "--wav" &&
-        name != "--log" && name != "--graphics" && name != "--script") {
+        name != "--log" && name != "--graphics" && name != "--script" && name != "--lang") {
       error = "unknown option '" + name + "'";
       return false;
     }
@@ -109,6 +111,13 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
         return false;
       }
       options.time_of_day = time;
+    } else if (name == "--lang") {
+      Language language = kDefaultLanguage;
+      if (!ParseLanguage(*value, language)) {
+        error = "--lang wants ru or en, not '" + *value + "'";
+        return false;
+      }
+      options.language = language;
     } else if (name == "--keys") {
       if (!ParseKeyScript(*value, options.script, error)) return false;
     } else if (name == "--graphics") {

@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/key_script.h"
+#include "platform/language.h"
 #include "platform/time_of_day.h"
 
 namespace kotir {
@@ -21,6 +22,7 @@ struct ReplayOptions {
   std::string wav_path;                  // --wav
   std::string log_path;                  // --log
   GraphicsScenario graphics;             // --graphics
+  std::optional<Language> language;      // --lang; none: the recording's, else the original's
   bool help = false;                     // --help
   bool version = false;                  // --version
 };

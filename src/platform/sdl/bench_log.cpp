@@ -37,6 +37,10 @@ void BenchLog::Key(const KeyEvent& key) {
   if (file_ != nullptr) Line("key", key.ascii, key.scan);
 }
 
+void BenchLog::Answer(uint64_t version) {
+  if (file_ != nullptr) Line("answer", version, 0);
+}
+
 void BenchLog::Present(uint64_t version) {
   if (file_ != nullptr) Line("present", version, 0);
 }

@@ -1,6 +1,7 @@
-// Timestamps for the benchmark: when keys arrive, when frames are presented and when each
-// 20000th key poll comes. Off unless KOTIR_BENCH_LOG names a file, which must not exist yet:
-// the log is a new file, so that a mistyped name never truncates anything.
+// Timestamps for the benchmark: when keys arrive, when the game has drawn its answer to a key,
+// when frames are presented and when each 20000th key poll comes. Off unless KOTIR_BENCH_LOG names
+// a file, which must not exist yet: the log is a new file, so that a mistyped name never truncates
+// anything.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ class BenchLog {
 
   bool enabled() const { return file_ != nullptr; }
   void Key(const KeyEvent& key);
+  // The picture of this version holds the game's answer to a key.
+  void Answer(uint64_t version);
   void Present(uint64_t version);
   void Poll(uint64_t polls) {
     if (file_ != nullptr && polls % kPollsPerMark == 0) Line("polls", polls, 0);

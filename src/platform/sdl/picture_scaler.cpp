@@ -28,6 +28,11 @@ int WholeScale(int width, int height) {
 }
 
 SDL_Rect PictureRect(int width, int height, ScaleMode mode) {
+  if (mode == ScaleMode::kFill) {
+    const SDL_Rect whole = PictureRect(width, height, ScaleMode::kWhole);
+    const SDL_Rect fit = PictureRect(width, height, ScaleMode::kFit);
+    return 4 * whole.h >= 3 * fit.h ? whole : fit;
+  }
   int w = kScreenWidth, h = kScreenHeight;
   if (mode == ScaleMode::kWhole && width >= kScreenWidth && height >= kScreenHeight) {
     const int scale = WholeScale(width, height);
@@ -41,6 +46,18 @@ SDL_Rect PictureRect(int width, int height, ScaleMode mode) {
     w = (height * kScreenWidth + kScreenHeight / 2) / kScreenHeight;
   }
   return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+OpeningSize WindowOpeningSize(const WindowConfig& config, int room_width, int room_height) {
+  room_width = std::max(room_width, kScreenWidth);
+  room_height = std::max(room_height, kScreenHeight);
+  if (config.scale > 0) {
+    const int fitting = WholeScale(room_width, room_height);
+    const int scale = std::min(config.scale, fitting);
+    return {kScreenWidth * scale, kScreenHeight * scale, config.scale > fitting ? config.scale : 0};
+  }
+  const SDL_Rect picture = PictureRect(room_width, room_height, config.scale_mode);
+  return {picture.w, picture.h, 0};
 }
 
 std::vector<PictureScaler::Tap> PictureScaler::MakeTaps(int source, int output) {

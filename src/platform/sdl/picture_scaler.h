@@ -17,8 +17,19 @@ namespace kotir {
 // The largest whole scale of 640 x 480 that fits in width x height; at least 1.
 int WholeScale(int width, int height);
 // Where the picture goes in an output of width x height, centred: in whole mode a whole scale
-// when one fits, else shrunk to fit with its shape kept; in fit mode as large as fits.
+// when one fits, else shrunk to fit with its shape kept; in fit mode as large as fits; in
+// fill mode the one of the two that ScaleMode::kFill says.
 SDL_Rect PictureRect(int width, int height, ScaleMode mode);
+
+// The window's size when it opens.
+struct OpeningSize {
+  int width = 0, height = 0;
+  int cut_from = 0;  // a whole scale asked for and cut down to fit, else 0
+};
+
+// The opening size for `config` in a room of room_width x room_height (the desktop's work
+// area less the window's frame): the picture's own size in it, never below 640 x 480.
+OpeningSize WindowOpeningSize(const WindowConfig& config, int room_width, int room_height);
 
 // An output pixel format of 8 bits a channel in 32 bits.
 struct PixelFormat {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/key_polls.h"
 #include "platform/sdl/bench_log.h"
 #include "platform/sdl/chatter_filter.h"
 #include "platform/sdl/screenshot.h"
@@ -29,29 +30,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+KeyPolls::Time PaceTime(Clock::time_point t) {
+  return std::chrono::duration_cast<KeyPolls::Time>(t.time_since_epoch());
+}
+Clock::time_point ClockTime(KeyPolls::Time t) {
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(t));
+}
+
 constexpr const char* kWindowTitle = "КОТИРОВАЛЬЩИК";
 
-// The game's key loop polls as fast as it can and moves its ticker by the count of polls, so
-// the polls are paced: this many in a row return at once, then the device looks at its events
-// and sleeps until the polls are due again (a key ends the sleep at once). 20000 polls take
-// about 0.18 s; every look wakes the program, so there are only some 13 a second. What the
-// game draws within a burst is shown when its poll is due, so the ticker keeps its pace.
+// The key polls between two looks at the events (see KeyPolls): 20000 polls take about
+// 0.18 s, and every look wakes the program, so there are only some 13 a second. What the game
+// draws within a run of polls is shown when its poll is due, so the ticker keeps its pace.
 constexpr uint64_t kPollsPerLook = 8192;
-constexpr auto kPollPeriod = std::chrono::nanoseconds(9000);
-// Behind the pace by more than this (the game was drawing or sounding), it starts afresh
-// rather than rushing to catch up.
-constexpr auto kPaceSlack = std::chrono::milliseconds(40);
 
 // A wait looks again at least this often: SDL turns SIGINT and SIGTERM into a quit event only
 // when it pumps, and neither its wait nor ours wakes for a signal.
-constexpr uint32_t kIdleLookMs = 50;
+constexpr uint32_t kIdleLook_ms = 50;
 constexpr uint32_t kNever = UINT32_MAX;
 
 // Before the window is destroyed, the events on their way to it get this long to arrive.
 constexpr int kLastLooks = 5;
-constexpr uint32_t kLastLookMs = 10;
+constexpr uint32_t kLastLook_ms = 10;
 
-// How long a text shown in the window's title stays there.
 // A hang-up (the terminal closed, the session ended) ends the program as SIGTERM does, with
 // the exit chain run and the display given back; the handler only leaves a mark for the next
 // look at the events.
@@ -82,7 +83,8 @@ bool IsDisplay(const char* video_driver) {
 WindowConfig WindowConfigFor(const WindowScale& scale) {
   WindowConfig config;
   switch (scale.kind) {
-    case WindowScale::Kind::kLargestWhole:
+    case WindowScale::Kind::kAuto:
+      config.scale_mode = ScaleMode::kFill;
       break;
     case WindowScale::Kind::kWhole:
       config.scale = scale.factor;
@@ -118,12 +120,11 @@ class SdlDevice final : public Device {
  private:
   void Shutdown();
 
-  // Events: handled into arrived_keys_ and the break flag, then handed to the queue.
+  // Events: handled into key_polls_, then handed to the queue.
   void HandleEvent(const SDL_Event& event);
   void DrainEvents();
   void WaitEvents(uint32_t timeout_ms);
   void Deliver(KeyQueue& keys);
-  void Break();
 
   // The window must be drawn whole at the next present.
   void Invalidate();
@@ -132,6 +133,7 @@ class SdlDevice final : public Device {
   void PresentIfDue();
   void TakeScreenshot();
   void ToggleFullscreen();
+  void UpdateTitle();
   // The sound device has finished opening (or failed): what its libraries said may go.
   void SoundDeviceOpened();
 
@@ -150,6 +152,7 @@ class SdlDevice final : public Device {
   VideoMode mode_ = VideoMode::Text;
 
   SdlWindow window_;
+  std::string title_note_;
   bool shown_graphics_ = false;
   uint64_t checked_version_ = 0;  // the surface's version a key poll last looked at
   uint64_t shown_version_ = 0;
@@ -157,19 +160,14 @@ class SdlDevice final : public Device {
   Clock::time_point last_present_{};
   // Not before: when the poll that drew the picture waiting to be shown was due.
   Clock::time_point show_at_{};
-  bool key_since_present_ = false;
+  // The picture waiting holds the game's answer to a key: it is shown as soon as a frame may.
+  bool answer_waiting_ = false;
 
   SdlSpeaker speaker_;
 
   KeyTranslator translator_;
-  std::vector<KeyEvent> arrived_keys_;
-  bool break_arrived_ = false;  // not yet handed to the queue
-  bool break_seen_ = false;     // ever: delays and line input end at once from then on
+  KeyPolls key_polls_{kPollsPerLook};
   StdinLines stdin_lines_;
-
-  uint64_t polls_ = 0;
-  uint64_t pace_first_poll_ = 0;
-  Clock::time_point pace_start_{};
 
   BenchLog bench_;
 };
@@ -227,7 +225,7 @@ void SdlDevice::Shutdown() {
     // ample time to arrive before the window goes.
     for (int look = 0; look < kLastLooks; ++look) {
       SDL_PumpEvents();
-      SDL_Delay(kLastLookMs);
+      SDL_Delay(kLastLook_ms);
     }
   }
   window_.Close();
@@ -252,6 +250,7 @@ void SdlDevice::SetVideoMode(VideoMode mode) {
   // A window manager may drop a fullscreen request for a window it is still taking on; the
   // request waits for the window's first exposure, when it has surely been taken on.
   fullscreen_pending_ = fullscreen_;
+  UpdateTitle();
   SDL_StartTextInput();
   bench_.Note(window_.drawn_by());
   Invalidate();
@@ -262,20 +261,15 @@ void SdlDevice::Invalidate() {
   force_present_ = true;
 }
 
-void SdlDevice::Break() {
-  break_arrived_ = true;
-  break_seen_ = true;
-}
-
 void SdlDevice::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      Break();
+      key_polls_.Break();
       return;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          Break();
+          key_polls_.Break();
           break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
           window_.UpdateFramePeriod();
@@ -304,10 +298,11 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT: {
-      const size_t before = arrived_keys_.size();
-      switch (translator_.Translate(event, arrived_keys_)) {
+      std::vector<KeyEvent>& arrived = key_polls_.arrived();
+      const size_t before = arrived.size();
+      switch (translator_.Translate(event, arrived)) {
         case KeyCommand::kBreak:
-          Break();
+          key_polls_.Break();
           break;
         case KeyCommand::kToggleFullscreen:
           ToggleFullscreen();
@@ -318,7 +313,7 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
         case KeyCommand::kNone:
           break;
       }
-      for (size_t i = before; i < arrived_keys_.size(); ++i) bench_.Key(arrived_keys_[i]);
+      for (size_t i = before; i < arrived.size(); ++i) bench_.Key(arrived[i]);
       return;
     }
     default:
@@ -329,9 +324,10 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
 void SdlDevice::DrainEvents() {
   if (g_hangup != 0) {
     g_hangup = 0;
-    Break();
+    key_polls_.Break();
   }
   window_.RestoreTitleIfDue();
+  UpdateTitle();
   if (!sdl_up_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
@@ -348,20 +344,16 @@ void SdlDevice::WaitEvents(uint32_t timeout_ms) {
   // Always a real event: in SDL 2.26 a wait without one leaves a marker in the queue that
   // hides the next event from the following poll.
   SDL_Event event;
-  const int timeout = static_cast<int>(std::min(timeout_ms, kIdleLookMs));
+  const int timeout = static_cast<int>(std::min(timeout_ms, kIdleLook_ms));
   if (SDL_WaitEventTimeout(&event, timeout) != 0) HandleEvent(event);
   DrainEvents();
 }
 
 void SdlDevice::Deliver(KeyQueue& keys) {
-  if (arrived_keys_.empty() && !break_arrived_) return;  // on every key poll: keep it cheap
-  for (const KeyEvent& key : arrived_keys_) keys.Push(key);
-  // A key's effect is shown as soon as it is drawn.
-  key_since_present_ = key_since_present_ || !arrived_keys_.empty();
+  if (!key_polls_.waiting()) return;  // on every key poll: keep it cheap
+  key_polls_.Deliver(keys);
+  // The player waits for what the key does: nothing drawn before it is held back.
   show_at_ = {};
-  arrived_keys_.clear();
-  if (break_arrived_) keys.RequestBreak();
-  break_arrived_ = false;
 }
 
 bool SdlDevice::NeedsPresent() const {
@@ -386,7 +378,7 @@ void SdlDevice::PresentIfDue() {
   window_.Present(graphics ? surface_ : nullptr);
   last_present_ = Clock::now();
   show_at_ = {};
-  key_since_present_ = false;
+  answer_waiting_ = false;
   shown_graphics_ = graphics;
   shown_version_ = graphics ? surface_->version() : 0;
   force_present_ = false;
@@ -421,42 +413,51 @@ void SdlDevice::ToggleFullscreen() {
   if (options_.fullscreen_switched) options_.fullscreen_switched(fullscreen_);
 }
 
+void SdlDevice::UpdateTitle() {
+  if (!options_.title_note || !window_.is_open()) return;
+  std::string note = options_.title_note();
+  if (note == title_note_) return;
+  title_note_ = std::move(note);
+  window_.Retitle(title_note_.empty() ? std::string(kWindowTitle)
+                                      : std::string(kWindowTitle) + " · " + title_note_);
+}
+
 void SdlDevice::SoundDeviceOpened() {
   if (quiet_ && !speaker_.opening()) quiet_.reset();
 }
 
 void SdlDevice::PollKeys(KeyQueue& keys) {
-  ++polls_;
-  bench_.Poll(polls_);
-  Deliver(keys);
+  if (key_polls_.waiting()) show_at_ = {};
+  const bool look = key_polls_.Poll(keys);
+  bench_.Poll(key_polls_.polls());
   // What the game has just drawn is shown at once, not at the next look: between two polls
   // the game is never halfway through a drawing.
   if (surface_ != nullptr && surface_->version() != checked_version_) {
     checked_version_ = surface_->version();
-    // The earliest drawing still waiting sets the time, so that none is shown late.
-    if (!key_since_present_ && show_at_ == Clock::time_point{}) {
-      show_at_ = pace_start_ + (polls_ - pace_first_poll_) * kPollPeriod;
+    // An answer to a key is shown as soon as a frame may; any other drawing when its poll is
+    // due, the earliest still waiting setting the time, so that none is shown late.
+    if (key_polls_.answering_key()) {
+      answer_waiting_ = true;
+      show_at_ = {};
+      bench_.Answer(checked_version_);
+    } else if (!answer_waiting_ && show_at_ == Clock::time_point{}) {
+      show_at_ = ClockTime(key_polls_.Due());
     }
     PresentIfDue();
   }
-  if (polls_ % kPollsPerLook != 0) return;
+  if (!look) return;
   PresentIfDue();
   speaker_.Idle();
 
-  const Clock::time_point now = Clock::now();
-  const Clock::time_point due = pace_start_ + (polls_ - pace_first_poll_) * kPollPeriod;
-  if (now > due + kPaceSlack) {
-    pace_start_ = now;
-    pace_first_poll_ = polls_;
-  }
+  const Clock::time_point due = ClockTime(key_polls_.Look(PaceTime(Clock::now())));
   // The wait also ends when a frame falls due, and then sleeps on; with no time to sleep, it
-  // only looks. Only a key (or a break) ends the burst's sleep early.
-  auto ahead = std::chrono::round<std::chrono::milliseconds>(due - now).count();
+  // only looks. Only a key (or a break) ends it early.
+  auto ahead = std::chrono::round<std::chrono::milliseconds>(due - Clock::now()).count();
   for (;;) {
     WaitEvents(std::min(static_cast<uint32_t>(std::max<int64_t>(ahead, 0)), MsUntilPresentDue()));
     PresentIfDue();
     ahead = std::chrono::round<std::chrono::milliseconds>(due - Clock::now()).count();
-    if (ahead <= 0 || !arrived_keys_.empty() || break_arrived_) break;
+    if (ahead <= 0 || key_polls_.waiting()) break;
   }
   Deliver(keys);
 }
@@ -468,7 +469,7 @@ void SdlDevice::WaitKeys(KeyQueue& keys) {
     Deliver(keys);
     if (keys.HasByte() || keys.break_requested()) return;
     speaker_.Idle();
-    WaitEvents(std::min(kIdleLookMs, MsUntilPresentDue()));
+    WaitEvents(std::min(kIdleLook_ms, MsUntilPresentDue()));
   }
 }
 
@@ -481,14 +482,14 @@ void SdlDevice::SetSpeaker(uint16_t freq_hz) {
 }
 
 void SdlDevice::Delay(uint32_t delay_ms) {
-  if (break_seen_) return;
+  if (key_polls_.break_seen()) return;
   speaker_.StartDelay(delay_ms);
   SoundDeviceOpened();
   // Events are pumped all through a long delay, so the desktop never takes the window for
   // hung; keys pressed meanwhile wait for the next key poll.
   DrainEvents();
   PresentIfDue();
-  while (!break_seen_ && !speaker_.DelayOver()) {
+  while (!key_polls_.break_seen() && !speaker_.DelayOver()) {
     WaitEvents(std::min(speaker_.SleepMs(), MsUntilPresentDue()));
     PresentIfDue();
   }
@@ -498,8 +499,9 @@ bool SdlDevice::ReadLine(std::string& utf8) {
   for (;;) {
     DrainEvents();
     PresentIfDue();
-    if (break_seen_) return false;
-    switch (stdin_lines_.Read(static_cast<int>(std::min(kIdleLookMs, MsUntilPresentDue())), utf8)) {
+    if (key_polls_.break_seen()) return false;
+    switch (
+        stdin_lines_.Read(static_cast<int>(std::min(kIdleLook_ms, MsUntilPresentDue())), utf8)) {
       case StdinLines::Status::kLine:
         return true;
       case StdinLines::Status::kEnd:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/device.h"
 #include "platform/sdl/settings.h"
@@ -16,6 +17,9 @@ struct SdlDeviceOptions {
   std::optional<TimeOfDay> time_of_day;  // what the game reads as the time; none: the clock
   // Told the new state whenever the player switches fullscreen.
   std::function<void(bool fullscreen)> fullscreen_switched;
+  // What the window's title says after the game's name (a replay and its speed), asked at
+  // every look at the events; empty for the name alone.
+  std::function<std::string()> title_note;
 };
 
 // Starts SDL; a missing display or sound card is found out here and only reported later.

@@ -11,7 +11,7 @@ constexpr uint16_t kRequestedBufferFrames = 512;  // about 11 ms
 // No callback for this long means the device is gone for good.
 constexpr auto kStallTimeout = std::chrono::milliseconds(500);
 // At the end, the last tone may still be playing; it gets this long to finish.
-constexpr uint32_t kMaxDrainMs = 200;
+constexpr uint32_t kMaxDrain_ms = 200;
 // Silence for this long holds the audio thread: typing goes on with the device running, as
 // it always did, and only a wait for the player's next thought saves the wake-ups.
 constexpr uint64_t kHoldAfterFrames = uint64_t{1000} * kFramesPerMs;
@@ -98,7 +98,7 @@ void SdlSpeaker::Close() {
   if (device_ != 0) {
     if (audible()) {
       const uint64_t left = clock_.FramesUntilHeard(Position());
-      if (left > 0) SDL_Delay(std::min(CeilMs(left), kMaxDrainMs));
+      if (left > 0) SDL_Delay(std::min(CeilMs(left), kMaxDrain_ms));
     }
     SDL_CloseAudioDevice(device_);
     device_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/window_icon.h"
@@ -81,13 +82,11 @@ bool SdlWindow::Open(const char* title_utf8, const WindowConfig& config) {
   largest_ = LargestDisplaySize();
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
-  const bool fit_desktop = config.scale <= 0;
-  int scale = fit_desktop ? WholeScale(usable.w, usable.h)
-                          : std::min(config.scale, WholeScale(largest_.x, largest_.y));
+  OpeningSize size = WindowOpeningSize(config, usable.w, usable.h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(title_utf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, flags);
+  window_ = SDL_CreateWindow(title_utf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, flags);
   if (window_ == nullptr) return false;
   // SDL copies the pixels, so the surface can go at once.
   if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -103,20 +102,39 @@ bool SdlWindow::Open(const char* title_utf8, const WindowConfig& config) {
   x11_.Bind(window_);
   SetTitle(title_);
   SDL_ShowWindow(window_);
-  const bool fit_window = config.scale_mode == ScaleMode::kFit && fit_desktop;
+  const bool fit_window = config.scale_mode == ScaleMode::kFit && config.scale <= 0;
   // The largest picture that fits the desktop, in a window: the largest window.
   if (fit_window && !config.fullscreen) SDL_MaximizeWindow(window_);
   // The usable area still holds the window's frame, whose size is known only once the window
   // is shown.
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (fit_desktop && !fit_window && !config.fullscreen && scale > 1 &&
-      SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-    const int fitting = WholeScale(usable.w - left - right, usable.h - top - bottom);
-    if (fitting < scale) {
-      scale = fitting;
-      SDL_SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (!fit_window && !config.fullscreen &&
+      (x11_.FrameExtents(top, left, bottom, right) ||
+       SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)) {
+    const int room_w = usable.w - left - right, room_h = usable.h - top - bottom;
+    const OpeningSize framed = WindowOpeningSize(config, room_w, room_h);
+    if (framed.width != size.width || framed.height != size.height) {
+      SDL_SetWindowSize(window_, framed.width, framed.height);
     }
+    // Centred in the work area, frame and all: a panel at one edge leaves it off centre. SDL
+    // places the window's inside less the frame it knows of; until an event tells it of the
+    // frame it knows none, and the window manager puts the frame's corner where asked.
+    if (top + left + bottom + right > 0) {
+      int known_top = 0, known_left = 0, known_bottom = 0, known_right = 0;
+      if (SDL_GetWindowBordersSize(window_, &known_top, &known_left, &known_bottom, &known_right) !=
+          0) {
+        known_top = known_left = 0;
+      }
+      SDL_SetWindowPosition(window_,
+                            usable.x + known_left + std::max(0, (room_w - framed.width) / 2),
+                            usable.y + known_top + std::max(0, (room_h - framed.height) / 2));
+    }
+    size = framed;
+  }
+  if (size.cut_from > 0) {
+    std::fprintf(stderr, "kotir: a scale of %d does not fit the desktop's %d x %d; scale %d\n",
+                 size.cut_from, usable.w - left - right, usable.h - top - bottom,
+                 size.width / kScreenWidth);
   }
   // SDL_HINT_FRAMEBUFFER_ACCELERATION is "0" (SdlWindow::SetHints): the window surface is
   // the X server's shared memory, not an OpenGL texture.
@@ -177,6 +195,11 @@ void SdlWindow::SetTitle(const std::string& text_utf8) {
   flush_due_ = true;
   SDL_SetWindowTitle(window_, text_utf8.c_str());
   x11_.SetTitle(text_utf8);
+}
+
+void SdlWindow::Retitle(const std::string& title_utf8) {
+  title_ = title_utf8;
+  if (window_ != nullptr && !title_flashing_) SetTitle(title_);
 }
 
 void SdlWindow::FlashTitle(const std::string& text_utf8, std::chrono::milliseconds duration) {

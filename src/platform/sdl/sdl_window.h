@@ -57,6 +57,8 @@ class SdlWindow {
   // "window surface" when the CPU draws the window, else the SDL renderer's name.
   const char* drawn_by() const;
 
+  // The title from now on; shown at once unless a flashed text is showing.
+  void Retitle(const std::string& title_utf8);
   // Shows `text` as the window's title for a while, then the title again.
   void FlashTitle(const std::string& text_utf8,
                   std::chrono::milliseconds duration = kFlashTitleTime);

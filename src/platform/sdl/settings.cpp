@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/new_file.h"
+#include "platform/printable.h"
 #include "platform/sdl/xdg_dirs.h"
 
 namespace kotir {
@@ -85,7 +86,7 @@ std::string WindowScaleText(const WindowScale& scale) {
       return std::to_string(scale.factor);
     case WindowScale::Kind::kFit:
       return "fit";
-    case WindowScale::Kind::kLargestWhole:
+    case WindowScale::Kind::kAuto:
       break;
   }
   return "auto";
@@ -93,15 +94,16 @@ std::string WindowScaleText(const WindowScale& scale) {
 
 std::string FormatSettings(const Settings& settings) {
   return std::string("# The window of kotir: fullscreen true|false, scale auto|fit|1..") +
-         std::to_string(kMaxWholeScale) + ", mute true|false.\n" +
+         std::to_string(kMaxWholeScale) + ", mute true|false, language ru|en.\n" +
          "fullscreen=" + (settings.fullscreen ? "true" : "false") + "\n" +
          "scale=" + WindowScaleText(settings.scale) + "\n" +
-         "mute=" + (settings.mute ? "true" : "false") + "\n";
+         "mute=" + (settings.mute ? "true" : "false") + "\n" +
+         "language=" + LanguageCode(settings.language) + "\n";
 }
 
 bool ParseSettings(std::string_view text, Settings& settings, std::string& error) {
   Settings parsed;
-  bool seen_fullscreen = false, seen_scale = false, seen_mute = false;
+  bool seen_fullscreen = false, seen_scale = false, seen_mute = false, seen_language = false;
   for (int number = 1; !text.empty(); ++number) {
     const size_t end = text.find('\n');
     const std::string_view line = Trim(text.substr(0, end));
@@ -126,8 +128,11 @@ bool ParseSettings(std::string_view text, Settings& settings, std::string& error
     } else if (key == "mute") {
       seen = &seen_mute;
       good = ParseBool(value, parsed.mute);
+    } else if (key == "language") {
+      seen = &seen_language;
+      good = ParseLanguage(value, parsed.language);
     } else {
-      error = where + "unknown key '" + std::string(key) + "'";
+      error = where + "unknown key '" + Printable(key, kMaxShownChars) + "'";
       return false;
     }
     if (*seen) {
@@ -136,7 +141,7 @@ bool ParseSettings(std::string_view text, Settings& settings, std::string& error
     }
     *seen = true;
     if (!good) {
-      error = where + "bad " + std::string(key) + " '" + std::string(value) + "'";
+      error = where + "bad " + std::string(key) + " '" + Printable(value, kMaxShownChars) + "'";
       return false;
     }
   }
@@ -155,13 +160,14 @@ Settings LoadSettings(const fs::path& config_home, std::string& warning) {
     case ConfigRead::kMissing:
       return settings;
     case ConfigRead::kUnreadable:
-      warning = "cannot read the settings " + file.string() + "; the defaults hold";
+      warning = "cannot read the settings " + Printable(file.string()) + "; the defaults hold";
       return settings;
     case ConfigRead::kRead:
       break;
   }
   if (!ParseSettings(text, settings, error)) {
-    warning = "damaged settings " + file.string() + " (" + error + "); the defaults hold";
+    warning =
+        "damaged settings " + Printable(file.string()) + " (" + error + "); the defaults hold";
   }
   return settings;
 }

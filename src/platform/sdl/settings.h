@@ -1,21 +1,23 @@
-// The window's settings that outlive a run: fullscreen, the scale mode and mute, kept in
-// <XDG config home>/kotir/settings as lines of key=value.
+// The window's settings that outlive a run: fullscreen, the scale mode, mute and the language
+// of the game's texts, kept in <XDG config home>/kotir/settings as lines of key=value.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "platform/language.h"
+
 namespace kotir {
 
 // How the 640 x 480 picture fills the window.
 struct WindowScale {
   enum class Kind {
-    kLargestWhole,  // the largest whole scale that fits the desktop (the default)
-    kWhole,         // `factor` times
-    kFit,           // as large as fits, sharp: a whole prescale, smoothed for the last fraction
+    kAuto,   // as large as fits the desktop well (the default): see ScaleMode::kFill
+    kWhole,  // `factor` times
+    kFit,    // as large as fits, sharp: a whole prescale, smoothed for the last fraction
   };
-  Kind kind = Kind::kLargestWhole;
+  Kind kind = Kind::kAuto;
   int factor = 0;  // kWhole only
   bool operator==(const WindowScale&) const = default;
 };
@@ -30,6 +32,7 @@ struct Settings {
   bool fullscreen = false;
   WindowScale scale;
   bool mute = false;
+  Language language = kDefaultLanguage;
   bool operator==(const Settings&) const = default;
 };
 

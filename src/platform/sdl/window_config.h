@@ -9,13 +9,16 @@ enum class ScaleMode {
   kWhole,
   // The largest picture that fits: a whole multiple, then smoothed for the last fraction.
   kFit,
+  // As kWhole where that fills at least three quarters of what kFit would, else as kFit: as
+  // large as fits, and sharp pixels wherever they are large enough.
+  kFill,
 };
 
 struct WindowConfig {
   bool fullscreen = false;
   ScaleMode scale_mode = ScaleMode::kWhole;
-  // The window's starting size in multiples of 640 x 480; 0 is the largest that fits the
-  // desktop. A multiple larger than the largest display is cut down to fit it.
+  // The window's starting size in multiples of 640 x 480; 0 is as large as fits the desktop in
+  // the scale mode. A multiple larger than the desktop holds is cut down to fit it.
   int scale = 0;
   // Through an SDL renderer even where the video driver has a window surface: the way of
   // drivers without one, for its tests on a driver that has one.

@@ -8,9 +8,11 @@ namespace kotir {
 const char* const kWindowUsage =
     "usage: kotir [options]\n"
     "  -f, --fullscreen      start in fullscreen (F11 or Alt+Enter switch it)\n"
-    "  --scale N|fit|auto    the picture N times (1 to 16), as large as fits, or the largest\n"
-    "                        whole scale that fits (the default)\n"
+    "  --scale N|fit|auto    the picture N times (1 to 16), as large as fits, or as large as\n"
+    "                        fits in whole steps where they fill the screen well (the default)\n"
     "  --mute                no sound\n"
+    "  --lang ru|en          the game's texts in Russian (the original's) or in English;\n"
+    "                        the choice is kept for the next runs\n"
     "  --time HH:MM:SS.CC    the time of day the game reads, which seeds its market\n"
     "                        (default: the clock), to play a market again or share it\n"
     "  --record FILE         write the game's time and keys to FILE, a new file, as it goes\n"
@@ -19,9 +21,10 @@ const char* const kWindowUsage =
     "  --results             the results of the games played, best profit first\n"
     "  -h, --help            this text\n"
     "  --version             the version\n"
-    "Fullscreen, scale and mute are read from $XDG_CONFIG_HOME/kotir/settings (else\n"
-    "~/.config/kotir/settings), where switching fullscreen is kept; an option holds for its\n"
-    "run only. Every game that reaches its results is kept in $XDG_DATA_HOME/kotir/results\n"
+    "Fullscreen, scale, mute and the language are read from $XDG_CONFIG_HOME/kotir/settings\n"
+    "(else ~/.config/kotir/settings), where switching fullscreen and --lang are kept; the\n"
+    "other options hold for their run only. Every game that reaches its results is kept in "
+    "$XDG_DATA_HOME/kotir/results\n"
     "(else ~/.local/share/kotir/results). F12 or PrintScreen saves a screenshot into the kotir "
     "folder of the pictures\n"
     "folder, else into the current folder.\n";
@@ -44,7 +47,8 @@ std::string Shown(const std::string& text) {
 bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& options,
                         std::string& error) {
   options = WindowOptions{};
-  bool seen_scale = false, seen_time = false, seen_record = false, seen_play = false;
+  bool seen_scale = false, seen_time = false, seen_record = false, seen_play = false,
+       seen_lang = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     if (name == "-f" || name == "--fullscreen") {
@@ -81,6 +85,8 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       seen = &seen_record;
     } else if (name == "--play") {
       seen = &seen_play;
+    } else if (name == "--lang") {
+      seen = &seen_lang;
     } else if (name.starts_with("-")) {
       error = "unknown option " + Shown(args[i]);
       return false;
@@ -108,6 +114,13 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
         return false;
       }
       options.scale = scale;
+    } else if (name == "--lang") {
+      Language language = kDefaultLanguage;
+      if (!ParseLanguage(*value, language)) {
+        error = "--lang wants ru or en, not " + Shown(*value);
+        return false;
+      }
+      options.language = language;
     } else if (name == "--record" || name == "--play") {
       if (value->empty()) {
         error = name + " needs a file name";
@@ -135,6 +148,7 @@ Settings SettingsForRun(const Settings& saved, const WindowOptions& options) {
   if (options.fullscreen) run.fullscreen = true;
   if (options.scale) run.scale = *options.scale;
   if (options.mute) run.mute = true;
+  if (options.language) run.language = *options.language;
   return run;
 }
 

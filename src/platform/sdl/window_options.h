@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/language.h"
 #include "platform/sdl/settings.h"
 
 namespace kotir {
@@ -15,6 +16,7 @@ struct WindowOptions {
   std::optional<WindowScale> scale;      // --scale
   bool mute = false;                     // --mute
   std::optional<TimeOfDay> time_of_day;  // --time; none: the clock
+  std::optional<Language> language;      // --lang; none: the saved one
   std::string record_path;               // --record: the recording to make
   std::string play_path;                 // --play: the recording to replay
   bool results = false;                  // --results: print the results table
@@ -31,6 +33,8 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
                         std::string& error);
 
 // The settings of this run: the saved ones, except where the command line says otherwise.
+// (A recording's own language, which its replay keeps unless --lang says otherwise, is the
+// program's to apply.)
 Settings SettingsForRun(const Settings& saved, const WindowOptions& options);
 
 }  // namespace kotir

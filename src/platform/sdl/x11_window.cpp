@@ -114,6 +114,7 @@ void X11Window::Bind(SDL_Window* window) {
   compound_text_ = XInternAtom(display, "COMPOUND_TEXT", False);
   utf8_string_ = XInternAtom(display, "UTF8_STRING", False);
   net_wm_icon_name_ = XInternAtom(display, "_NET_WM_ICON_NAME", False);
+  net_frame_extents_ = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
 }
 
 void X11Window::Unbind() {
@@ -136,6 +137,29 @@ void X11Window::SetTitle(std::string_view utf8) {
   XFlush(display);
 }
 
+bool X11Window::FrameExtents(int& top, int& left, int& bottom, int& right) const {
+  if (display_ == nullptr) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(static_cast<Display*>(display_), window_, net_frame_extents_, 0, 4, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) != Success) {
+    return false;
+  }
+  const bool found = type == XA_CARDINAL && format == 32 && count == 4;
+  if (found) {
+    // Format 32 arrives as longs: left, right, top, bottom.
+    const auto* extents = reinterpret_cast<const long*>(data);
+    left = static_cast<int>(extents[0]);
+    right = static_cast<int>(extents[1]);
+    top = static_cast<int>(extents[2]);
+    bottom = static_cast<int>(extents[3]);
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
 bool X11Window::WaitInput(uint32_t timeout_ms, bool flush) {
   if (display_ == nullptr) return true;
   auto* display = static_cast<Display*>(display_);
@@ -153,6 +177,7 @@ bool X11Window::WaitInput(uint32_t timeout_ms, bool flush) {
 void X11Window::Bind(SDL_Window*) {}
 void X11Window::Unbind() {}
 void X11Window::SetTitle(std::string_view) {}
+bool X11Window::FrameExtents(int&, int&, int&, int&) const { return false; }
 bool X11Window::WaitInput(uint32_t, bool) { return true; }
 
 #endif

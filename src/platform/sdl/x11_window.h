@@ -27,6 +27,10 @@ class X11Window {
   // _NET_WM_NAME itself, and WM_NAME garbled: UTF-8 bytes typed as Latin-1).
   void SetTitle(std::string_view utf8);
 
+  // The window manager's frame around the window (_NET_FRAME_EXTENTS), once it has framed it;
+  // false without one. SDL 2.26 learns of the frame only later, from an event.
+  bool FrameExtents(int& top, int& left, int& bottom, int& right) const;
+
   // Sleeps until the display has input for SDL, a signal arrives or timeout_ms pass; true
   // unless the time ran out with nothing to read. `flush` sends requests still buffered
   // first (Xlib's flush also reads the connection, so it is left out when nothing was asked).
@@ -36,6 +40,7 @@ class X11Window {
   void* display_ = nullptr;  // Display*, kept out of this header with the rest of Xlib
   unsigned long window_ = 0;
   unsigned long compound_text_ = 0, utf8_string_ = 0, net_wm_icon_name_ = 0;
+  unsigned long net_frame_extents_ = 0;
 };
 
 }  // namespace kotir

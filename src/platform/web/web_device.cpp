@@ -7,13 +7,17 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "platform/bios_keys.h"
+#include "platform/changed_rect.h"
 #include "platform/graphics.h"
+#include "platform/key_polls.h"
 #include "platform/surface.h"
 #include "platform/terminal.h"
 #include "platform/web/web_page.h"
@@ -23,19 +27,20 @@ namespace kotir {
 
 namespace {
 
-// The game's key loop polls as fast as it can and moves its ticker by the count of polls, so
-// the polls are paced as in the window: this many in a row return at once, then the device
-// gives the browser its turn until the polls are due again (a key ends the wait at once).
+// The key polls between two turns of the browser (see KeyPolls), which paints and takes keys
+// only in its turns: some 18 ms of polls.
 constexpr uint64_t kPollsPerLook = 2048;
-constexpr double kPollPeriod_ms = 0.009;
-// Behind the pace by more than this (the game was drawing or sounding), it starts afresh
-// rather than rushing to catch up.
-constexpr double kPaceSlack_ms = 40;
 constexpr uint64_t kPollsPerMark = 20000;
 // A key wait with a tone to keep rendering looks again this often; with none it sleeps until
 // a key comes.
-constexpr uint32_t kBusyLookMs = 10;
-constexpr uint32_t kIdleLookMs = 60'000;
+constexpr uint32_t kBusyLook_ms = 10;
+constexpr uint32_t kIdleLook_ms = 60'000;
+
+// The page's clock, in milliseconds since the page opened.
+KeyPolls::Time Now() {
+  return std::chrono::duration_cast<KeyPolls::Time>(
+      std::chrono::duration<double, std::milli>(emscripten_get_now()));
+}
 
 // KeyboardEvent.key holds a printable key's character, and a name for every other key.
 bool IsOneCharacter(std::string_view utf8) {
@@ -75,24 +80,20 @@ class WebDevice final : public Device {
   // One turn of the browser: at most wait_ms, less when a key comes.
   void Look(uint32_t wait_ms);
   void ShowIfChanged();
-  void Deliver(KeyQueue& keys);
+  // What differs from the picture the page was last given, which is then this one.
+  PixelRect TakeChangedRect(bool graphics);
 
   const Surface* surface_ = nullptr;
   VideoMode mode_ = VideoMode::Text;
   bool shown_graphics_ = false;
   uint64_t shown_version_ = 0;
   bool shown_once_ = false;
+  std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> shown_pixels_{};
+  std::array<Rgb, 16> shown_palette_{};
 
   WebSpeaker speaker_;
 
-  std::vector<KeyEvent> arrived_keys_;
-  bool break_arrived_ = false;  // not yet handed to the queue
-  bool break_seen_ = false;     // ever: delays end at once from then on
-
-  uint64_t keys_delivered_ = 0;
-  uint64_t polls_ = 0;
-  uint64_t pace_first_poll_ = 0;
-  double pace_start_ms_ = 0;
+  KeyPolls key_polls_{kPollsPerLook};
 };
 
 WebDevice::WebDevice() {
@@ -121,23 +122,25 @@ bool WebDevice::KeyDown(const EmscriptenKeyboardEvent& event) {
     return true;
   }
   const BiosPress press = TranslatePress(usage, mods);
-  const size_t before = arrived_keys_.size();
+  std::vector<KeyEvent>& arrived = key_polls_.arrived();
+  const size_t before = arrived.size();
+  bool used = false;
   switch (press.kind) {
     case BiosPress::Kind::kModifier:
       return false;
     case BiosPress::Kind::kBreak:
-      break_arrived_ = true;
-      break_seen_ = true;
+      key_polls_.Break();
+      used = true;
       break;
     case BiosPress::Kind::kKeys:
-      arrived_keys_.insert(arrived_keys_.end(), press.keys.begin(), press.keys.end());
+      arrived.insert(arrived.end(), press.keys.begin(), press.keys.end());
       break;
     case BiosPress::Kind::kText:
       // The key's character on the player's layout; names such as "F12" or "Dead" type none.
-      if (IsOneCharacter(event.key)) AppendTextKeys(event.key, press.text_scan, arrived_keys_);
+      if (IsOneCharacter(event.key)) AppendTextKeys(event.key, press.text_scan, arrived);
       break;
   }
-  const bool used = break_arrived_ || arrived_keys_.size() > before;
+  used = used || arrived.size() > before;
   if (used) kotir_web_wake();
   return used;
 }
@@ -146,7 +149,7 @@ void WebDevice::Look(uint32_t wait_ms) {
   speaker_.Pump();
   ShowIfChanged();
   // Keys already here are the program's to take first; otherwise a turn, however short.
-  if (arrived_keys_.empty() && !break_arrived_) kotir_web_wait(wait_ms);
+  if (!key_polls_.waiting()) kotir_web_wait(wait_ms);
   speaker_.Pump();
 }
 
@@ -154,54 +157,58 @@ void WebDevice::ShowIfChanged() {
   const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
   const uint64_t version = graphics ? surface_->version() : 0;
   if (shown_once_ && graphics == shown_graphics_ && version == shown_version_) return;
+  const PixelRect changed = TakeChangedRect(graphics);
   shown_once_ = true;
   shown_graphics_ = graphics;
   shown_version_ = version;
   const uint8_t* pixels = surface_ != nullptr ? surface_->pixels() : nullptr;
   const uint8_t* palette = surface_ != nullptr ? &surface_->palette().front().r : nullptr;
-  kotir_web_show_picture(pixels, palette, graphics ? 1 : 0, static_cast<double>(polls_),
-                         static_cast<double>(keys_delivered_));
+  kotir_web_show_picture(pixels, palette, graphics ? 1 : 0, changed.x, changed.y, changed.w,
+                         changed.h, static_cast<double>(key_polls_.polls()),
+                         static_cast<double>(key_polls_.keys_handed()));
 }
 
-void WebDevice::Deliver(KeyQueue& keys) {
-  keys_delivered_ += arrived_keys_.size();
-  for (const KeyEvent& key : arrived_keys_) keys.Push(key);
-  arrived_keys_.clear();
-  if (break_arrived_) keys.RequestBreak();
-  break_arrived_ = false;
+PixelRect WebDevice::TakeChangedRect(bool graphics) {
+  constexpr PixelRect kWhole{0, 0, kScreenWidth, kScreenHeight};
+  if (!graphics) return kWhole;
+  const uint8_t* pixels = surface_->pixels();
+  // A new palette or a switch of mode changes every pixel on the canvas.
+  const bool whole = !shown_once_ || !shown_graphics_ || surface_->palette() != shown_palette_;
+  const PixelRect changed = whole ? kWhole : ChangedRect(shown_pixels_.data(), pixels);
+  const auto first = static_cast<size_t>(changed.y) * kScreenWidth;
+  std::copy(pixels + first, pixels + first + static_cast<size_t>(changed.h) * kScreenWidth,
+            shown_pixels_.begin() + static_cast<ptrdiff_t>(first));
+  shown_palette_ = surface_->palette();
+  return changed;
 }
 
 void WebDevice::PollKeys(KeyQueue& keys) {
-  ++polls_;
-  if (polls_ % kPollsPerMark == 0) kotir_web_poll_mark(static_cast<double>(polls_));
-  Deliver(keys);
-  if (polls_ % kPollsPerLook != 0) return;
+  const bool look = key_polls_.Poll(keys);
+  const uint64_t polls = key_polls_.polls();
+  if (polls % kPollsPerMark == 0) kotir_web_poll_mark(static_cast<double>(polls));
+  if (!look) return;
 
-  const double now_ms = emscripten_get_now();
-  const double due_ms =
-      pace_start_ms_ + static_cast<double>(polls_ - pace_first_poll_) * kPollPeriod_ms;
-  if (now_ms > due_ms + kPaceSlack_ms) {
-    pace_start_ms_ = now_ms;
-    pace_first_poll_ = polls_;
-  }
-  // The browser paints and takes keys only in its turns.
-  Look(static_cast<uint32_t>(std::lround(std::max(due_ms - now_ms, 0.0))));
-  Deliver(keys);
+  const KeyPolls::Time now = Now();
+  const KeyPolls::Time due = key_polls_.Look(now);
+  Look(static_cast<uint32_t>(
+      std::chrono::round<std::chrono::milliseconds>(std::max(due - now, KeyPolls::Time{}))
+          .count()));
+  key_polls_.Deliver(keys);
 }
 
 void WebDevice::WaitKeys(KeyQueue& keys) {
   for (;;) {
-    Deliver(keys);
+    key_polls_.Deliver(keys);
     if (keys.HasByte() || keys.break_requested()) return;
-    Look(speaker_.Busy() ? kBusyLookMs : kIdleLookMs);
+    Look(speaker_.Busy() ? kBusyLook_ms : kIdleLook_ms);
   }
 }
 
 void WebDevice::Delay(uint32_t delay_ms) {
-  if (break_seen_) return;
+  if (key_polls_.break_seen()) return;
   speaker_.StartDelay(delay_ms);
   // Keys pressed meanwhile wait for the next key poll, as on the PC.
-  while (!break_seen_ && !speaker_.DelayOver()) {
+  while (!key_polls_.break_seen() && !speaker_.DelayOver()) {
     ShowIfChanged();
     kotir_web_wait(speaker_.SleepMs());
   }

@@ -4,7 +4,9 @@
 mergeInto(LibraryManager.library, {
   $kotirWeb: {
     wake: null,
-    picture: null,       // {pixels, palette, graphics, polls} as last shown by the program
+    picture: null,       // {pixels, palette, graphics, polls, keys} as last shown by the program
+    // The part of the picture changed since the last paint: x1, y1 inclusive, x2, y2 exclusive.
+    dirty: null,
     framePending: false,
     image: null,
     // A zero wait must still let the browser run, but a zero timer is clamped to 4 ms once
@@ -15,7 +17,14 @@ mergeInto(LibraryManager.library, {
       kotirWeb.framePending = false;
       var p = kotirWeb.picture;
       var page = Module.kotirPage;
-      var ctx = page.context;
+      var d = kotirWeb.dirty;
+      kotirWeb.dirty = null;
+      if (d) kotirWeb.convert(p, page.context, d[0], d[1], d[2] - d[0], d[3] - d[1]);
+      page.painted(p.polls, p.keys, p.graphics);
+    },
+    // Only the changed part is converted and put, so that a step of the ticker costs the
+    // ticker's box and not the screen.
+    convert: function(p, ctx, x, y, w, h) {
       if (!kotirWeb.image) kotirWeb.image = ctx.createImageData(640, 480);
       var image = kotirWeb.image;
       var out = new Uint32Array(image.data.buffer);
@@ -25,14 +34,16 @@ mergeInto(LibraryManager.library, {
           var rgb = p.palette + 3 * i;
           lut[i] = 0xff000000 | (HEAPU8[rgb + 2] << 16) | (HEAPU8[rgb + 1] << 8) | HEAPU8[rgb];
         }
-        var pixels = HEAPU8.subarray(p.pixels, p.pixels + 640 * 480);
-        for (var j = 0; j < 640 * 480; j++) out[j] = lut[pixels[j] & 15];
+        for (var row = y; row < y + h; row++) {
+          var from = p.pixels + row * 640 + x;
+          for (var j = row * 640 + x, end = j + w; j < end; j++) out[j] = lut[HEAPU8[from++] & 15];
+        }
       } else {
         // Text mode shows no picture; the text panel holds the console.
         out.fill(0xff000000);
       }
-      ctx.putImageData(image, 0, 0);
-      page.painted(p.polls, p.keys, p.graphics);
+      ctx.putImageData(image, 0, 0, x, y, w, h);
+      if (Module.kotirPage.presented) Module.kotirPage.presented(x, y, w, h);
     },
   },
 
@@ -69,9 +80,15 @@ mergeInto(LibraryManager.library, {
   },
 
   kotir_web_show_picture__deps: ['$kotirWeb'],
-  kotir_web_show_picture: function(pixels, palette, graphics, polls, keys) {
+  kotir_web_show_picture: function(pixels, palette, graphics, x, y, w, h, polls, keys) {
     kotirWeb.picture =
         {pixels: pixels, palette: palette, graphics: graphics, polls: polls, keys: keys};
+    if (w > 0 && h > 0) {
+      var d = kotirWeb.dirty;
+      kotirWeb.dirty = d ? [Math.min(d[0], x), Math.min(d[1], y), Math.max(d[2], x + w),
+                            Math.max(d[3], y + h)]
+                         : [x, y, x + w, y + h];
+    }
     if (!kotirWeb.framePending) {
       kotirWeb.framePending = true;
       requestAnimationFrame(kotirWeb.paint);
@@ -93,6 +110,13 @@ mergeInto(LibraryManager.library, {
     // The picture's memory goes with the program: the last one is shown now.
     kotirWeb.paint();
     Module.kotirPage.finished(exit_code);
+  },
+
+  kotir_web_game_result: function(market, days_played, balance, profit) {
+    var m = market >> 2;
+    Module.kotirPage.gameResult({hour: HEAP32[m], minute: HEAP32[m + 1], second: HEAP32[m + 2],
+                                 hundredths: HEAP32[m + 3], days: days_played,
+                                 balance: balance, profit: profit});
   },
 
   kotir_web_time_of_day: function(fields) {

@@ -12,12 +12,12 @@ void kotir_web_wait(uint32_t timeout_ms);
 // Ends the running wait as soon as the browser is done with the event being handled.
 void kotir_web_wake();
 
-// The picture changed: the page shows it at its next animation frame, reading the 640 x 480
-// colour numbers and the 16 RGB palette entries where they are then. `polls` (key polls so far)
-// and `keys` (keys handed to the game so far) say what the picture shows, for the tests and the
-// benchmark.
-void kotir_web_show_picture(const uint8_t* pixels, const uint8_t* palette_rgb, int graphics,
-                            double polls, double keys);
+// The picture changed within x, y, w, h (picture pixels; w 0 when no pixel did): the page
+// shows it at its next animation frame, reading the 640 x 480 colour numbers and the 16 RGB
+// palette entries where they are then. `polls` (key polls so far) and `keys` (keys handed to
+// the game so far) say what the picture shows, for the tests and the benchmark.
+void kotir_web_show_picture(const uint8_t* pixels, const uint8_t* palette_rgb, int graphics, int x,
+                            int y, int w, int h, double polls, double keys);
 // Every 20000th key poll, for the benchmark.
 void kotir_web_poll_mark(double polls);
 
@@ -26,6 +26,9 @@ void kotir_web_clear_text();
 void kotir_web_toggle_fullscreen();
 // The program has ended with this code.
 void kotir_web_finish(int exit_code);
+// A game reached its results: the time of day its market was drawn from (hour, minute,
+// second, hundredths), the days played, the cash (a debt below 0) and the profit.
+void kotir_web_game_result(const int* market, int days_played, double balance, double profit);
 
 // The time of day the page was asked for (hour, minute, second, hundredths); 0 when none.
 int kotir_web_time_of_day(int* fields);

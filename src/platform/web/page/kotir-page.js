@@ -1,5 +1,6 @@
-// The page around the program: the start gesture, the canvas's scaling and fullscreen, the
-// text panel, the audio output, the end of the program, and the page's settings.
+// The page around the program: the start gesture, fullscreen, the text panel, the audio
+// output, the end of the program, and the page's settings. The layout, the on-screen keys,
+// the help and the page's words have files of their own.
 'use strict';
 
 (function () {
@@ -39,19 +40,28 @@
   if (params.has('time') && !timeOfDay) {
     writeText('time=' + params.get('time') + ': not HH:MM:SS.CC; the clock of the day is used\n');
   }
-
-  // Whole multiples of the picture in device pixels, so that every pixel stays square and sharp.
-  function fit() {
-    const dpr = window.devicePixelRatio || 1;
-    const other = (panel.hidden ? 0 : panel.offsetHeight) +
-        (document.fullscreenElement ? 0 : document.getElementById('bar').offsetHeight) + 16;
-    const fitScale = Math.min(innerWidth * dpr / 640, (innerHeight - other) * dpr / 480);
-    const scale = fitScale >= 1 ? Math.floor(fitScale) : Math.max(fitScale, 0.25);
-    canvas.style.width = (640 * scale / dpr) + 'px';
-    canvas.style.height = (480 * scale / dpr) + 'px';
+  const language = window.kotirLanguage;
+  if (language.badAddress !== null) {
+    writeText('lang=' + language.badAddress + ': not ru or en; ' + language.current + ' is used\n');
   }
-  addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  // The start overlay's buttons show the language a key would start the game in.
+  const languageButtons = Array.from(document.querySelectorAll('#languages [data-lang]'));
+  function showLanguage() {
+    for (const button of languageButtons) {
+      button.setAttribute('aria-pressed', String(button.dataset.lang === language.current));
+    }
+  }
+  showLanguage();
+  language.onChange(showLanguage);
+  function pageLanguage() {
+    const one = language.remembered ? language.current : null;
+    kotirTexts.apply(one ? [one] : ['ru', 'en']);
+    KotirRecordings.language = one;
+  }
+  pageLanguage();
+  language.onChange(pageLanguage);
+
+  function fit() { kotirLayout.fit(); }
   fit();
 
   function toggleFullscreen() {
@@ -71,12 +81,10 @@
   // file in the program's memory as it stands, so a game cut short still gives its keys.
   const recordingPath = '/kotir.rec';
   const playPath = '/play.rec';
-  // ?play=URL: a recording to replay, fetched by the browser under its own rules of origin,
-  // always into the one file the program is told of, and checked whole by the program.
-  const playUrl = params.get('play');
-  const recording = playUrl
-    ? fetch(playUrl).then((r) => (r.ok ? r.arrayBuffer() : null), () => null)
-    : Promise.resolve(null);
+  // A recording to replay (recordings.js: ?play=, a Share link, a file opened here), always
+  // written into the one file the program is told of, and checked whole by the program.
+  const recording = KotirRecordings.source();
+  let replaying = false;
   const downloads = Array.from(document.querySelectorAll('.download'));
   function recordingName() {
     const t = new Date();
@@ -105,6 +113,13 @@
     // The game's keys never press the button.
     button.addEventListener('keydown', (e) => e.preventDefault());
   }
+  KotirRecordings.recording = () => {
+    try {
+      return Module.FS.readFile(recordingPath);
+    } catch (err) {
+      return null;
+    }
+  };
   window.kotirRecording = () => {
     try {
       return new TextDecoder().decode(Module.FS.readFile(recordingPath));
@@ -139,7 +154,7 @@
     };
     let ready;
     if (worklets && ctx.audioWorklet && window.AudioWorkletNode) {
-      ready = ctx.audioWorklet.addModule('speaker-worklet.js').then(() => {
+      ready = ctx.audioWorklet.addModule(KotirSite.url('speaker-worklet.js')).then(() => {
         const node = new AudioWorkletNode(ctx, 'kotir-speaker',
             { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
         node.port.onmessage = (e) => {
@@ -213,22 +228,32 @@
     return Promise.race([settled, timeout]).then((ok) => (ok ? audio : null), () => null);
   }
 
-  // The title picture, written into the program's current directory before it starts; without
-  // it the program reports what the picture kit says, as it always did.
-  const picture = fetch('Kotir.PCX').then((r) => (r.ok ? r.arrayBuffer() : null), () => null);
+  // The title picture of each language, fetched when first needed and written into the
+  // program's current directory before it starts; without it the program reports what the
+  // picture kit says, as it always did.
+  const pictureFiles = { ru: 'Kotir.PCX', en: 'Kotir-en.PCX' };
+  const pictures = {};
+  function picture(code) {
+    if (!pictures[code]) {
+      pictures[code] = fetch(KotirSite.url(pictureFiles[code])).then(
+          (r) => (r.ok ? r.arrayBuffer() : null), () => null);
+    }
+    return pictures[code];
+  }
   let runtimeReady;
   const runtime = new Promise((resolve) => { runtimeReady = resolve; });
 
   const page = {
     context: canvas.getContext('2d', { alpha: false }),
     timeOfDay: timeOfDay,
-    // The language of the program's messages: 'ru' or 'en' (?lang=ru; English by default).
-    language: params.get('lang') === 'ru' ? 'ru' : 'en',
+    // The program's messages are in the page's language.
+    get language() { return language.current; },
     get numLock() { return numLock; },
     audio: null,
     writeText: writeText,
     clearText() { panel.textContent = ''; panel.hidden = true; fit(); },
     toggleFullscreen: toggleFullscreen,
+    presented: kotirLayout.presented,
     painted(polls, keys, graphics) {
       root.dataset.polls = String(polls);
       root.dataset.keys = String(keys);
@@ -238,62 +263,111 @@
       if (bench) stats.paints.push([now, keys]);
     },
     pollMark(polls) { if (bench) stats.pollMarks.push([polls, performance.now()]); },
+    gameResult(result) { KotirRecordings.keepResult(result); },
     finished(code) {
       root.dataset.exit = String(code);
+      if (KotirRecordings.finished(code, replaying)) return;
       setState('ended');
-      document.getElementById('exit-code').textContent = '(' + code + ')';
+      document.getElementById('ended-how').textContent = kotirTexts.ended(code);
       ended.hidden = false;
     },
   };
 
+  // A program that dies (out of memory, a fault) ends the page with its message: nothing may
+  // stay "running" over a dead canvas, nor a tone go on sounding.
+  KotirRecordings.onFault = () => {
+    if (page.audio) page.audio.ctx.close().catch(() => {});
+  };
+  addEventListener('error', (e) => {
+    if (e.target && e.target.tagName === 'SCRIPT') {
+      KotirRecordings.fault('notLoaded', e.target.src);
+    } else if (e.error instanceof WebAssembly.RuntimeError) {
+      KotirRecordings.fault('stopped', e.error.message);
+    }
+  }, true);
+  addEventListener('unhandledrejection', (e) => {
+    if (e.reason instanceof WebAssembly.RuntimeError) {
+      KotirRecordings.fault('stopped', e.reason.message);
+    }
+  });
+
   window.Module = {
     kotirPage: page,
+    locateFile: (file, prefix) => prefix + KotirSite.url(file),
+    onAbort(what) { KotirRecordings.fault('stopped', 'Aborted(' + what + ')'); },
     onRuntimeInitialized() { runtimeReady(); },
     print(text) { writeText(text + '\n'); },
     printErr(text) { console.warn(text); },
   };
 
-  Promise.all([runtime, picture]).then(() => {
+  Promise.all([runtime, picture(language.current), recording]).then(() => {
+    if (root.dataset.state !== 'loading') return;
     stats.ready = performance.now();
     loading.hidden = true;
     setState('ready');
   });
 
   let started = false;
-  function start(e) {
-    if (started) return;
-    // The start gesture is the page's: it reaches neither the game nor the browser.
-    started = true;
+  // The page's own controls (the bar, the help, recordings.js's panels) are no start gesture.
+  function ownControl(e) {
+    return e.target instanceof Element && e.target.closest('#bar, #help, .page-control') !== null;
+  }
+  // Sound may start only in a gesture the browser counts as one: a key, a mouse press, or the
+  // end of a touch (not its start). The touch's start is held back from the keys meanwhile.
+  function gesture(e) {
+    if (started || ownControl(e)) return;
+    const mouse = e.type === 'keydown' || (e.type === 'pointerdown' && e.pointerType === 'mouse');
+    const ending = e.type === 'touchend' || (e.type === 'pointerup' && e.pointerType === 'pen');
     e.preventDefault();
     e.stopImmediatePropagation();
+    if (mouse || ending) start(e);
+  }
+  const gestures = ['keydown', 'pointerdown', 'pointerup', 'touchstart', 'touchend'];
+  function start(e) {
+    // The start gesture is the page's: it reaches neither the game nor the browser.
+    started = true;
     stats.started = performance.now();
+    // A language button starts the game in its language; any other key or click in the one
+    // shown.
+    const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
+    if (button) language.choose(button.dataset.lang);
+    const code = language.current;
+    // A recording replays in its own language unless the player chose: then both pictures.
+    const replays = root.dataset.source !== undefined;
+    const codes = replays && !language.chosen ? Object.keys(pictureFiles) : [code];
+    const languageArgs = replays && !language.chosen ? [] : ['--lang', code];
     const audio = openAudio();
-    Promise.all([runtime, picture, audio, recording]).then(([, bytes, opened, played]) => {
+    const titles = Promise.all(codes.map(picture));
+    Promise.all([runtime, titles, audio, recording]).then(([, bytes, opened, played]) => {
       page.audio = opened;
       root.dataset.audio = opened ? opened.kind : 'none';
-      if (bytes) Module.FS.writeFile('Kotir.PCX', new Uint8Array(bytes));
+      if (root.dataset.state === 'ended') {
+        if (opened) opened.ctx.close().catch(() => {});
+        return;
+      }
+      codes.forEach((c, i) => {
+        if (bytes[i]) Module.FS.writeFile(pictureFiles[c], new Uint8Array(bytes[i]));
+      });
       prompt.hidden = true;
       setState('running');
-      removeEventListener('keydown', start, true);
-      removeEventListener('pointerdown', start, true);
-      if (playUrl && !played) {
-        writeText('play=' + playUrl + ': the recording could not be fetched\n');
-        page.finished(2);
-      } else if (playUrl) {
-        Module.FS.writeFile(playPath, new Uint8Array(played));
-        Module.callMain(['--play', playPath]);
+      for (const type of gestures) removeEventListener(type, gesture, { capture: true });
+      if (played) {
+        replaying = true;
+        Module.FS.writeFile(playPath, played.bytes);
+        Module.callMain(['--play', playPath].concat(languageArgs));
       } else {
         for (const button of downloads) button.hidden = false;
-        Module.callMain(['--record', recordingPath]);
+        Module.callMain(['--record', recordingPath].concat(languageArgs));
       }
     });
   }
-  addEventListener('keydown', start, true);
-  addEventListener('pointerdown', start, true);
+  for (const type of gestures) addEventListener(type, gesture, { capture: true, passive: false });
 
+  KotirSite.checkBuild();
   if ('serviceWorker' in navigator && window.isSecureContext) {
     addEventListener('load', () => {
-      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+      navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' })
+        .catch(() => {});
     });
   }
 })();

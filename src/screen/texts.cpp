@@ -1,0 +1,126 @@
+// The two text sets. The Russian texts are the original's, byte for byte once in CP866; the
+// English ones are written to the same room: each draws inside the cells its Russian text
+// fills, a number after a label keeps its cell, and the help line keeps its length, since the
+// ticker's window moves by characters and the window is game state.
+#include "screen/texts.h"
+
+#include <iterator>
+#include <string_view>
+
+#include "platform/cp866.h"
+
+namespace kotir {
+
+namespace {
+
+struct Entry {
+  TextId id;
+  std::string_view russian, english;
+};
+
+// The original's console lines were English already; they stay as they were in both sets.
+constexpr Entry kEntries[] = {
+    {TextId::kTitlePicture, "Kotir.PCX", "Kotir-en.PCX"},
+    {TextId::kTitleSubtitle, "БИРЖЕВАЯ ИГРА", "STOCK EXCHANGE GAME"},
+    {TextId::kTitlePrompt, "Нажмите любую клавишу", "Press any key"},
+    {TextId::kPcxSetDisplayError, "pcxSetDisplay error: ", "pcxSetDisplay error: "},
+    {TextId::kPcxSetModeError, "pcxSetMode error: ", "pcxSetMode error: "},
+    {TextId::kPcxGetFilePaletteError, "pcxGetFilePalette error: ", "pcxGetFilePalette error: "},
+    {TextId::kPcxSetDisplayPaletteError,
+     "pcxSetDisplayPalette error: ", "pcxSetDisplayPalette error: "},
+    {TextId::kPcxFileDisplayError, "pcxFileDisplay error: ", "pcxFileDisplay error: "},
+    {TextId::kGraphicsError, "Graphics error: ", "Graphics error: "},
+    {TextId::kDriverPathPrompt, "Enter full path to BGI driver or type <Ctrl-Break> to quit:",
+     "Enter full path to BGI driver or type <Ctrl-Break> to quit:"},
+    {TextId::kDayCaption1, "Текущий", "Current"},
+    {TextId::kDayCaption2, " День", "  Day"},
+    {TextId::kCashCaption1, "Текущий", "Current"},
+    {TextId::kCashCaption2, "Остаток", " Cash"},
+    {TextId::kDebtCaption1, "Текущий", "Current"},
+    {TextId::kDebtCaption2, " Долг", " Debt"},
+    {TextId::kProfitCaption1, "Текущая", "Current"},
+    {TextId::kProfitCaption2, "Прибыль", " Profit"},
+    {TextId::kBuyLabel, " ПОКУПАЕМ:", "      BUY:"},
+    {TextId::kSellLabel, "  ПРОДАЕМ:", "     SELL:"},
+    {TextId::kQuantityLabel, "количество ->", "    shares ->"},
+    {TextId::kSumLabel, "  на сумму", "    worth"},
+    {TextId::kTotalHeading, "ИТОГО", "TOTAL"},
+    {TextId::kPriceHeading, " ЦЕНА", "PRICE"},
+    {TextId::kBidLabel, "закупки", "sell at"},
+    {TextId::kAskLabel, "продажи", "buy at"},
+    {TextId::kHoldingLabel, "ИХ У ВАС", "YOU HOLD"},
+    {TextId::kChartDayAxis1, "Текущий", "Current"},
+    {TextId::kChartDayAxis2, " День", "  Day"},
+    {TextId::kChartCaption, "Стоимостные характеристики по отношению к начальной сумме",
+     "    Money figures as a percentage of the initial sum"},
+    {TextId::kLegendCosts, "ЗАТРАТЫ", "BOUGHT"},
+    {TextId::kLegendReceipts1, "ПОСТУП-", "SOLD"},
+    {TextId::kLegendReceipts2, "ЛЕНИЯ", ""},
+    {TextId::kLegendProfit, "ПРИБЫЛЬ", "PROFIT"},
+    {TextId::kHelpText,
+     "Клавишами управления курсором, \"Enter\", \"Tab\" пытайтесь подобрать оптимальный "
+     "вариант.       Клавишей \"F2\" окончательный ввод.       \"F10\"-конец игры",
+     "With the cursor keys, \"Enter\" and \"Tab\" try to find your best orders.       Key "
+     "\"F2\" enters them for good and ends the day.       \"F10\" ends the game"},
+    // The H and the N are Latin letters in the original text.
+    {TextId::kOversellWarning, "     Hельзя продать больше, чем есть ! Акция N ",
+     "       Cannot sell more than you hold! Company "},
+    {TextId::kResultsTitle, "РЕЗУЛЬТАТЫ ИГРЫ", " FINAL RESULTS"},
+    {TextId::kDaysLabel, "Количество дней    ", "Days played        "},
+    {TextId::kInitialSumLabel, "Начальная сумма    ", "Initial sum        "},
+    {TextId::kCashLabel, "Наличность         ", "Cash               "},
+    {TextId::kDebtLabel, "ДОЛГ  !!!          ", "DEBT  !!!          "},
+    {TextId::kBankruptLabel, "БАНКРОТ !    Долг  ", "BANKRUPT !   Debt  "},
+    {TextId::kProfitLabel, "Прибыль            ", "Profit             "},
+    {TextId::kCreditLine, " Kotir port team (c) 2026 ", " Kotir port team (c) 2026 "},
+};
+static_assert(std::size(kEntries) == kTextCount, "one entry for every text");
+
+constexpr bool InOrder() {
+  for (size_t i = 0; i < std::size(kEntries); ++i) {
+    if (static_cast<size_t>(kEntries[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(InOrder(), "the entries in the order of TextId");
+
+TextSet MakeSet(Language language) {
+  TextSet set;
+  for (const Entry& entry : kEntries) {
+    set[static_cast<size_t>(entry.id)] =
+        Cp866(language == Language::kEnglish ? entry.english : entry.russian);
+  }
+  return set;
+}
+
+// Built at first use, so that no other file's start-up order matters.
+TextSet& RunTexts() {
+  static TextSet texts = TextsOf(kDefaultLanguage);
+  return texts;
+}
+Language run_language = kDefaultLanguage;
+
+}  // namespace
+
+const TextSet& TextsOf(Language language) {
+  static const TextSet russian = MakeSet(Language::kRussian);
+  static const TextSet english = MakeSet(Language::kEnglish);
+  return language == Language::kEnglish ? english : russian;
+}
+
+const std::string& TextIn(Language language, TextId id) {
+  return TextsOf(language)[static_cast<size_t>(id)];
+}
+
+void UseLanguage(Language language) {
+  run_language = language;
+  RunTexts() = TextsOf(language);
+}
+
+Language CurrentLanguage() { return run_language; }
+
+const std::string& Text(TextId id) { return RunTexts()[static_cast<size_t>(id)]; }
+
+void UseTextSet(const TextSet& texts) { RunTexts() = texts; }
+
+}  // namespace kotir

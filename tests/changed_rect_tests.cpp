@@ -1,0 +1,50 @@
+// What a device sends on after a change: the bounds of the changed pixels, and the union of
+// changes that wait for the same frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+
+#include "platform/changed_rect.h"
+#include "platform/surface.h"
+
+namespace kotir {
+namespace {
+
+using Picture = std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight>;
+
+TEST(ChangedRect, BoundsEveryChangedPixelAndNothingMore) {
+  Picture before{}, after{};
+  EXPECT_EQ(ChangedRect(before.data(), after.data()), PixelRect{});
+
+  std::mt19937 rng(11);
+  for (int round = 0; round < 50; ++round) {
+    after = before;
+    int x1 = kScreenWidth, y1 = kScreenHeight, x2 = -1, y2 = -1;
+    const int count = 1 + static_cast<int>(rng() % 5);
+    for (int i = 0; i < count; ++i) {
+      // The corners too, where a scan that stops one short would miss them.
+      const int x =
+          round == 0 ? (i % 2) * (kScreenWidth - 1) : static_cast<int>(rng() % kScreenWidth);
+      const int y =
+          round == 0 ? (i / 2 % 2) * (kScreenHeight - 1) : static_cast<int>(rng() % kScreenHeight);
+      after[static_cast<size_t>(y) * kScreenWidth + x] ^= 1 + rng() % 15;
+      x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+    }
+    EXPECT_EQ(ChangedRect(before.data(), after.data()),
+              (PixelRect{x1, y1, x2 - x1 + 1, y2 - y1 + 1}))
+        << "round " << round;
+  }
+}
+
+TEST(ChangedRect, UnionHoldsBothAndAnEmptyOneAddsNothing) {
+  const PixelRect ticker{100, 60, 441, 31}, cell{200, 300, 40, 10};
+  EXPECT_EQ(Union(ticker, cell), (PixelRect{100, 60, 441, 250}));
+  EXPECT_EQ(Union(cell, ticker), Union(ticker, cell));
+  EXPECT_EQ(Union(PixelRect{}, cell), cell);
+  EXPECT_EQ(Union(cell, PixelRect{5, 5, 0, 9}), cell);
+}
+
+}  // namespace
+}  // namespace kotir

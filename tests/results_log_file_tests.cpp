@@ -1,0 +1,180 @@
+// The results log as a file on the player's disk: an append that fails leaves the log as it
+// was, a line always starts on its own, a FIFO or a device in its place is refused at once, a
+// log of any size is read, with only a few of its damaged lines named, and no byte of a
+// recording's name acts on the terminal the table is printed on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "record/results_log.h"
+#include "support/child_process.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
+
+namespace kotir {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileText;
+using testing::TempDir;
+using testing::WriteFileText;
+
+GameResult Result(double profit, std::string recording = {}) {
+  GameResult r;
+  r.date = "2026-12-24 12:34";
+  r.market = {10, 20, 30, 40};
+  r.days_played = 17;
+  r.balance = 5000 + profit;
+  r.profit = profit;
+  r.recording = std::move(recording);
+  return r;
+}
+
+std::vector<double> Profits(const std::vector<GameResult>& results) {
+  std::vector<double> profits;
+  for (const GameResult& r : results) profits.push_back(r.profit);
+  return profits;
+}
+
+TEST(ResultsLogFile, AFailedAppendIsTakenBackAndTheNextGameIsKept) {
+  const TempDir dir("kotir-results");
+  const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+  std::string error;
+  ASSERT_TRUE(AppendResult(path, Result(1), error)) << error;
+  const std::string before = ReadFileText(path);
+  {
+    // The disk fills up 25 bytes into the next line.
+    const testing::FileSizeLimit full(before.size() + 25);
+    ASSERT_TRUE(full.ok());
+    EXPECT_FALSE(AppendResult(path, Result(2, "lost.rec"), error));
+  }
+  EXPECT_NE(error.find("cannot write the results log"), std::string::npos) << error;
+  EXPECT_EQ(ReadFileText(path), before);
+  ASSERT_TRUE(AppendResult(path, Result(3), error)) << error;
+  std::vector<std::string> warnings;
+  EXPECT_EQ(Profits(ParseResults(ReadFileText(path), warnings)), (std::vector<double>{1, 3}));
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST(ResultsLogFile, AnAppendStartsOnALineOfItsOwn) {
+  const TempDir dir("kotir-results");
+  const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+  std::string error;
+  ASSERT_TRUE(AppendResult(path, Result(1), error)) << error;
+  // What a machine that stopped mid-write, or an older program, left behind.
+  std::ofstream(path, std::ios::app) << ResultLine(Result(2)).substr(0, 25);
+  ASSERT_TRUE(AppendResult(path, Result(3), error)) << error;
+  std::vector<std::string> warnings;
+  EXPECT_EQ(Profits(ParseResults(ReadFileText(path), warnings)), (std::vector<double>{1, 3}));
+  EXPECT_EQ(warnings, std::vector<std::string>{"line 2 is damaged; it is skipped"});
+}
+
+TEST(ResultsLogFile, AFifoOrADeviceInItsPlaceIsRefusedAtOnce) {
+  const TempDir dir("kotir-results");
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  std::vector<GameResult> results;
+  std::vector<std::string> warnings;
+  EXPECT_FALSE(ReadResultsLog(fifo.string(), results, warnings, error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+
+  // With someone reading the FIFO, a write would go through to them.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  for (const fs::path& path : {fifo, fs::path("/dev/null")}) {
+    error.clear();
+    EXPECT_FALSE(AppendResult(path.string(), Result(1), error)) << path;
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << path << ": " << error;
+  }
+  char byte = 0;
+  EXPECT_NE(read(reader, &byte, 1), 1) << "a line went into the FIFO";
+  close(reader);
+  // With nobody reading, opening it for writing would wait for a reader for ever.
+  EXPECT_FALSE(AppendResult(fifo.string(), Result(1), error));
+  EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+}
+
+TEST(ResultsLogFile, EmptyLinesCostNothingAndOnlyTheFirstDamagedLinesAreNamed) {
+  const std::string good = ResultLine(Result(5));
+  std::string text = good + std::string(100'000, '\n');
+  for (int i = 0; i < 1000; ++i) text += "garbage\n";
+  text += std::string(3 * ResultsParser::kMaxLineBytes, 'x') + "\n" + good;
+  std::vector<std::string> warnings;
+  EXPECT_EQ(ParseResults(text, warnings).size(), 2U);
+  const std::vector<std::string> expected = {
+      "line 100002 is damaged; it is skipped", "line 100003 is damaged; it is skipped",
+      "line 100004 is damaged; it is skipped", "line 100005 is damaged; it is skipped",
+      "line 100006 is damaged; it is skipped", "and 996 more damaged lines are skipped"};
+  EXPECT_EQ(warnings, expected);
+}
+
+// A log written by years of games: larger than any limit a whole read would set.
+std::string LargeLog(size_t min_bytes, size_t& lines) {
+  std::string text;
+  for (lines = 0; text.size() < min_bytes; ++lines) {
+    text += ResultLine(Result(static_cast<double>(lines % 1000),
+                              "/home/p/games/" + std::to_string(lines) + ".rec"));
+  }
+  return text;
+}
+
+TEST(ResultsLogFile, ALogOfAnySizeIsReadWholeInPieces) {
+  const TempDir dir("kotir-results");
+  const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+  fs::create_directories(fs::path(path).parent_path());
+  size_t lines = 0;
+  const std::string text = LargeLog(size_t{17} << 20, lines);
+  WriteFileText(path, text);
+  std::vector<GameResult> results;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(ReadResultsLog(path, results, warnings, error)) << error;
+  EXPECT_EQ(results.size(), lines);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(results.back().recording, "/home/p/games/" + std::to_string(lines - 1) + ".rec");
+  // No log yet: no games, and no error.
+  EXPECT_TRUE(ReadResultsLog((dir / "none").string(), results, warnings, error)) << error;
+  EXPECT_TRUE(results.empty());
+}
+
+TEST(ResultsLogFile, TheTableShowsARecordingsNameWithNothingATerminalActsOn) {
+  const std::string name =
+      "a\xc2\x9b"
+      "2J\u202eb\x1b[31m\x7f\xffЖ.rec";
+  const std::string table = FormatResultsTable({Result(1, name)});
+  EXPECT_NE(table.find("a\\u009b2J\\u202eb\\x1b[31m\\x7f\\xffЖ.rec"), std::string::npos) << table;
+  for (const std::string_view raw : {"\xc2\x9b", "\u202e", "\x1b", "\x7f", "\xff"}) {
+    EXPECT_EQ(table.find(raw), std::string::npos) << table;
+  }
+  // The log itself keeps the name as it was.
+  std::vector<std::string> warnings;
+  EXPECT_EQ(ParseResults(ResultLine(Result(1, name)), warnings).at(0).recording, name);
+}
+
+#ifdef KOTIR_WINDOW
+TEST(ResultsLogFile, TheWindowProgramPrintsALogOfAnySize) {
+  const TempDir dir("kotir-results");
+  const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+  fs::create_directories(fs::path(path).parent_path());
+  size_t lines = 0;
+  WriteFileText(path, LargeLog(size_t{17} << 20, lines) + "damaged\n");
+  ASSERT_EQ(setenv("XDG_DATA_HOME", dir.path().c_str(), 1), 0);
+  const testing::ChildRun run = testing::RunChild({KOTIR_WINDOW, "--results"}, dir.path());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // Two lines of titles, then a line a game.
+  EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n')), lines + 2);
+  EXPECT_EQ(run.err, "kotir: " + path + ": line " + std::to_string(lines + 1) +
+                         " is damaged; it is skipped\n");
+}
+#endif
+
+}  // namespace
+}  // namespace kotir

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The page on phones, tablets and desktops: at each size the picture, the on-screen keys and
+the bar lie inside the viewport without overlapping, and the picture is at least 90 % as large
+as the space they leave allows, by a whole multiple where one fills that well.
+
+Usage: web_layout_tests.py --site DIR [--chromium PATH] [--chromedriver PATH]
+Exit code 77 (skipped) only when Chromium cannot be started at all."""
+
+import argparse
+import math
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import unittest
+
+import web_browser
+
+SKIPPED = 77
+WAIT_S = 20
+# width, height, device pixels per CSS pixel, touch screen
+SIZES = [(390, 844, 3, True), (844, 390, 3, True), (768, 1024, 2, True), (1366, 768, 1, False),
+         (1920, 1080, 1, False)]
+ARGS = None
+
+BOXES = '''
+const box = (e) => { const r = e.getBoundingClientRect();
+                     return [r.left, r.top, r.right, r.bottom]; };
+const shown = (e) => e.getClientRects().length > 0;
+const screen = document.getElementById('screen'), sharp = document.getElementById('sharp');
+return {
+  viewport: [innerWidth, innerHeight], dpr: devicePixelRatio,
+  picture: box(screen), sharp: shown(sharp) ? box(sharp) : null,
+  sharpSize: [sharp.width, sharp.height],
+  others: [document.getElementById('bar'), document.getElementById('console'),
+           ...document.querySelectorAll('#keypad .keys')].filter(shown).map(box),
+  keys: Array.from(document.querySelectorAll('#keypad [data-code]')).filter(shown).map(box),
+};
+'''
+
+
+def overlaps(a, b):
+    return a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5
+
+
+class Layout(unittest.TestCase):
+    driver = None
+    site = None
+
+    def dataset(self, name):
+        return self.driver.execute_script(
+            'return document.documentElement.dataset[arguments[0]] || null', name)
+
+    def check(self, what):
+        b = self.driver.execute_script(BOXES)
+        vw, vh = b['viewport']
+        pic = b['picture']
+        for box in [pic] + b['others'] + b['keys']:
+            self.assertTrue(box[0] >= -0.5 and box[1] >= -0.5 and box[2] <= vw + 0.5 and
+                            box[3] <= vh + 0.5, '%s: %s is cut off' % (what, box))
+        for box in b['others']:
+            self.assertFalse(overlaps(pic, box), '%s: the picture lies under %s' % (what, box))
+        for key in b['keys']:
+            self.assertGreaterEqual(min(key[2] - key[0], key[3] - key[1]), 44 - 0.5,
+                                    '%s: a key too small for a thumb' % what)
+        # The space the others leave the picture: the rows above and below it, the columns
+        # beside it.
+        above = max([o[3] for o in b['others'] if o[3] <= pic[1] + 0.5 and
+                     o[0] < pic[2] and o[2] > pic[0]], default=0)
+        below = min([o[1] for o in b['others'] if o[1] >= pic[3] - 0.5 and
+                     o[0] < pic[2] and o[2] > pic[0]], default=vh)
+        left = max([o[2] for o in b['others'] if o[2] <= pic[0] + 0.5 and
+                    o[1] < pic[3] and o[3] > pic[1]], default=0)
+        right = min([o[0] for o in b['others'] if o[0] >= pic[2] - 0.5 and
+                     o[1] < pic[3] and o[3] > pic[1]], default=vw)
+        space = min((right - left) / 640, (below - above) / 480)
+        width = pic[2] - pic[0]
+        self.assertGreaterEqual(width, 0.9 * 640 * space,
+                                '%s: the picture is %.0f px wide in room for %.0f' % (
+                                    what, width, 640 * space))
+        self.assertAlmostEqual((pic[3] - pic[1]) * 4, width * 3, delta=4)
+        # Sharp: a whole multiple of device pixels, or a whole prescale shown over it.
+        dpr, device = b['dpr'], width * b['dpr']
+        whole = math.floor(space * dpr + 1e-6)
+        if whole >= 1 and whole >= 0.9 * space * dpr:
+            self.assertEqual(round(device), 640 * whole, what + ': not the whole multiple')
+            self.assertIsNone(b['sharp'], what)
+        else:
+            self.assertEqual(b['sharp'], pic, what + ': the prescaled picture is elsewhere')
+            self.assertEqual(b['sharpSize'], [640 * math.ceil(device / 640 - 1e-6),
+                                              480 * math.ceil(device / 640 - 1e-6)], what)
+
+    def test_nothing_is_cut_off_and_the_picture_fills_its_space(self):
+        d = self.driver
+        for width, height, dpr, touch in SIZES:
+            what = '%dx%d' % (width, height)
+            with self.subTest(what):
+                web_browser.emulate_screen(d, width, height, dpr, touch)
+                d.get(Layout.site + '?time=12:00:00.00&mute=1')
+                web_browser.wait_for(lambda: self.dataset('state') == 'ready', 'the page',
+                                     WAIT_S)
+                d.execute_script("document.getElementById('help').hidden = true")
+                # The keys under the thumb on touch screens, else only when asked for.
+                self.assertEqual(self.dataset('keypad'), 'on' if touch else 'off', what)
+                self.check(what + ' at the start')
+                # Running, with the bar's download button.
+                d.execute_script('''dispatchEvent(new KeyboardEvent('keydown',
+                                    {code: 'Space', key: ' '}))''')
+                web_browser.wait_for(lambda: self.dataset('graphics') == '1', 'the title', WAIT_S)
+                self.check(what + ' in the game')
+                if not touch:
+                    d.find_element('id', 'keypad-toggle').click()
+                    web_browser.wait_for(lambda: self.dataset('keypad') == 'on', 'the keys',
+                                         WAIT_S)
+                    self.check(what + ' with the keys')
+                    d.find_element('id', 'keypad-toggle').click()
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--site', required=True)
+    parser.add_argument('--chromium')
+    parser.add_argument('--chromedriver')
+    ARGS, rest = parser.parse_known_args()
+    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(TimeoutError('web tests hung')))
+    signal.alarm(200)
+    work = tempfile.mkdtemp(prefix='kotir-web-layout-tests-')
+    site = None
+    driver = None
+    try:
+        driver, why = web_browser.start_browser(work, ARGS.chromium, ARGS.chromedriver)
+        if driver is None:
+            print('SKIPPED: ' + why)
+            return SKIPPED
+        site = web_browser.Site(os.path.abspath(ARGS.site))
+        Layout.driver, Layout.site = driver, site.url
+        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+        return 0 if program.result.wasSuccessful() else 1
+    finally:
+        if driver is not None:
+            driver.quit()
+        if site is not None:
+            site.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
