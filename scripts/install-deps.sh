@@ -5,11 +5,12 @@ set -euo pipefail
 
 # gettext compiles the message catalogues.
 play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
-               console-setup-linux gettext)
+               libfmt-dev libfast-float-dev console-setup-linux gettext)
 # The page: emscripten and the build tools it runs for the build machine, a server for the
 # folder, and the browser that the tests drive and the benchmark measures.
-web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev console-setup-linux gettext
-              emscripten python3 brotli chromium chromium-driver python3-selenium)
+web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libfmt-dev libfast-float-dev
+              console-setup-linux gettext emscripten python3 brotli chromium chromium-driver
+              python3-selenium)
 # Beyond the build: the page's, the sanitizers' runtime, the house rules' tools, LLVM's libc++
 # for the portability check, the virtual display with a window manager and xprop for the
 # window tests, valgrind for the instruction benchmark, the installation's checks (the

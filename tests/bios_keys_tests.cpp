@@ -25,7 +25,12 @@ std::string Describe(const BiosPress& press) {
   }
   std::string out;
   for (const KeyEvent& key : press.keys) {
-    out += "{" + std::to_string(key.ascii) + "," + std::to_string(key.scan) + "}";
+    // Appended: a literal + string draws GCC 12's false -Wrestrict at -O3.
+    out += '{';
+    out += std::to_string(key.ascii);
+    out += ',';
+    out += std::to_string(key.scan);
+    out += '}';
   }
   return out.empty() ? "nothing" : out;
 }

@@ -25,7 +25,13 @@ using testing::RunOnDevice;
 
 // The log's fields as one object, read by the tests' JSON reader, which refuses anything
 // outside JSON's syntax.
-Json ParseFields() { return ParseJson("{" + GameStateJsonFields() + "}"); }
+Json ParseFields() {
+  // Appended: a literal + string draws GCC 12's false -Wrestrict at -O3.
+  std::string object = "{";
+  object += GameStateJsonFields();
+  object += '}';
+  return ParseJson(object);
+}
 
 bool SameBits(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Fails when an include crosses a layer the wrong way: the platform reaching up into the game
-# or a device, the game into a device, one device into another, or SDL, libpng or emscripten
-# headers outside the code that owns them.
+# or a device, the game into a device, one device into another, SDL, Xlib, libpng or emscripten
+# headers outside the code that owns them, or a path with "..", which would pass by the rules.
 # Usage: tools/check_layers.sh [src-dir]
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 cd "$src"
 
 game='"(game|screen|startup)/'
-sdl='"platform/sdl/|<SDL[^>]*>'
+sdl='"platform/sdl/|<SDL[^>]*>|<X11/'
 headless='"platform/headless/'
 web='"platform/web/|<emscripten[^>]*>'
 image='"platform/png_writer\.h"|<png\.h>'
@@ -32,6 +32,10 @@ check() {
 }
 
 shopt -s nullglob
+# Every file names its includes from src/, so that the rules below see where each one leads.
+check '"[^"]*\.\./' "an include names its header from src/, without \"..\"" \
+  *.cpp *.h */*.cpp */*.h */*/*.cpp */*/*.h
+
 platform_core=()
 for f in platform/*.h platform/*.cpp; do
   case $f in platform/png_writer.*) ;; *) platform_core+=("$f") ;; esac

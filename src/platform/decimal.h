@@ -1,7 +1,8 @@
 // Decimal texts of doubles with the same digits on every C++ library: the shortest digits that
-// read back as the same double, the plain text std::to_chars makes of them, and the correctly
-// rounded reading of a decimal text. Some libraries (LLVM's libc++ 14) lack the floating-point
-// std::to_chars and std::from_chars, so the port does its own exact arithmetic.
+// read back as the same double, the plain text std::to_chars makes of them, a fixed number of
+// decimals as printf writes them, and the correctly rounded reading of a decimal text. Some
+// libraries (LLVM's libc++ 14, the browser's) lack the floating-point std::to_chars and
+// std::from_chars, so these come from {fmt} and fast_float, which every build has.
 #pragma once
 
 #include <array>
@@ -29,6 +30,10 @@ DecimalDigits ShortestDigits(double value);
 // scientific notation, whichever is shorter (fixed when they tie), a whole number in fixed
 // notation with all its digits exact; "inf", "-inf", "nan" and "-nan" for the rest.
 std::string ShortestText(double value);
+
+// `value` with `decimals` decimals, correctly rounded (a tie to the even digit), as
+// printf("%.*f", decimals, value) writes it.
+std::string FixedText(double value, int decimals);
 
 // Reads the whole of `text`: an optional '-', digits with at most one '.' among them (at least
 // one digit), an optional exponent ('e' or 'E', an optional sign, digits). Rounded to the

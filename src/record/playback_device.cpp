@@ -1,4 +1,5 @@
-// The replaying device.
+// Replaying over another device: the script's steps fed to the program's queue as it polls or
+// waits, the player's own presses read aside to speed the replay up or take the game over.
 #include "record/playback_device.h"
 
 namespace kotir {

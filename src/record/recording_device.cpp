@@ -1,4 +1,5 @@
-// The recording device.
+// Recording over another device: every key as it reaches the program, and every poll that
+// finds none, written down at once, so that a killed game loses at most its last key.
 #include "record/recording_device.h"
 
 #include <ostream>

@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 
+#include "platform/decimal.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
 #include "platform/time_of_day.h"
@@ -73,20 +72,10 @@ std::optional<std::string> Unescape(std::string_view text) {
 
 std::string Money(double value) {
   if (value == 0) value = 0;  // no "-0.00"
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
+  return FixedText(value, 2);
 }
 
-std::optional<double> ParseMoney(std::string_view text) {
-  double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
+std::optional<double> ParseMoney(std::string_view text) { return ReadDecimal(text); }
 
 bool IsDate(std::string_view text) {
   // YYYY-MM-DD HH:MM

@@ -69,7 +69,12 @@ std::vector<SDL_Event> EventsOf(const Press& press) {
 std::string Describe(const std::vector<KeyEvent>& keys) {
   std::string out;
   for (const KeyEvent& key : keys) {
-    out += "{" + std::to_string(key.ascii) + "," + std::to_string(key.scan) + "}";
+    // Appended: a literal + string draws GCC 12's false -Wrestrict at -O3.
+    out += '{';
+    out += std::to_string(key.ascii);
+    out += ',';
+    out += std::to_string(key.scan);
+    out += '}';
   }
   return out.empty() ? "nothing" : out;
 }

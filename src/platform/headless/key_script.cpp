@@ -1,4 +1,4 @@
-// The key script parser of the harness.
+// Parsing key scripts, and playing their steps into a keyboard queue as the program polls.
 #include "platform/headless/key_script.h"
 
 #include <array>

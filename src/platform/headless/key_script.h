@@ -1,5 +1,6 @@
-// The harness's key scripts: white-space separated tokens that name keys, type characters,
-// let polls find nothing and take screenshots, turned into the steps the headless device plays.
+// Key scripts, the language of every device's recordings and of the harness's scripted games:
+// white-space separated tokens that name keys, type characters, let polls find nothing and
+// take screenshots, turned into steps, and the player that plays them into a keyboard queue.
 #pragma once
 
 #include <cstdint>

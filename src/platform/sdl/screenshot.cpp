@@ -32,7 +32,14 @@ Screenshot Failed(const std::string& what, int error) {
 std::string ScreenshotName(const std::tm& when, int n) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "kotir-%Y%m%d-%H%M%S", &when);
-  return std::string(stamp) + (n == 0 ? "" : "-" + std::to_string(n)) + ".png";
+  // Appended: a literal + string draws GCC 12's false -Wrestrict at -O3.
+  std::string name = stamp;
+  if (n != 0) {
+    name += '-';
+    name += std::to_string(n);
+  }
+  name += ".png";
+  return name;
 }
 
 Screenshot SaveScreenshot(const fs::path& pictures, const std::tm& when, const Surface& surface) {
