@@ -15,6 +15,8 @@
 #include "game/game_state.h"
 #include "game/state_log.h"
 #include "kotir_version.h"
+#include "platform/data_files.h"
+#include "platform/messages.h"
 #include "platform/new_file.h"
 #include "platform/printable.h"
 #include "platform/process_start.h"
@@ -51,7 +53,7 @@ int PrintResults() {
   std::vector<std::string> warnings;
   std::string error;
   if (path.empty()) {
-    std::fprintf(stderr, "kotir: no home folder, so no results log\n");
+    std::fprintf(stderr, "kotir: %s\n", kotir::Tr("no home folder, so no results log"));
   } else if (!kotir::ReadResultsLog(path, results, warnings, error)) {
     std::fprintf(stderr, "kotir: %s\n", error.c_str());
     return 1;
@@ -95,7 +97,7 @@ class ResultsKeeper : public kotir::ForwardingDevice {
     const std::string path = ResultsPath();
     std::string error;
     if (path.empty()) {
-      std::fprintf(stderr, "kotir: no home folder to keep the results in\n");
+      std::fprintf(stderr, "kotir: %s\n", kotir::Tr("no home folder to keep the results in"));
     } else if (!kotir::AppendResult(path, result, error)) {
       std::fprintf(stderr, "kotir: %s\n", error.c_str());
     }
@@ -139,8 +141,9 @@ class StateLogger : public kotir::ForwardingDevice {
 // taken over (Esc, or the recording's end) that the game is theirs.
 std::string ReplayTitle(const kotir::PlaybackDevice* playback) {
   if (playback == nullptr) return "";
-  if (!playback->replaying()) return "your game";
-  return "replay at " + std::to_string(playback->speed()) + "× (a key: faster, Esc: your game)";
+  if (!playback->replaying()) return kotir::Tr("your game");
+  return kotir::Tr("replay at %s× (a key: faster, Esc: your game)",
+                   {std::to_string(playback->speed())});
 }
 
 }  // namespace
@@ -148,27 +151,30 @@ std::string ReplayTitle(const kotir::PlaybackDevice* playback) {
 int main(int argc, char** argv) {
   // Before anything opens a file: see process_start.h.
   kotir::PrepareProcess();
+  kotir::StartMessages(kotir::ExecutablePath());
   const std::vector<std::string> args(argv + 1, argv + argc);
   kotir::WindowOptions options;
   std::string error;
   if (!kotir::ParseWindowOptions(args, options, error)) {
-    std::fprintf(stderr, "kotir: %s (kotir --help lists the options)\n", error.c_str());
+    std::fprintf(stderr, "kotir: %s\n",
+                 kotir::Tr("%s (kotir --help lists the options)", {error}).c_str());
     return kBadCommandLine;
   }
-  if (options.help) return Answer(kotir::kWindowUsage);
+  if (options.help) return Answer(kotir::Tr(kotir::kWindowUsage));
   if (options.version) return Answer(std::string("kotir ") + kotir::kVersion + "\n");
   if (options.results) return PrintResults();
 
   // A recording is checked whole, and a new one made, before any window opens.
   kotir::ScriptFile replay;
   if (!options.play_path.empty() && !kotir::ReadScriptFile(options.play_path, replay, error)) {
-    std::fprintf(stderr, "kotir: refused: %s\n", error.c_str());
+    std::fprintf(stderr, "kotir: %s\n", kotir::Tr("refused: %s", {error}).c_str());
     return kBadCommandLine;
   }
   if (!options.play_path.empty() && !replay.complete) {
-    std::fprintf(stderr,
-                 "kotir: %s has no end line (the game was cut off); replaying its %d whole keys\n",
-                 kotir::Printable(options.play_path).c_str(), replay.keys);
+    std::fprintf(stderr, "kotir: %s\n",
+                 kotir::Tr("%s has no end line (the game was cut off); replaying its %s whole keys",
+                           {kotir::Printable(options.play_path), std::to_string(replay.keys)})
+                     .c_str());
   }
   // The market is fixed once, so that the recording names the time the game reads.
   const kotir::TimeOfDay market = replay.time_of_day    ? *replay.time_of_day
@@ -184,7 +190,7 @@ int main(int argc, char** argv) {
   const auto save_settings = [&saved, &config_home] {
     std::string why;
     if (config_home.empty()) {
-      std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
+      std::fprintf(stderr, "kotir: %s\n", kotir::Tr("no home folder to keep the settings in"));
     } else if (!kotir::SaveSettings(config_home, saved, why)) {
       std::fprintf(stderr, "kotir: %s\n", why.c_str());
     }
@@ -240,8 +246,9 @@ int main(int argc, char** argv) {
   if (const char* state_log = std::getenv("KOTIR_STATE_LOG"); state_log != nullptr) {
     const int fd = kotir::CreateNewFile(AT_FDCWD, state_log);
     if (fd < 0) {
-      std::fprintf(stderr, "kotir: cannot create the state log %s\n",
-                   kotir::Printable(state_log).c_str());
+      std::fprintf(
+          stderr, "kotir: %s\n",
+          kotir::Tr("cannot create the state log %s", {kotir::Printable(state_log)}).c_str());
     } else {
       state_logger = std::make_unique<StateLogger>(*device, fd);
       device = state_logger.get();

@@ -12,8 +12,10 @@
 #include "game/game_run.h"
 #include "game/state_log.h"
 #include "kotir_version.h"
+#include "platform/data_files.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
+#include "platform/messages.h"
 #include "platform/printable.h"
 #include "platform/process_start.h"
 #include "record/recording.h"
@@ -24,7 +26,7 @@ namespace {
 constexpr int kBadCommandLine = 2;
 
 int BadCommandLine(const std::string& why) {
-  std::cerr << "kotir-replay: " << why << '\n' << kotir::kReplayUsage;
+  std::cerr << "kotir-replay: " << why << '\n' << kotir::Tr(kotir::kReplayUsage);
   return kBadCommandLine;
 }
 
@@ -32,12 +34,13 @@ int BadCommandLine(const std::string& why) {
 
 int main(int argc, char** argv) {
   kotir::PrepareProcess();
+  kotir::StartMessages(kotir::ExecutablePath());
   const std::vector<std::string> args(argv + 1, argv + argc);
   kotir::ReplayOptions options;
   std::string error;
   if (!kotir::ParseReplayOptions(args, options, error)) return BadCommandLine(error);
   if (options.help) {
-    std::cout << kotir::kReplayUsage;
+    std::cout << kotir::Tr(kotir::kReplayUsage);
     return 0;
   }
   if (options.version) {
@@ -49,25 +52,27 @@ int main(int argc, char** argv) {
   if (!options.script_path.empty()) {
     kotir::ScriptFile file;
     if (!kotir::ReadScriptFile(options.script_path, file, error)) {
-      std::cerr << "kotir-replay: refused: " << error << '\n';
+      std::cerr << "kotir-replay: " << kotir::Tr("refused: %s", {error}) << '\n';
       return kBadCommandLine;
     }
     if (file.is_recording && options.time_of_day) {
-      return BadCommandLine("a recording gives its own time; --time cannot change it");
+      return BadCommandLine(kotir::Tr("a recording gives its own time; --time cannot change it"));
     }
     if (file.time_of_day) options.time_of_day = file.time_of_day;
     // A recording replays in the language it was played in, unless told otherwise.
     if (!options.language) options.language = file.language;
     if (!file.complete) {
-      std::cerr << "kotir-replay: " << kotir::Printable(options.script_path)
-                << " has no end line (the game was cut off); "
-                << "replaying its " << file.keys << " whole keys\n";
+      std::cerr << "kotir-replay: "
+                << kotir::Tr(
+                       "%s has no end line (the game was cut off); replaying its %s whole keys",
+                       {kotir::Printable(options.script_path), std::to_string(file.keys)})
+                << '\n';
     }
     options.script = std::move(file.script);
     for (const kotir::ScriptStep& step : options.script) {
       if (step.kind == kotir::ScriptStep::Kind::Shot && options.shots_dir.empty()) {
-        return BadCommandLine("shot:" + kotir::Printable(step.shot_name, kotir::kMaxShownChars) +
-                              " needs --shots DIR");
+        return BadCommandLine(kotir::Tr("shot:%s needs --shots DIR",
+                                        {kotir::Printable(step.shot_name, kotir::kMaxShownChars)}));
       }
     }
   }
@@ -77,16 +82,16 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(options.shots_dir, ec);
     if (!std::filesystem::is_directory(options.shots_dir)) {
-      return BadCommandLine("cannot make the shots directory " + options.shots_dir);
+      return BadCommandLine(kotir::Tr("cannot make the shots directory %s", {options.shots_dir}));
     }
   }
   std::ofstream log;
   if (!options.log_path.empty()) {
     log.open(options.log_path, std::ios::binary | std::ios::trunc);
-    if (!log) return BadCommandLine("cannot write the log " + options.log_path);
+    if (!log) return BadCommandLine(kotir::Tr("cannot write the log %s", {options.log_path}));
   }
   if (!options.wav_path.empty() && !std::ofstream(options.wav_path, std::ios::binary)) {
-    return BadCommandLine("cannot write the recording " + options.wav_path);
+    return BadCommandLine(kotir::Tr("cannot write the recording %s", {options.wav_path}));
   }
 
   kotir::HeadlessOptions device_options;

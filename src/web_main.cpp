@@ -11,6 +11,7 @@
 
 #include "game/game_run.h"
 #include "game/game_state.h"
+#include "platform/messages.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_page.h"
 #include "record/forwarding_device.h"
@@ -47,6 +48,7 @@ class PageResults : public kotir::ForwardingDevice {
 };
 
 int Run(const std::vector<std::string>& args) {
+  kotir::UseMessageLanguage(kotir::PageLanguage());
   std::string record_path, play_path;
   std::optional<kotir::Language> language;
   // The page's own command line: each option with its value, in any order.
@@ -61,13 +63,16 @@ int Run(const std::vector<std::string>& args) {
   kotir::ScriptFile replay;
   std::string error;
   if (!play_path.empty() && !kotir::ReadScriptFile(play_path, replay, error)) {
-    page->WriteText("kotir: refused: " + error + "\n");
+    page->WriteText("kotir: " + kotir::Tr("refused: %s", {error}) + "\n");
     page->Finish(kRefused, 0);
     return kRefused;
   }
   if (!play_path.empty() && !replay.complete) {
-    page->WriteText("kotir: the recording has no end line (the game was cut off); replaying its " +
-                    std::to_string(replay.keys) + " whole keys\n");
+    page->WriteText("kotir: " +
+                    kotir::Tr("the recording has no end line (the game was cut off); replaying "
+                              "its %s whole keys",
+                              {std::to_string(replay.keys)}) +
+                    "\n");
   }
   const kotir::TimeOfDay market = replay.time_of_day ? *replay.time_of_day : page->ReadTimeOfDay();
   // A recording replays in its own language unless the player chose one.
@@ -84,7 +89,7 @@ int Run(const std::vector<std::string>& args) {
     if (writer) {
       wrapped = std::make_unique<kotir::RecordingDevice>(*page, *writer, market, nullptr);
     } else {
-      page->WriteText("kotir: " + error + "; the game goes on unrecorded\n");
+      page->WriteText("kotir: " + kotir::Tr("%s; the game goes on unrecorded", {error}) + "\n");
     }
   } else if (!play_path.empty()) {
     auto player = std::make_unique<kotir::PlaybackDevice>(*page, std::move(replay.script), market);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/messages.h"
 #include "platform/new_file.h"
 
 namespace kotir {
@@ -21,7 +22,9 @@ BenchLog::BenchLog(const char* path) {
   const int fd = CreateNewFile(AT_FDCWD, path);
   if (fd >= 0) file_ = fdopen(fd, "w");
   if (file_ == nullptr) {
-    std::fprintf(stderr, "kotir: no benchmark log: %s: %s\n", path, std::strerror(errno));
+    const int error = errno;
+    std::fprintf(stderr, "kotir: %s: %s\n", Tr("no benchmark log: %s", {path}).c_str(),
+                 std::strerror(error));
     if (fd >= 0) close(fd);
   }
 }
