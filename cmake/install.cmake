@@ -37,6 +37,11 @@ foreach(program kotir kotir-replay)
 endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/Kotir.PCX ${CMAKE_BINARY_DIR}/Kotir-en.PCX
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kotir)
+# The message catalogues (messages.cmake), where the programs look for them from bin/ or games/.
+foreach(language ${KOTIR_MESSAGE_LANGUAGES})
+  install(FILES ${KOTIR_LOCALE_DIR}/${language}/LC_MESSAGES/kotir.mo
+          DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
 
 # The files that carry the version, the date or the addresses.
 set(KOTIR_DATA_DIR ${CMAKE_BINARY_DIR}/generated/data)
@@ -46,12 +51,15 @@ configure_file(data/copyright.in ${KOTIR_DATA_DIR}/copyright @ONLY)
 configure_file(data/changelog.in ${KOTIR_DATA_DIR}/changelog @ONLY)
 configure_file(data/kotir.6.in ${KOTIR_DATA_DIR}/kotir.6 @ONLY)
 configure_file(data/kotir-replay.6.in ${KOTIR_DATA_DIR}/kotir-replay.6 @ONLY)
+# The Russian manual pages, beside the English ones.
+configure_file(data/kotir.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir.6 @ONLY)
+configure_file(data/kotir-replay.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir-replay.6 @ONLY)
 
 # Compressed as Debian has them: best compression, and neither name nor time stored, so that
 # every build gives the same bytes.
 find_program(KOTIR_GZIP gzip REQUIRED)
 set(KOTIR_GZIPPED)
-foreach(name kotir.6 kotir-replay.6 changelog)
+foreach(name kotir.6 kotir-replay.6 ru/kotir.6 ru/kotir-replay.6 changelog)
   add_custom_command(
     OUTPUT ${KOTIR_DATA_DIR}/${name}.gz
     COMMAND ${KOTIR_GZIP} -9nkf ${KOTIR_DATA_DIR}/${name}
@@ -71,7 +79,9 @@ if(TARGET kotir)
             RENAME ${KOTIR_APP_ID}.png)
   endforeach()
   install(FILES ${KOTIR_DATA_DIR}/kotir.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${KOTIR_DATA_DIR}/ru/kotir.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6)
 endif()
 install(FILES ${KOTIR_DATA_DIR}/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${KOTIR_DATA_DIR}/ru/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6)
 install(FILES ${KOTIR_DATA_DIR}/copyright ${KOTIR_DATA_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

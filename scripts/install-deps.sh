@@ -3,20 +3,23 @@
 # Usage: scripts/install-deps.sh play|web|test
 set -euo pipefail
 
+# gettext compiles the message catalogues.
 play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
-               libfmt-dev libfast-float-dev console-setup-linux)
+               libfmt-dev libfast-float-dev console-setup-linux gettext)
 # The page: emscripten and the build tools it runs for the build machine, a server for the
 # folder, and the browser that the tests drive and the benchmark measures.
 web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libfmt-dev libfast-float-dev
-              console-setup-linux emscripten python3 brotli chromium chromium-driver python3-selenium)
+              console-setup-linux gettext emscripten python3 brotli chromium chromium-driver
+              python3-selenium)
 # Beyond the build: the page's, the sanitizers' runtime, the house rules' tools, LLVM's libc++
 # for the portability check, the virtual display with a window manager and xprop for the
-# window tests, valgrind for the instruction benchmark, and the installation's checks (the
-# desktop's validators, manual pages, Debian package tools).
+# window tests, valgrind for the instruction benchmark, the installation's checks (the
+# desktop's validators, manual pages, Debian package tools), and the locale sources from which
+# the messages' tests build the Russian and English locales they run under.
 test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-dev clang
                libclang-rt-14-dev clang-tidy clang-format libc++-14-dev libc++abi-14-dev xvfb
                xauth xdotool openbox x11-utils valgrind desktop-file-utils appstream man-db
-               dpkg-dev fakeroot file lintian)
+               dpkg-dev fakeroot file lintian locales)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "kotir_version.h"
+#include "platform/helpers/data_files.h"
 #include "platform/helpers/printable.h"
 #include "platform/helpers/process_start.h"
+#include "platform/messages/messages.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/window_options.h"
@@ -37,7 +39,7 @@ int PrintResults() {
   std::vector<std::string> warnings;
   std::string error;
   if (path.empty()) {
-    std::fprintf(stderr, "kotir: no home folder, so no results log\n");
+    std::fprintf(stderr, "kotir: %s\n", kotir::Tr("no home folder, so no results log"));
   } else if (!kotir::ReadResultsLog(path, results, warnings, error)) {
     std::fprintf(stderr, "kotir: %s\n", error.c_str());
     return 1;
@@ -53,14 +55,16 @@ int PrintResults() {
 int main(int argc, char** argv) {
   // Before anything opens a file: see process_start.h.
   kotir::PrepareProcess();
+  kotir::StartMessages(kotir::ExecutablePath());
   const std::vector<std::string> args(argv + 1, argv + argc);
   kotir::WindowOptions options;
   std::string error;
   if (!kotir::ParseWindowOptions(args, options, error)) {
-    std::fprintf(stderr, "kotir: %s (kotir --help lists the options)\n", error.c_str());
+    std::fprintf(stderr, "kotir: %s\n",
+                 kotir::Tr("%s (kotir --help lists the options)", {error}).c_str());
     return kotir::kRunRefused;
   }
-  if (options.help) return Answer(kotir::kWindowUsage);
+  if (options.help) return Answer(kotir::Tr(kotir::kWindowUsage));
   if (options.version) return Answer(std::string("kotir ") + kotir::kVersion + "\n");
   if (options.results) return PrintResults();
 
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
   const auto save_settings = [&saved, &config_home] {
     std::string why;
     if (config_home.empty()) {
-      std::fprintf(stderr, "kotir: no home folder to keep the settings in\n");
+      std::fprintf(stderr, "kotir: %s\n", kotir::Tr("no home folder to keep the settings in"));
     } else if (!kotir::SaveSettings(config_home, saved, why)) {
       std::fprintf(stderr, "kotir: %s\n", why.c_str());
     }

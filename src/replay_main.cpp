@@ -14,21 +14,24 @@
 #include "kotir_version.h"
 #include "platform/headless/headless_device.h"
 #include "platform/headless/replay_options.h"
+#include "platform/helpers/data_files.h"
 #include "platform/helpers/printable.h"
 #include "platform/helpers/process_start.h"
+#include "platform/messages/messages.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
   kotir::PrepareProcess();
+  kotir::StartMessages(kotir::ExecutablePath());
   const std::vector<std::string> args(argv + 1, argv + argc);
   kotir::ReplayOptions options;
   std::string error;
   if (!kotir::ParseReplayOptions(args, options, error)) {
-    std::cerr << "kotir-replay: " << error << '\n' << kotir::kReplayUsage;
+    std::cerr << "kotir-replay: " << error << '\n' << kotir::Tr(kotir::kReplayUsage);
     return kotir::kRunRefused;
   }
   if (options.help) {
-    std::cout << kotir::kReplayUsage;
+    std::cout << kotir::Tr(kotir::kReplayUsage);
     return 0;
   }
   if (options.version) {
@@ -38,7 +41,7 @@ int main(int argc, char** argv) {
 
   kotir::RunSetup setup;
   setup.program = "kotir-replay";
-  setup.usage = kotir::kReplayUsage;
+  setup.usage = kotir::Tr(kotir::kReplayUsage);
   setup.time_of_day = options.time_of_day;
   setup.time_clashes_with_recording = true;
   setup.language = options.language;
@@ -51,8 +54,8 @@ int main(int argc, char** argv) {
                                        std::string& refusal) -> std::unique_ptr<kotir::Device> {
     for (const kotir::ScriptStep& step : script) {
       if (step.kind == kotir::ScriptStep::Kind::Shot && options.shots_dir.empty()) {
-        refusal = "shot:" + kotir::Printable(step.shot_name, kotir::kMaxShownChars) +
-                  " needs --shots DIR";
+        refusal = kotir::Tr("shot:%s needs --shots DIR",
+                            {kotir::Printable(step.shot_name, kotir::kMaxShownChars)});
         return nullptr;
       }
     }
@@ -61,19 +64,19 @@ int main(int argc, char** argv) {
       std::error_code ec;
       std::filesystem::create_directories(options.shots_dir, ec);
       if (!std::filesystem::is_directory(options.shots_dir)) {
-        refusal = "cannot make the shots directory " + options.shots_dir;
+        refusal = kotir::Tr("cannot make the shots directory %s", {options.shots_dir});
         return nullptr;
       }
     }
     if (!options.log_path.empty()) {
       log.open(options.log_path, std::ios::binary | std::ios::trunc);
       if (!log) {
-        refusal = "cannot write the log " + options.log_path;
+        refusal = kotir::Tr("cannot write the log %s", {options.log_path});
         return nullptr;
       }
     }
     if (!options.wav_path.empty() && !std::ofstream(options.wav_path, std::ios::binary)) {
-      refusal = "cannot write the recording " + options.wav_path;
+      refusal = kotir::Tr("cannot write the recording %s", {options.wav_path});
       return nullptr;
     }
     kotir::HeadlessOptions device_options;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/messages/messages.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_page.h"
 #include "run/run.h"
@@ -15,6 +16,7 @@
 namespace {
 
 int Run(const std::vector<std::string>& args) {
+  kotir::UseMessageLanguage(kotir::PageLanguage());
   kotir::RunSetup setup;
   // The page's own command line: each option with its value, in any order.
   for (size_t i = 0; i + 1 < args.size(); i += 2) {
@@ -25,7 +27,7 @@ int Run(const std::vector<std::string>& args) {
   }
   // The page says what it refuses on its own text panel.
   setup.messages_on_device = true;
-  setup.play_name = "the recording";
+  setup.name_play_path = false;
   // The page records every game unasked: a recording it cannot make costs only the download.
   setup.recording_optional = true;
   // The address's ?time=, the page's --time.

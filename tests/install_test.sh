@@ -108,8 +108,9 @@ check_files() {
   [ "$(grep -c '<screenshot[ >]' "$metainfo")" -eq 3 ] || fail "the metadata lacks the screenshots"
 
   local page
-  for page in kotir kotir-replay; do
-    local man_file=$usr/share/man/man6/$page.6.gz
+  # The English pages, and the Russian ones beside them.
+  for page in man6/kotir man6/kotir-replay ru/man6/kotir ru/man6/kotir-replay; do
+    local man_file=$usr/share/man/$page.6.gz
     expect_file "$man_file"
     # As lintian reads manual pages: every warning of groff's counts.
     LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_file" \
@@ -118,7 +119,19 @@ check_files() {
     zcat "$man_file" | grep -q "^\.TH .* \"kotir $release\"" ||
       fail "$page.6 names another version"
   done
+  # The translations are Russian, and keep up with the English pages' options.
+  for page in kotir kotir-replay; do
+    local english=$usr/share/man/man6/$page.6.gz russian=$usr/share/man/ru/man6/$page.6.gz
+    zcat "$russian" | grep -qx '\.SH ОПИСАНИЕ' || fail "ru/$page.6 is not in Russian"
+    zcat "$english" | grep -o '\\-\\-[a-z]*' | sort -u >"$work/options-en"
+    zcat "$russian" | grep -o '\\-\\-[a-z]*' | sort -u >"$work/options-ru"
+    diff "$work/options-en" "$work/options-ru" >"$work/options.txt" ||
+      fail "ru/$page.6 and $page.6 name other options"
+  done
   expect_file "$usr/share/doc/kotir/copyright"
+  expect_file "$usr/share/locale/ru/LC_MESSAGES/kotir.mo"
+  cmp -s "$build/locale/ru/LC_MESSAGES/kotir.mo" "$usr/share/locale/ru/LC_MESSAGES/kotir.mo" ||
+    fail "the installed message catalogue differs"
   echo "PASS: installed files in place, validators clean"
 }
 
@@ -155,6 +168,17 @@ check_command_line() {
     [ -z "$out" ] || fail "kotir $bad writes to standard output"
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "kotir $bad: not one line on standard error"
   done
+  # The installed catalogue, found from the programs' own folder, under the test's Russian
+  # locale (LOCPATH, from make_test_locales.sh).
+  if [ -d "${LOCPATH:-}/ru_RU.UTF-8" ]; then
+    for program in kotir kotir-replay; do
+      run env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ru_RU.UTF-8 "$usr/bin/$program" --help
+      [ "$status" -eq 0 ] && [[ $out == "Использование: $program "* ]] ||
+        fail "$program --help under a Russian locale says '${out%%$'\n'*}'"
+    done
+  else
+    echo "no ru_RU.UTF-8 in LOCPATH: the installed catalogue is not tried"
+  fi
   echo "PASS: --help, --version and bad options answer 0, 0 and 2"
 }
 
@@ -242,6 +266,8 @@ check_package() {
     ./usr/share/kotir/Kotir-en.PCX
     "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml"
     ./usr/share/man/man6/kotir.6.gz ./usr/share/man/man6/kotir-replay.6.gz
+    ./usr/share/man/ru/man6/kotir.6.gz ./usr/share/man/ru/man6/kotir-replay.6.gz
+    ./usr/share/locale/ru/LC_MESSAGES/kotir.mo
     ./usr/share/doc/kotir/copyright ./usr/share/doc/kotir/changelog.gz)
   local size
   for size in $icon_sizes; do

@@ -227,7 +227,7 @@ grep -q "  $balance_text  *$profit_text  $work/game.rec\$" "$work/stdout.txt" ||
   fail "--results does not show cash $balance_text, profit $profit_text and the recording"
 # The recording is a script a person reads: the ticker's empty polls before the keys.
 grep -q "^poll:[0-9]* F2 ~" "$work/game.rec" || fail "no polls before a key in the recording"
-grep -q "^Date " "$work/stdout.txt" && grep -q "^Дата " "$work/stdout.txt" ||
+grep -q "^Date  *Market  *Days  *Cash/debt  *Profit  *Recording$" "$work/stdout.txt" ||
   fail "--results lacks its column titles"
 
 # The window replays it: the same states again, and no new result.

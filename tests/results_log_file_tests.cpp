@@ -169,8 +169,8 @@ TEST(ResultsLogFile, TheWindowProgramPrintsALogOfAnySize) {
   ASSERT_EQ(setenv("XDG_DATA_HOME", dir.path().c_str(), 1), 0);
   const testing::ChildRun run = testing::RunChild({KOTIR_WINDOW, "--results"}, dir.path());
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  // Two lines of titles, then a line a game.
-  EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n')), lines + 2);
+  // A line of titles, then a line a game.
+  EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n')), lines + 1);
   EXPECT_EQ(run.err, "kotir: " + path + ": line " + std::to_string(lines + 1) +
                          " is damaged; it is skipped\n");
 }

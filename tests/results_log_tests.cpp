@@ -122,17 +122,17 @@ TEST(ResultsLog, AGameThatCannotBeKeptSaysWhy) {
   EXPECT_EQ(*report, "not kept: cannot write the results log " + path + ": File too large");
 }
 
-TEST(ResultsLog, TheTableListsTheBestProfitFirstUnderTitlesInBothLanguages) {
-  EXPECT_EQ(FormatResultsTable({}), "Сыгранных партий нет. / No games played yet.\n");
+TEST(ResultsLog, TheTableListsTheBestProfitFirstUnderItsTitles) {
+  // Without a catalogue, as under every locale but a Russian one.
+  EXPECT_EQ(FormatResultsTable({}), "No games played yet.\n");
   const std::string table = FormatResultsTable(
       {Result(5, "first.rec"), Result(250.5), Result(-0.0), Result(5, "second")});
   const std::string expected =
-      "Дата              Рынок         Дни  Наличность/долг  Прибыль  Запись\n"
-      "Date              Market       Days        Cash/debt   Profit  Recording\n"
-      "2026-12-24 12:34  10:20:30.40    17          5250.50   250.50\n"
-      "2026-12-24 12:34  10:20:30.40    17          5005.00     5.00  first.rec\n"
-      "2026-12-24 12:34  10:20:30.40    17          5005.00     5.00  second\n"
-      "2026-12-24 12:34  10:20:30.40    17          5000.00     0.00\n";
+      "Date              Market       Days  Cash/debt  Profit  Recording\n"
+      "2026-12-24 12:34  10:20:30.40    17    5250.50  250.50\n"
+      "2026-12-24 12:34  10:20:30.40    17    5005.00    5.00  first.rec\n"
+      "2026-12-24 12:34  10:20:30.40    17    5005.00    5.00  second\n"
+      "2026-12-24 12:34  10:20:30.40    17    5000.00    0.00\n";
   EXPECT_EQ(table, expected);
 }
 

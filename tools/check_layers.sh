@@ -37,10 +37,10 @@ shopt -s nullglob
 check '"[^"]*\.\./' "an include names its header from src/, without \"..\"" \
   *.cpp *.h */*.cpp */*.h */*/*.cpp */*/*.h
 
-# The platform's own folders: the interface, the kits, the formats, the helpers, what the
-# real-time devices share and the script language.
+# The platform's own folders: the interface, the kits, the formats, the helpers, the messages,
+# what the real-time devices share and the script language.
 platform_core=()
-for f in platform/{interface,kits,formats,helpers,realtime,script}/*.{h,cpp}; do
+for f in platform/{interface,kits,formats,helpers,messages,realtime,script}/*.{h,cpp}; do
   case $f in platform/formats/png_writer.*) ;; *) platform_core+=("$f") ;; esac
 done
 check "$game|$sdl|$headless|$web|$image|$record|$run" "the platform must not depend on the game, a device or libpng" \

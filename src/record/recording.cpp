@@ -12,6 +12,7 @@
 #include "platform/helpers/new_file.h"
 #include "platform/helpers/printable.h"
 #include "platform/helpers/time_of_day.h"
+#include "platform/messages/messages.h"
 #include "platform/script/key_token.h"
 #include "record/line_check.h"
 
@@ -24,8 +25,10 @@ constexpr std::string_view kTimeOption = "--time";
 constexpr std::string_view kLanguageOption = "--lang";
 constexpr std::string_view kEndWord = "end";
 
-std::string SystemError(const std::string& what, const std::string& path) {
-  return what + " " + Printable(path) + ": " + std::strerror(errno);
+// `what` names the file with %s; errno is read before anything else can change it.
+std::string SystemError(const char* what, const std::string& path) {
+  const int error = errno;
+  return Tr(what, {Printable(path)}) + ": " + std::strerror(error);
 }
 
 std::string HeaderText() {
@@ -33,7 +36,7 @@ std::string HeaderText() {
 }
 
 std::string LineError(size_t line_number, const std::string& why) {
-  return "line " + std::to_string(line_number) + ": " + why;
+  return Tr("line %s: %s", {std::to_string(line_number), why});
 }
 
 // The lines of a text one at a time, with no list of them, so that a file of millions of short
@@ -85,12 +88,12 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
   std::string_view whole;
   while (lines.Next(whole)) {
     const size_t number = lines.number();
-    if (ended) return error = LineError(number, "a line after the end line"), false;
+    if (ended) return error = LineError(number, Tr("a line after the end line")), false;
     const std::optional<CheckedLine> line = SplitCheck(whole);
-    if (!line) return error = LineError(number, "the line has lost its check: damaged"), false;
+    if (!line) return error = LineError(number, Tr("the line has lost its check: damaged")), false;
     crc = Crc32(line->text, crc);
     if (line->check != crc) {
-      return error = LineError(number, "the check does not match: the file is damaged"), false;
+      return error = LineError(number, Tr("the check does not match: the file is damaged")), false;
     }
     crc = Crc32(whole.substr(line->text.size()), crc);
     crc = Crc32("\n", crc);
@@ -100,12 +103,15 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
       const std::string prefix = std::string(kHeaderWord) + " ";
       const std::string format = prefix + std::to_string(kRecordingFormat) + " ";
       if (!text.starts_with(format)) {
-        return error = LineError(number, "a recording format this program does not read"), false;
+        return error = LineError(number, Tr("a recording format this program does not read")),
+               false;
       }
       const std::string_view version = text.substr(format.size());
       if (version != kVersion) {
-        error = "made by kotir " + Printable(version, kMaxShownChars) + ", and this is " +
-                kVersion + ": another version may play another game, so it is refused";
+        error =
+            Tr("made by kotir %s, and this is %s: another version may play another game, so "
+               "it is refused",
+               {Printable(version, kMaxShownChars), kVersion});
         return false;
       }
       continue;
@@ -113,7 +119,7 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
     if (number == 2) {
       TimeOfDay time;
       if (!ParseTimeLine(text, time)) {
-        return error = LineError(number, "the second line must be --time HH:MM:SS.CC"), false;
+        return error = LineError(number, Tr("the second line must be --time HH:MM:SS.CC")), false;
       }
       file.time_of_day = time;
       file.language = kDefaultLanguage;
@@ -122,7 +128,8 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
     if (number == 3 && text.starts_with(kLanguageOption)) {
       Language language = kDefaultLanguage;
       if (!ParseLanguageLine(text, language)) {
-        return error = LineError(number, "the language line must be --lang ru or --lang en"), false;
+        return error = LineError(number, Tr("the language line must be --lang ru or --lang en")),
+               false;
       }
       file.language = language;
       continue;
@@ -130,8 +137,9 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
     if (text.starts_with(std::string(kEndWord) + " ")) {
       const std::string_view count = text.substr(kEndWord.size() + 1);
       if (count != std::to_string(file.keys)) {
-        return error = LineError(number, "the end line counts " + Printable(count, kMaxShownChars) +
-                                             " keys, the file holds " + std::to_string(file.keys)),
+        return error = LineError(number,
+                                 Tr("the end line counts %s keys, the file holds %s",
+                                    {Printable(count, kMaxShownChars), std::to_string(file.keys)})),
                false;
       }
       ended = true;
@@ -148,16 +156,17 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
     if (k < steps.size() && steps[k].kind == ScriptStep::Kind::Idle) ++k;
     if (steps.size() != k + 1 ||
         (steps[k].kind != ScriptStep::Kind::Key && steps[k].kind != ScriptStep::Kind::Break)) {
-      return error = LineError(number, "a recording holds one key a line, after its polls"), false;
+      return error = LineError(number, Tr("a recording holds one key a line, after its polls")),
+             false;
     }
     ++file.keys;
   }
   // The end line is the last thing written: a byte after it is damage, not a cut.
   if (ended && !lines.rest().empty()) {
-    return error = LineError(lines.number() + 1, "something after the end line"), false;
+    return error = LineError(lines.number() + 1, Tr("something after the end line")), false;
   }
   if (lines.number() < 2) {
-    return error = "the recording has no --time line: nothing to replay", false;
+    return error = Tr("the recording has no --time line: nothing to replay"), false;
   }
   file.complete = ended;
   return true;
@@ -181,7 +190,7 @@ bool ParsePlainScript(std::string_view text, ScriptFile& file, std::string& erro
     if (line.substr(first).starts_with(kTimeOption)) {
       TimeOfDay time;
       if (keys_seen || file.time_of_day || !ParseTimeLine(line.substr(first), time)) {
-        return error = LineError(number, "one --time HH:MM:SS.CC line, before the keys"), false;
+        return error = LineError(number, Tr("one --time HH:MM:SS.CC line, before the keys")), false;
       }
       file.time_of_day = time;
       continue;
@@ -189,7 +198,7 @@ bool ParsePlainScript(std::string_view text, ScriptFile& file, std::string& erro
     if (line.substr(first).starts_with(kLanguageOption)) {
       Language language = kDefaultLanguage;
       if (keys_seen || file.language || !ParseLanguageLine(line.substr(first), language)) {
-        return error = LineError(number, "one --lang ru|en line, before the keys"), false;
+        return error = LineError(number, Tr("one --lang ru|en line, before the keys")), false;
       }
       file.language = language;
       continue;
@@ -221,8 +230,8 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
   const int fd = CreateNewFile(AT_FDCWD, path);
   if (fd < 0) {
     error = errno == EEXIST
-                ? "the recording " + Printable(path) + " exists already; give a new name"
-                : SystemError("cannot create the recording", path);
+                ? Tr("the recording %s exists already; give a new name", {Printable(path)})
+                : SystemError(TrMark("cannot create the recording %s"), path);
     return nullptr;
   }
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
@@ -263,9 +272,9 @@ void RecordingWriter::KeyLine(const std::string& token) {
   // Never a line that a replay would refuse: the recording stops whole before it.
   const size_t steps = idle_polls_ > 0 ? 2 : 1;
   if (steps > kMaxScriptSteps - steps_ || idle_polls_ > kMaxScriptIdlePolls - replay_polls_) {
-    error_ = "the recording " + Printable(path_) + " is full: a replay plays at most " +
-             std::to_string(kMaxScriptSteps) + " steps and " + std::to_string(kMaxScriptIdlePolls) +
-             " empty polls";
+    error_ = Tr(
+        "the recording %s is full: a replay plays at most %s steps and %s empty polls",
+        {Printable(path_), std::to_string(kMaxScriptSteps), std::to_string(kMaxScriptIdlePolls)});
     return;
   }
   steps_ += steps;
@@ -290,9 +299,9 @@ void RecordingWriter::WriteLine(const std::string& text, bool sync) {
   crc_ = Crc32(tail, crc_);
   // One write a line: a kill between writes leaves only whole lines behind.
   if (!WriteAll(fd_, text + tail)) {
-    error_ = SystemError("cannot write the recording", path_);
+    error_ = SystemError(TrMark("cannot write the recording %s"), path_);
   } else if (sync && fdatasync(fd_) != 0) {
-    error_ = SystemError("cannot save the recording", path_);
+    error_ = SystemError(TrMark("cannot save the recording %s"), path_);
   }
 }
 
@@ -301,11 +310,11 @@ bool ParseScriptFile(std::string_view text, ScriptFile& file, std::string& error
   // A recorder killed before its first line was whole leaves nothing, or a piece of that line:
   // such a file is a cut recording, never a script of a few keys.
   if (text.empty()) {
-    return error = "the file is empty: a recording cut before its first line", false;
+    return error = Tr("the file is empty: a recording cut before its first line"), false;
   }
   const std::string header = HeaderText();
   if (text.find('\n') == std::string_view::npos && std::string_view(header).starts_with(text)) {
-    return error = "the file ends inside a recording's first line: it was cut before any key",
+    return error = Tr("the file ends inside a recording's first line: it was cut before any key"),
            false;
   }
   if (text.starts_with(kHeaderWord)) return ParseRecording(text, file, error);
@@ -315,14 +324,14 @@ bool ParseScriptFile(std::string_view text, ScriptFile& file, std::string& error
 bool ReadScriptFile(const std::string& path, ScriptFile& file, std::string& error) {
   // Non-blocking, so that a FIFO named by mistake is refused instead of waited on.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return error = SystemError("cannot open", path), false;
+  if (fd < 0) return error = SystemError(TrMark("cannot open %s"), path), false;
   struct stat info {};
   std::string text;
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (!ok) {
-    error = Printable(path) + " is not a regular file";
+    error = Tr("%s is not a regular file", {Printable(path)});
   } else if (static_cast<uint64_t>(info.st_size) > kMaxScriptFileBytes) {
-    error = Printable(path) + " is larger than a script can be";
+    error = Tr("%s is larger than a script can be", {Printable(path)});
     ok = false;
   } else {
     char buffer[65536];
@@ -330,14 +339,14 @@ bool ReadScriptFile(const std::string& path, ScriptFile& file, std::string& erro
       const ssize_t got = read(fd, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
-        error = SystemError("cannot read", path);
+        error = SystemError(TrMark("cannot read %s"), path);
         ok = false;
         break;
       }
       if (got == 0) break;
       text.append(buffer, static_cast<size_t>(got));
       if (text.size() > kMaxScriptFileBytes) {
-        error = Printable(path) + " is larger than a script can be";
+        error = Tr("%s is larger than a script can be", {Printable(path)});
         ok = false;
         break;
       }

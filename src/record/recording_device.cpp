@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "platform/messages/messages.h"
+
 namespace kotir {
 
 bool RecordingDevice::Tap::Push(KeyEvent key) {
@@ -41,7 +43,7 @@ void RecordingDevice::Finish(int exit_code, int keys_read) {
 
 void RecordingDevice::ReportError() {
   if (error_reported_ || writer_.error().empty() || errors_ == nullptr) return;
-  *errors_ << "kotir: " << writer_.error() << "; the game goes on unrecorded\n";
+  *errors_ << "kotir: " << Tr("%s; the game goes on unrecorded", {writer_.error()}) << '\n';
   error_reported_ = true;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/helpers/decimal.h"
 #include "platform/helpers/printable.h"
 #include "platform/helpers/time_of_day.h"
+#include "platform/messages/messages.h"
 #include "record/line_check.h"
 #include "record/recording.h"
 
@@ -119,15 +120,15 @@ std::optional<GameResult> ParseLine(std::string_view line) {
   return result;
 }
 
+// The titles in the player's language (Tr), the numbers in their own column whatever it is.
 struct Column {
-  std::string_view russian, english;
+  const char* title;
   bool right_aligned;
 };
 
 constexpr Column kColumns[] = {
-    {"Дата", "Date", false},     {"Рынок", "Market", false},
-    {"Дни", "Days", true},       {"Наличность/долг", "Cash/debt", true},
-    {"Прибыль", "Profit", true}, {"Запись", "Recording", false},
+    {TrMark("Date"), false},     {TrMark("Market"), false}, {TrMark("Days"), true},
+    {TrMark("Cash/debt"), true}, {TrMark("Profit"), true},  {TrMark("Recording"), false},
 };
 
 }  // namespace
@@ -153,8 +154,10 @@ std::string ResultLine(const GameResult& result) {
 
 namespace {
 
-std::string SystemError(const std::string& what, const std::string& path) {
-  return what + " " + Printable(path) + ": " + std::strerror(errno);
+// `what` names the file with %s; errno is read before anything else can change it.
+std::string SystemError(const char* what, const std::string& path) {
+  const int error = errno;
+  return Tr(what, {Printable(path)}) + ": " + std::strerror(error);
 }
 
 // Closes a descriptor at the end of a scope.
@@ -178,16 +181,16 @@ int OpenLog(const std::string& path, int flags, std::string& error) {
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
     if (errno == ENXIO) {
-      error = "the results log " + Printable(path) + " is not a regular file";
+      error = Tr("the results log %s is not a regular file", {Printable(path)});
     } else {
-      error = SystemError("cannot open the results log", path);
+      error = SystemError(TrMark("cannot open the results log %s"), path);
     }
     return -1;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    error = "the results log " + Printable(path) + " is not a regular file";
+    error = Tr("the results log %s is not a regular file", {Printable(path)});
     errno = EINVAL;
     return -1;
   }
@@ -201,7 +204,7 @@ bool AppendResult(const std::string& path, const GameResult& result, std::string
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    error = "cannot make the folder " + Printable(folder.string()) + ": " + ec.message();
+    error = Tr("cannot make the folder %s", {Printable(folder.string())}) + ": " + ec.message();
     return false;
   }
   const Fd fd(OpenLog(path, O_RDWR | O_APPEND | O_CREAT, error));
@@ -212,7 +215,8 @@ bool AppendResult(const std::string& path, const GameResult& result, std::string
   while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
   }
   struct stat info {};
-  if (fstat(fd.get(), &info) != 0) return error = SystemError("cannot read", path), false;
+  if (fstat(fd.get(), &info) != 0)
+    return error = SystemError(TrMark("cannot read %s"), path), false;
   const off_t before = info.st_size;
   std::string line = ResultLine(result);
   // A line left without its newline (by an older program, or a machine that stopped) stays a
@@ -224,9 +228,9 @@ bool AppendResult(const std::string& path, const GameResult& result, std::string
   // One write for the whole line, synced; a line that does not reach the disk whole is taken
   // back, so that the next game's line begins where this one would have.
   if (!WriteAll(fd.get(), line)) {
-    error = SystemError("cannot write the results log", path);
+    error = SystemError(TrMark("cannot write the results log %s"), path);
   } else if (fsync(fd.get()) != 0) {
-    error = SystemError("cannot save the results log", path);
+    error = SystemError(TrMark("cannot save the results log %s"), path);
   } else {
     return true;
   }
@@ -265,11 +269,11 @@ void ResultsParser::Add(std::string_view bytes) {
 
 void ResultsParser::Finish() {
   if (!partial_.empty() || overlong_) {
-    warnings_.push_back("line " + std::to_string(number_ + 1) + " was cut short; it is skipped");
+    warnings_.push_back(Tr("line %s was cut short; it is skipped", {std::to_string(number_ + 1)}));
   }
   if (damaged_ > kNamedDamagedLines) {
-    warnings_.push_back("and " + std::to_string(damaged_ - kNamedDamagedLines) +
-                        " more damaged lines are skipped");
+    warnings_.push_back(Tr("and %s more damaged lines are skipped",
+                           {std::to_string(damaged_ - kNamedDamagedLines)}));
   }
   partial_.clear();
   overlong_ = false;
@@ -277,7 +281,7 @@ void ResultsParser::Finish() {
 
 void ResultsParser::Damaged() {
   if (++damaged_ <= kNamedDamagedLines) {
-    warnings_.push_back("line " + std::to_string(number_) + " is damaged; it is skipped");
+    warnings_.push_back(Tr("line %s is damaged; it is skipped", {std::to_string(number_)}));
   }
 }
 
@@ -300,7 +304,7 @@ bool ReadResultsLog(const std::string& path, std::vector<GameResult>& results,
   for (;;) {
     const ssize_t got = read(fd.get(), buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return error = SystemError("cannot read the results log", path), false;
+    if (got < 0) return error = SystemError(TrMark("cannot read the results log %s"), path), false;
     if (got == 0) break;
     parser.Add(std::string_view(buffer.data(), static_cast<size_t>(got)));
   }
@@ -311,16 +315,12 @@ bool ReadResultsLog(const std::string& path, std::vector<GameResult>& results,
 }
 
 std::string FormatResultsTable(std::vector<GameResult> results) {
-  if (results.empty()) return "Сыгранных партий нет. / No games played yet.\n";
+  if (results.empty()) return Tr("No games played yet.\n");
   std::stable_sort(results.begin(), results.end(),
                    [](const GameResult& a, const GameResult& b) { return a.profit > b.profit; });
   std::vector<std::vector<std::string>> rows;
   rows.push_back({});
-  rows.push_back({});
-  for (const Column& column : kColumns) {
-    rows[0].emplace_back(column.russian);
-    rows[1].emplace_back(column.english);
-  }
+  for (const Column& column : kColumns) rows[0].emplace_back(Tr(column.title));
   for (const GameResult& r : results) {
     rows.push_back({r.date, FormatTimeOfDay(r.market), std::to_string(r.days_played),
                     Money(r.balance), Money(r.profit), Printable(Escape(r.recording))});

@@ -19,6 +19,7 @@
 #include "platform/helpers/terminal.h"
 #include "platform/helpers/time_of_day.h"
 #include "platform/interface/forwarding_device.h"
+#include "platform/messages/messages.h"
 #include "record/line_check.h"
 #include "record/playback_device.h"
 #include "record/recording.h"
@@ -126,8 +127,8 @@ std::string AbsoluteName(const std::string& path) {
 
 std::string RunProgress::ReplayNote() const {
   if (playback_ == nullptr) return "";
-  if (!playback_->replaying()) return "your game";
-  return "replay at " + std::to_string(playback_->speed()) + "× (a key: faster, Esc: your game)";
+  if (!playback_->replaying()) return Tr("your game");
+  return Tr("replay at %s× (a key: faster, Esc: your game)", {std::to_string(playback_->speed())});
 }
 
 int Run(RunSetup setup) {
@@ -154,17 +155,23 @@ int Run(RunSetup setup) {
   if (!setup.play_path.empty()) {
     ScriptFile file;
     std::string error;
-    if (!ReadScriptFile(setup.play_path, file, error)) return refuse("refused: " + error, false);
+    if (!ReadScriptFile(setup.play_path, file, error))
+      return refuse(Tr("refused: %s", {error}), false);
     if (file.is_recording && setup.time_of_day && setup.time_clashes_with_recording) {
-      return refuse("a recording gives its own time; --time cannot change it", true);
+      return refuse(Tr("a recording gives its own time; --time cannot change it"), true);
     }
     if (file.time_of_day) time = file.time_of_day;
     // A recording replays in the language it was played in, unless told otherwise.
     if (!language) language = file.language;
     if (!file.complete) {
-      const std::string& name = setup.play_name.empty() ? setup.play_path : setup.play_name;
-      messages.Say(Printable(name) + " has no end line (the game was cut off); replaying its " +
-                   std::to_string(file.keys) + " whole keys");
+      const std::string keys = std::to_string(file.keys);
+      messages.Say(
+          setup.name_play_path
+              ? Tr("%s has no end line (the game was cut off); replaying its %s whole keys",
+                   {Printable(setup.play_path), keys})
+              : Tr("the recording has no end line (the game was cut off); replaying its "
+                   "%s whole keys",
+                   {keys}));
     }
     script = std::move(file.script);
   }
@@ -181,7 +188,7 @@ int Run(RunSetup setup) {
     if (writer) {
       recording_name = AbsoluteName(setup.record_path);
     } else if (setup.recording_optional) {
-      messages.Say(error + "; the game goes on unrecorded");
+      messages.Say(Tr("%s; the game goes on unrecorded", {error}));
     } else {
       return refuse(error, false);
     }
@@ -214,7 +221,7 @@ int Run(RunSetup setup) {
   if (!setup.state_log_path.empty()) {
     const int fd = CreateNewFile(AT_FDCWD, setup.state_log_path);
     if (fd < 0) {
-      messages.Say("cannot create the state log " + Printable(setup.state_log_path));
+      messages.Say(Tr("cannot create the state log %s", {Printable(setup.state_log_path)}));
     } else {
       state_log = std::make_unique<StateLogFile>(fd);
       watch.KeepState(*state_log);

@@ -51,7 +51,7 @@ struct RunSetup {
   Language default_language = kDefaultLanguage;
 
   std::string play_path;           // a recording or script file to play
-  std::string play_name;           // how messages name it; empty: by its path
+  bool name_play_path = true;      // messages name it by its path (the page's has no name to show)
   std::vector<ScriptStep> script;  // keys given outright, when no file is played
   // The device plays the script itself (the harness) instead of a playback over it.
   bool device_plays_script = false;

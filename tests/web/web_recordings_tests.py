@@ -195,8 +195,9 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
             ('?play=empty.rec', 'empty', False, ''),
             ('?play=other.rec', 'otherVersion', False, '0.9.9-old'),
             ('?play=format.rec', 'otherVersion', False, 'format 2'),
-            # The program itself finds the damage: the page says so in words.
-            ('?play=damaged.rec', 'damaged', True, 'check does not match'),
+            # The program itself finds the damage: the page says so in words, and shows the
+            # program's own line, in the page's language (Russian before any choice).
+            ('?play=damaged.rec', 'damaged', True, 'контрольная сумма не сходится'),
             ('#rec=not!base64', 'badLink', False, ''),
             ('#rec=q6qq', 'badLink', False, ''),
         ]

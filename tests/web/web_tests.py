@@ -382,11 +382,19 @@ class WebGame(unittest.TestCase):
                 self.keys(Keys.SPACE)
                 wait_for(lambda: self.dataset('exit') is not None, 'the player\'s end')
                 self.assertEqual(self.dataset('exit'), '0')
-                self.open('?play=damaged.rec', site=site.url)
-                self.keys(Keys.SPACE)
-                wait_for(lambda: self.dataset('exit') is not None, 'the refusal')
-                self.assertEqual(self.dataset('exit'), '2')
-                self.assertIn('refused', self.driver.find_element('id', 'console').text)
+                # The program's message in the page's language, from the same catalogue as the
+                # window program's.
+                refusals = (
+                    ('en', 'kotir: refused: /play.rec: line ', 'the check does not match'),
+                    ('ru', 'kotir: отвергнуто: /play.rec: строка ', 'контрольная сумма не сходится'))
+                for lang, refused, why in refusals:
+                    self.open('?lang=' + lang + '&play=damaged.rec', site=site.url)
+                    self.keys(Keys.SPACE)
+                    wait_for(lambda: self.dataset('exit') is not None, 'the refusal')
+                    self.assertEqual(self.dataset('exit'), '2')
+                    console = self.driver.find_element('id', 'console').text
+                    self.assertIn(refused, console)
+                    self.assertIn(why, console)
             finally:
                 site.close()
         finally:

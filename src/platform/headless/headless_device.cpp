@@ -15,6 +15,7 @@
 #include "platform/helpers/terminal.h"
 #include "platform/helpers/time_of_day.h"
 #include "platform/kits/graphics.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 
@@ -90,12 +91,12 @@ void HeadlessDevice::EndRun(int exit_code) {
   // The recording first, so that the log's end line can tell of its failure.
   if (!options_.wav_path.empty()) {
     CatchUpRecording();
-    if (!wav_.Close()) Fail("cannot write the recording " + options_.wav_path);
+    if (!wav_.Close()) Fail(Tr("cannot write the recording %s", {options_.wav_path}));
   }
   WriteLogLine(keys_read_, exit_code);
   if (options_.output != nullptr) options_.output->flush();
   if (options_.log != nullptr && !options_.log->flush()) {
-    Fail("cannot write the log " + options_.log_name, false);
+    Fail(Tr("cannot write the log %s", {options_.log_name}), false);
   }
 }
 
@@ -115,11 +116,11 @@ void HeadlessDevice::Fail(const std::string& message, bool log_works) {
 
 void HeadlessDevice::SaveShot(const std::string& name) {
   if (options_.shots_dir.empty()) {
-    Fail("shot:" + Printable(name, kMaxShownChars) + " needs a shots directory");
+    Fail(Tr("shot:%s needs a shots directory", {Printable(name, kMaxShownChars)}));
   }
   const std::string path = options_.shots_dir + "/" + name + ".png";
   if (surface_ == nullptr || !WritePng(path, *surface_)) {
-    Fail("cannot write the screenshot " + Printable(path));
+    Fail(Tr("cannot write the screenshot %s", {Printable(path)}));
   }
 }
 
@@ -127,7 +128,7 @@ void HeadlessDevice::WriteLogLine(int keys_read, std::optional<int> exit_code) {
   keys_read_ = keys_read;
   if (options_.log == nullptr) return;
   if (!log_writer_.Write(keys_read, exit_code) && !failing_) {
-    Fail("cannot write the log " + options_.log_name, false);
+    Fail(Tr("cannot write the log %s", {options_.log_name}), false);
   }
 }
 
@@ -145,7 +146,7 @@ void HeadlessDevice::CatchUpRecording() {
     held_change_.reset();
     return;
   }
-  if (!wav_opened_) Fail("cannot write the recording " + options_.wav_path);
+  if (!wav_opened_) Fail(Tr("cannot write the recording %s", {options_.wav_path}));
   // The recording always reaches the clock, so the held change applies from its next frame.
   if (held_change_) {
     synth_.Push(*held_change_);
@@ -155,14 +156,16 @@ void HeadlessDevice::CatchUpRecording() {
   std::array<int16_t, 8192> piece{};
   while (wav_.frames() < clock_frames_) {
     if (wav_.frames_left() == 0) {
-      Fail("the recording " + options_.wav_path + " is full at " + DurationText(wav_.frames()) +
-           ", the most that a WAV file holds; the run stops there");
+      Fail(
+          Tr("the recording %s is full at %s, the most that a WAV file holds; the run stops "
+             "there",
+             {options_.wav_path, DurationText(wav_.frames())}));
     }
     const size_t count = static_cast<size_t>(
         std::min({clock_frames_ - wav_.frames(), uint64_t{piece.size()}, wav_.frames_left()}));
     synth_.Render(piece.data(), count);
     if (!wav_.Append({piece.data(), count})) {
-      Fail("cannot write the recording " + options_.wav_path);
+      Fail(Tr("cannot write the recording %s", {options_.wav_path}));
     }
   }
 }

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/messages/messages.h"
+
 namespace kotir {
 
-const char* const kReplayUsage =
+const char* const kReplayUsage = TrMark(
     "usage: kotir-replay [options]\n"
     "  --time HH:MM:SS.CC    the time of day the program reads (default: the local time)\n"
     "  --keys SCRIPT         the keys typed, as white-space separated tokens\n"
@@ -20,7 +22,7 @@ const char* const kReplayUsage =
     "  --help                this text\n"
     "  --version             the program's version\n"
     "Console line input comes from standard input, console text goes to standard output.\n"
-    "Exit code: the program's; 3 when the script runs out, 4 when an output fails.\n";
+    "Exit code: the program's; 3 when the script runs out, 4 when an output fails.\n");
 
 namespace {
 
@@ -77,7 +79,7 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       continue;
     }
     if (!name.starts_with("--")) {
-      error = "unexpected argument '" + name + "'";
+      error = Tr("unexpected argument '%s'", {name});
       return false;
     }
     if (const size_t eq = name.find('='); eq != std::string::npos) {
@@ -86,19 +88,19 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
     }
     if (name != "--time" && name != "--keys" && name != "--shots" && name != "--wav" &&
         name != "--log" && name != "--graphics" && name != "--script" && name != "--lang") {
-      error = "unknown option '" + name + "'";
+      error = Tr("unknown option '%s'", {name});
       return false;
     }
     for (const std::string& earlier : seen) {
       if (earlier == name) {
-        error = name + " is given twice";
+        error = Tr("%s is given twice", {name});
         return false;
       }
     }
     seen.push_back(name);
     if (!value) {
       if (i + 1 == args.size()) {
-        error = name + " needs a value";
+        error = Tr("%s needs a value", {name});
         return false;
       }
       value = args[++i];
@@ -107,14 +109,14 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
     if (name == "--time") {
       TimeOfDay time;
       if (!ParseTimeOfDay(*value, time)) {
-        error = "--time wants HH:MM:SS.CC, not '" + *value + "'";
+        error = Tr("--time wants HH:MM:SS.CC, not '%s'", {*value});
         return false;
       }
       options.time_of_day = time;
     } else if (name == "--lang") {
       Language language = kDefaultLanguage;
       if (!ParseLanguage(*value, language)) {
-        error = "--lang wants ru or en, not '" + *value + "'";
+        error = Tr("--lang wants ru or en, not '%s'", {*value});
         return false;
       }
       options.language = language;
@@ -122,14 +124,13 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       if (!ParseKeyScript(*value, options.script, error)) return false;
     } else if (name == "--graphics") {
       if (!ParseGraphicsScenario(*value, options.graphics)) {
-        error =
-            "--graphics wants ok, absent, missing-driver:N or error:CODE (CODE below 0), "
-            "not '" +
-            *value + "'";
+        error = Tr(
+            "--graphics wants ok, absent, missing-driver:N or error:CODE (CODE below 0), not '%s'",
+            {*value});
         return false;
       }
     } else if (value->empty()) {
-      error = name + " needs a file name";
+      error = Tr("%s needs a file name", {name});
       return false;
     } else if (name == "--shots") {
       options.shots_dir = *value;
@@ -142,13 +143,13 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
     }
   }
   if (!options.script_path.empty() && !options.script.empty()) {
-    error = "--script and --keys cannot both give the keys";
+    error = Tr("--script and --keys cannot both give the keys");
     return false;
   }
   if (options.shots_dir.empty()) {
     for (const ScriptStep& step : options.script) {
       if (step.kind == ScriptStep::Kind::Shot) {
-        error = "shot:" + step.shot_name + " needs --shots DIR";
+        error = Tr("shot:%s needs --shots DIR", {step.shot_name});
         return false;
       }
     }

@@ -8,6 +8,7 @@
 #include "platform/formats/cp866.h"
 #include "platform/formats/utf8.h"
 #include "platform/helpers/printable.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 
@@ -69,7 +70,7 @@ class Parser {
     const std::string_view unit = token.substr(0, star);
     const std::optional<uint64_t> count = ParseCount(token.substr(star + 1), 7);
     if (unit.empty() || !count) {
-      return Fail(token, "a repeat is TOKEN*N with a number N");
+      return Fail(token, Tr("a repeat is TOKEN*N with a number N"));
     }
     const size_t first = steps_.size();
     const uint64_t idle_before = idle_polls_;
@@ -102,26 +103,27 @@ class Parser {
     }
     if (token.starts_with(kPollPrefix)) {
       const std::optional<uint64_t> polls = ParseCount(token.substr(kPollPrefix.size()), 18);
-      if (!polls) return Fail(token, "poll:N needs a number of polls");
+      if (!polls) return Fail(token, Tr("poll:N needs a number of polls"));
       return Add({ScriptStep::Kind::Idle, {}, *polls, {}}, token);
     }
     // Any key a device can give, named or not, so that a recording can always write it down.
     if (token.starts_with(kCodePrefix)) {
       const std::optional<uint64_t> code = ParseCount(token.substr(kCodePrefix.size()), 3);
-      if (!code || *code == 0 || *code > 255) return Fail(token, "code:N needs N from 1 to 255");
+      if (!code || *code == 0 || *code > 255)
+        return Fail(token, Tr("code:N needs N from 1 to 255"));
       return Add({ScriptStep::Kind::Key, {static_cast<uint8_t>(*code), 0}, 0, {}}, token);
     }
     if (token.starts_with(kExtendedPrefix)) {
       const std::optional<uint64_t> code = ParseCount(token.substr(kExtendedPrefix.size()), 3);
-      if (!code || *code > 255) return Fail(token, "ext:N needs N from 0 to 255");
+      if (!code || *code > 255) return Fail(token, Tr("ext:N needs N from 0 to 255"));
       return Add({ScriptStep::Kind::Key, {0, static_cast<uint8_t>(*code)}, 0, {}}, token);
     }
     if (token.starts_with(kShotPrefix)) {
       const std::string_view name = token.substr(kShotPrefix.size());
-      if (name.empty()) return Fail(token, "shot:NAME needs a name");
+      if (name.empty()) return Fail(token, Tr("shot:NAME needs a name"));
       // The picture must land inside the shots directory.
       if (name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
-        return Fail(token, "a shot name may not hold '/' or '..'");
+        return Fail(token, Tr("a shot name may not hold '/' or '..'"));
       }
       return Add({ScriptStep::Kind::Shot, {}, 0, std::string(name)}, token);
     }
@@ -132,13 +134,13 @@ class Parser {
     size_t pos = 0;
     while (pos < token.size()) {
       const Utf8Char c = DecodeUtf8(token.substr(pos));
-      if (!c.code_point) return Fail(token, "it is not UTF-8");
+      if (!c.code_point) return Fail(token, Tr("it is not UTF-8"));
       pos += c.length;
       const std::optional<char32_t> cp = c.code_point;
       uint8_t byte = 0;
       // Code 0 would read as the first byte of an extended key.
       if (*cp == 0 || !UnicodeToCp866(*cp, byte)) {
-        return Fail(token, "it holds a character that code page 866 lacks");
+        return Fail(token, Tr("it holds a character that code page 866 lacks"));
       }
       if (!Add({ScriptStep::Kind::Key, {byte, 0}, 0, {}}, token)) return false;
     }
@@ -154,17 +156,18 @@ class Parser {
   }
 
   bool TooManySteps(std::string_view token) {
-    return Fail(token, "the script grows past " + std::to_string(kMaxScriptSteps) + " steps");
+    return Fail(token, Tr("the script grows past %s steps", {std::to_string(kMaxScriptSteps)}));
   }
 
   bool TooManyPolls(std::string_view token) {
-    return Fail(token, "the script's polls add up past " + std::to_string(kMaxScriptIdlePolls) +
-                           ", more than a week of waiting in the window");
+    return Fail(token, Tr("the script's polls add up past %s, more than a week of waiting in the "
+                          "window",
+                          {std::to_string(kMaxScriptIdlePolls)}));
   }
 
   // The token as the script has it, unless it would act on the terminal or fill the screen.
   bool Fail(std::string_view token, const std::string& why) {
-    error_ = "bad key script token '" + Printable(token, kMaxShownChars) + "': " + why;
+    error_ = Tr("bad key script token '%s': %s", {Printable(token, kMaxShownChars), why});
     return false;
   }
 

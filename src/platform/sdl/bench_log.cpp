@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/helpers/new_file.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 
@@ -21,7 +22,9 @@ BenchLog::BenchLog(const char* path) {
   const int fd = CreateNewFile(AT_FDCWD, path);
   if (fd >= 0) file_ = fdopen(fd, "w");
   if (file_ == nullptr) {
-    std::fprintf(stderr, "kotir: no benchmark log: %s: %s\n", path, std::strerror(errno));
+    const int error = errno;
+    std::fprintf(stderr, "kotir: %s: %s\n", Tr("no benchmark log: %s", {path}).c_str(),
+                 std::strerror(error));
     if (fd >= 0) close(fd);
   }
 }

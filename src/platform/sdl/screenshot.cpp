@@ -10,6 +10,7 @@
 
 #include "platform/formats/png_writer.h"
 #include "platform/helpers/new_file.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 
@@ -47,7 +48,8 @@ Screenshot SaveScreenshot(const fs::path& pictures, const std::tm& when, const S
   if (pictures.empty()) {
     folder_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } else {
-    if (!MakeFolders(pictures, 0755)) return Failed("cannot make " + pictures.string(), errno);
+    if (!MakeFolders(pictures, 0755))
+      return Failed(Tr("cannot make %s", {pictures.string()}), errno);
     folder = pictures / kFolder;
     const int pictures_fd = open(pictures.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     folder_fd = pictures_fd < 0 ? -1 : OpenOwnFolder(pictures_fd, kFolder, 0755);
@@ -55,13 +57,13 @@ Screenshot SaveScreenshot(const fs::path& pictures, const std::tm& when, const S
     if (pictures_fd >= 0) close(pictures_fd);
     errno = open_error;
   }
-  if (folder_fd < 0) return Failed("cannot open the folder " + folder.string(), errno);
+  if (folder_fd < 0) return Failed(Tr("cannot open the folder %s", {folder.string()}), errno);
 
   std::string name;
   const int fd = CreateFirstFreeFile(
       folder_fd, [&when](int n) { return ScreenshotName(when, n); }, name);
   if (fd < 0) {
-    Screenshot failed = Failed("cannot make a new file in " + folder.string(), errno);
+    Screenshot failed = Failed(Tr("cannot make a new file in %s", {folder.string()}), errno);
     close(folder_fd);
     return failed;
   }
@@ -82,7 +84,7 @@ Screenshot SaveScreenshot(const fs::path& pictures, const std::tm& when, const S
     shot.saved = true;
     shot.path = folder / name;
   } else {
-    shot = Failed("cannot write " + (folder / name).string(), write_error);
+    shot = Failed(Tr("cannot write %s", {(folder / name).string()}), write_error);
     // No half picture passes for a shot; the name is ours, made just now.
     unlinkat(folder_fd, name.c_str(), 0);
   }

@@ -16,6 +16,7 @@
 #include "platform/helpers/time_of_day.h"
 #include "platform/interface/surface.h"
 #include "platform/kits/graphics.h"
+#include "platform/messages/messages.h"
 #include "platform/realtime/key_polls.h"
 #include "platform/sdl/bench_log.h"
 #include "platform/sdl/chatter_filter.h"
@@ -195,9 +196,9 @@ SdlDevice::SdlDevice(SdlDeviceOptions options)
   quiet_.emplace();
   video_up_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!video_up_) {
-    std::fprintf(stderr, "kotir: no display (%s)\n", SDL_GetError());
+    std::fprintf(stderr, "kotir: %s\n", Tr("no display (%s)", {SDL_GetError()}).c_str());
   } else if (!IsDisplay(SDL_GetCurrentVideoDriver())) {
-    std::fprintf(stderr, "kotir: no display\n");
+    std::fprintf(stderr, "kotir: %s\n", Tr("no display"));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_up_ = false;
   }
@@ -242,7 +243,8 @@ void SdlDevice::SetVideoMode(VideoMode mode) {
     opened = window_.Open(kWindowTitle, WindowConfigFor(options_.settings.scale));
   }
   if (!opened) {
-    std::fprintf(stderr, "kotir: cannot open the window (%s)\n", SDL_GetError());
+    std::fprintf(stderr, "kotir: %s\n",
+                 Tr("cannot open the window (%s)", {SDL_GetError()}).c_str());
     video_up_ = false;
     return;
   }
@@ -392,11 +394,11 @@ void SdlDevice::TakeScreenshot() {
   localtime_r(&now, &local);
   const Screenshot shot = SaveScreenshot(PicturesFolder(ProcessEnv), local, *surface_);
   if (shot.saved) {
-    std::fprintf(stderr, "kotir: screenshot %s\n", shot.path.c_str());
+    std::fprintf(stderr, "kotir: %s\n", Tr("screenshot %s", {shot.path.string()}).c_str());
     window_.FlashTitle(shot.path.filename().string());
   } else {
-    std::fprintf(stderr, "kotir: no screenshot: %s\n", shot.error.c_str());
-    window_.FlashTitle("no screenshot");
+    std::fprintf(stderr, "kotir: %s\n", Tr("no screenshot: %s", {shot.error}).c_str());
+    window_.FlashTitle(Tr("no screenshot"));
   }
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/messages/messages.h"
+
 namespace kotir {
 
 namespace {
@@ -79,7 +81,7 @@ void SdlSpeaker::FinishOpening() {
   if (opener_ != nullptr) SDL_WaitThread(opener_, nullptr);
   opener_ = nullptr;
   if (!open_error_.empty()) {
-    std::fprintf(stderr, "kotir: no sound (%s)\n", open_error_.c_str());
+    std::fprintf(stderr, "kotir: %s\n", Tr("no sound (%s)", {open_error_}).c_str());
   }
   const Clock::time_point now = Clock::now();
   if (device_ == 0) {
@@ -121,7 +123,7 @@ uint64_t SdlSpeaker::Position() {
     last_position_ = rendered;
     last_progress_ = now;
   } else if (now - last_progress_ > kStallTimeout) {
-    std::fprintf(stderr, "kotir: the sound device stopped; going on silently\n");
+    std::fprintf(stderr, "kotir: %s\n", Tr("the sound device stopped; going on silently"));
     stalled_ = true;
     silent_base_frames_ = rendered;
     silent_since_ = now;

@@ -8,6 +8,7 @@
 
 #include "platform/formats/window_icon.h"
 #include "platform/helpers/changed_rect.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 
@@ -120,9 +121,12 @@ bool SdlWindow::Open(const char* title_utf8, const WindowConfig& config) {
     size = framed;
   }
   if (size.cut_from > 0) {
-    std::fprintf(stderr, "kotir: a scale of %d does not fit the desktop's %d x %d; scale %d\n",
-                 size.cut_from, usable.w - left - right, usable.h - top - bottom,
-                 size.width / kScreenWidth);
+    std::fprintf(
+        stderr, "kotir: %s\n",
+        Tr("a scale of %s does not fit the desktop's %s x %s; scale %s",
+           {std::to_string(size.cut_from), std::to_string(usable.w - left - right),
+            std::to_string(usable.h - top - bottom), std::to_string(size.width / kScreenWidth)})
+            .c_str());
   }
   // SDL_HINT_FRAMEBUFFER_ACCELERATION is "0" (SdlWindow::SetHints): the window surface is
   // the X server's shared memory, not an OpenGL texture.

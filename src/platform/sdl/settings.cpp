@@ -9,6 +9,7 @@
 
 #include "platform/helpers/new_file.h"
 #include "platform/helpers/printable.h"
+#include "platform/messages/messages.h"
 #include "platform/sdl/xdg_dirs.h"
 
 namespace kotir {
@@ -33,7 +34,11 @@ bool ParseBool(std::string_view text, bool& value) {
   return true;
 }
 
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+// errno is read before anything else can change it.
+std::string SystemError(const char* what, const std::string& path) {
+  const int error = errno;
+  return Tr(what, {path}) + ": " + std::strerror(error);
+}
 
 // Closes a descriptor at the end of a scope.
 class Fd {
@@ -109,10 +114,10 @@ bool ParseSettings(std::string_view text, Settings& settings, std::string& error
     const std::string_view line = Trim(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.empty() || line[0] == '#') continue;
-    const std::string where = "line " + std::to_string(number) + ": ";
+    const std::string where = std::to_string(number);
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
-      error = where + "no key=value";
+      error = Tr("line %s: no key=value", {where});
       return false;
     }
     const std::string_view key = Trim(line.substr(0, eq));
@@ -132,16 +137,16 @@ bool ParseSettings(std::string_view text, Settings& settings, std::string& error
       seen = &seen_language;
       good = ParseLanguage(value, parsed.language);
     } else {
-      error = where + "unknown key '" + Printable(key, kMaxShownChars) + "'";
+      error = Tr("line %s: unknown key '%s'", {where, Printable(key, kMaxShownChars)});
       return false;
     }
     if (*seen) {
-      error = where + std::string(key) + " is given twice";
+      error = Tr("line %s: %s is given twice", {where, key});
       return false;
     }
     *seen = true;
     if (!good) {
-      error = where + "bad " + std::string(key) + " '" + Printable(value, kMaxShownChars) + "'";
+      error = Tr("line %s: bad %s '%s'", {where, key, Printable(value, kMaxShownChars)});
       return false;
     }
   }
@@ -160,27 +165,26 @@ Settings LoadSettings(const fs::path& config_home, std::string& warning) {
     case ConfigRead::kMissing:
       return settings;
     case ConfigRead::kUnreadable:
-      warning = "cannot read the settings " + Printable(file.string()) + "; the defaults hold";
+      warning = Tr("cannot read the settings %s; the defaults hold", {Printable(file.string())});
       return settings;
     case ConfigRead::kRead:
       break;
   }
   if (!ParseSettings(text, settings, error)) {
-    warning =
-        "damaged settings " + Printable(file.string()) + " (" + error + "); the defaults hold";
+    warning = Tr("damaged settings %s (%s); the defaults hold", {Printable(file.string()), error});
   }
   return settings;
 }
 
 bool SaveSettings(const fs::path& config_home, const Settings& settings, std::string& error) {
   if (!MakeFolders(config_home)) {
-    error = SystemError("cannot make " + config_home.string());
+    error = SystemError(TrMark("cannot make %s"), config_home.string());
     return false;
   }
   const Fd config(open(config_home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const Fd folder(config.get() < 0 ? -1 : OpenOwnFolder(config.get(), kFolder, 0700));
   if (folder.get() < 0) {
-    error = SystemError("cannot open " + (config_home / kFolder).string());
+    error = SystemError(TrMark("cannot open %s"), (config_home / kFolder).string());
     return false;
   }
   const std::string stem = std::string(kFile) + ".new-" + std::to_string(getpid()) + "-";
@@ -188,14 +192,14 @@ bool SaveSettings(const fs::path& config_home, const Settings& settings, std::st
   const int fd = CreateFirstFreeFile(
       folder.get(), [&](int n) { return stem + std::to_string(n); }, temporary);
   if (fd < 0) {
-    error = SystemError("cannot write in " + (config_home / kFolder).string());
+    error = SystemError(TrMark("cannot write in %s"), (config_home / kFolder).string());
     return false;
   }
   bool written = WriteAll(fd, FormatSettings(settings)) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
   // The rename replaces a link named like the file, never what it points to.
   if (!written || renameat(folder.get(), temporary.c_str(), folder.get(), kFile) != 0) {
-    error = SystemError("cannot save " + SettingsFile(config_home).string());
+    error = SystemError(TrMark("cannot save %s"), SettingsFile(config_home).string());
     unlinkat(folder.get(), temporary.c_str(), 0);
     return false;
   }

@@ -2,10 +2,11 @@
 #include "platform/sdl/window_options.h"
 
 #include "platform/helpers/time_of_day.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 
-const char* const kWindowUsage =
+const char* const kWindowUsage = TrMark(
     "usage: kotir [options]\n"
     "  -f, --fullscreen      start in fullscreen (F11 or Alt+Enter switch it)\n"
     "  --scale N|fit|auto    the picture N times (1 to 16), as large as fits, or as large as\n"
@@ -27,7 +28,7 @@ const char* const kWindowUsage =
     "$XDG_DATA_HOME/kotir/results\n"
     "(else ~/.local/share/kotir/results). F12 or PrintScreen saves a screenshot into the kotir "
     "folder of the pictures\n"
-    "folder, else into the current folder.\n";
+    "folder, else into the current folder.\n");
 
 namespace {
 
@@ -88,20 +89,20 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
     } else if (name == "--lang") {
       seen = &seen_lang;
     } else if (name.starts_with("-")) {
-      error = "unknown option " + Shown(args[i]);
+      error = Tr("unknown option %s", {Shown(args[i])});
       return false;
     } else {
-      error = "unexpected argument " + Shown(name);
+      error = Tr("unexpected argument %s", {Shown(name)});
       return false;
     }
     if (*seen) {
-      error = name + " is given twice";
+      error = Tr("%s is given twice", {name});
       return false;
     }
     *seen = true;
     if (!value) {
       if (i + 1 == args.size()) {
-        error = name + " needs a value";
+        error = Tr("%s needs a value", {name});
         return false;
       }
       value = args[++i];
@@ -109,35 +110,35 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
     if (name == "--scale") {
       WindowScale scale;
       if (!ParseWindowScale(*value, scale)) {
-        error = "--scale wants a whole number from 1 to " + std::to_string(kMaxWholeScale) +
-                ", fit or auto, not " + Shown(*value);
+        error = Tr("--scale wants a whole number from 1 to %s, fit or auto, not %s",
+                   {std::to_string(kMaxWholeScale), Shown(*value)});
         return false;
       }
       options.scale = scale;
     } else if (name == "--lang") {
       Language language = kDefaultLanguage;
       if (!ParseLanguage(*value, language)) {
-        error = "--lang wants ru or en, not " + Shown(*value);
+        error = Tr("--lang wants ru or en, not %s", {Shown(*value)});
         return false;
       }
       options.language = language;
     } else if (name == "--record" || name == "--play") {
       if (value->empty()) {
-        error = name + " needs a file name";
+        error = Tr("%s needs a file name", {name});
         return false;
       }
       (name == "--record" ? options.record_path : options.play_path) = *value;
     } else {
       TimeOfDay time;
       if (!ParseTimeOfDay(*value, time)) {
-        error = "--time wants HH:MM:SS.CC, not " + Shown(*value);
+        error = Tr("--time wants HH:MM:SS.CC, not %s", {Shown(*value)});
         return false;
       }
       options.time_of_day = time;
     }
   }
   if (!options.play_path.empty() && (!options.record_path.empty() || options.time_of_day)) {
-    error = "--play replays its recording's own game: it takes neither --record nor --time";
+    error = Tr("--play replays its recording's own game: it takes neither --record nor --time");
     return false;
   }
   return true;

@@ -24,7 +24,7 @@ struct WindowOptions {
   bool version = false;                  // --version
 };
 
-// The usage text, one option a line.
+// The usage text, one option a line, in English: Tr(kWindowUsage) in the player's language.
 extern const char* const kWindowUsage;
 
 // Parses the arguments after the program name; on a bad command line returns false with a

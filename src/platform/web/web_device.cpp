@@ -218,6 +218,8 @@ void WebDevice::Finish(int exit_code, int /*keys_read*/) {
 
 }  // namespace
 
+const char* PageLanguage() { return kotir_web_page_russian() != 0 ? "ru" : "en"; }
+
 std::unique_ptr<Device> MakeWebDevice() { return std::make_unique<WebDevice>(); }
 
 }  // namespace kotir

@@ -10,4 +10,7 @@ namespace kotir {
 
 std::unique_ptr<Device> MakeWebDevice();
 
+// The language the page is in, for the program's messages: "ru" or "en".
+const char* PageLanguage();
+
 }  // namespace kotir

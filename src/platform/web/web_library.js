@@ -128,6 +128,8 @@ mergeInto(LibraryManager.library, {
 
   kotir_web_num_lock: function() { return Module.kotirPage.numLock ? 1 : 0; },
 
+  kotir_web_page_russian: function() { return Module.kotirPage.language === 'ru' ? 1 : 0; },
+
   kotir_web_audio_rate: function() {
     var audio = Module.kotirPage.audio;
     return audio ? audio.rate : 0;

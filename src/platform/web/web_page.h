@@ -33,6 +33,8 @@ void kotir_web_game_result(const int* market, int days_played, double balance, d
 // The time of day the page was asked for (hour, minute, second, hundredths); 0 when none.
 int kotir_web_time_of_day(int* fields);
 int kotir_web_num_lock();
+// 1 when the page is in Russian, 0 when in English: the program's messages follow it.
+int kotir_web_page_russian();
 
 // The speaker's audio: its sample rate, 0 when there is none (muted, refused or absent).
 int kotir_web_audio_rate();

@@ -246,6 +246,8 @@
   const page = {
     context: canvas.getContext('2d', { alpha: false }),
     timeOfDay: timeOfDay,
+    // The program's messages are in the page's language.
+    get language() { return language.current; },
     get numLock() { return numLock; },
     audio: null,
     writeText: writeText,
