@@ -36,30 +36,12 @@ class RunProgress {
 
 struct RunSetup {
   std::string program = "kotir";  // names the program in its messages
-  // The run's own messages go to the device's console text (the page has no other), which is
-  // then made first; otherwise to standard error.
-  bool messages_on_device = false;
-  std::string usage;  // told after a refused command line, when the program has one
-
-  // The time of day asked for; a script file's own time wins. None: the clock's, read once.
-  std::optional<TimeOfDay> time_of_day;
-  // A recording gives its own time; asking for another refuses the run.
-  bool time_clashes_with_recording = false;
-
-  // The language asked for; a recording's own otherwise, and else `default_language`.
-  std::optional<Language> language;
-  Language default_language = kDefaultLanguage;
+  std::string usage;              // told after a refused command line, when the program has one
 
   std::string play_path;           // a recording or script file to play
-  bool name_play_path = true;      // messages name it by its path (the page's has no name to show)
   std::vector<ScriptStep> script;  // keys given outright, when no file is played
-  // The device plays the script itself (the harness) instead of a playback over it.
-  bool device_plays_script = false;
-
-  std::string record_path;          // a recording to make
-  bool recording_optional = false;  // one that cannot be made leaves the game unrecorded
-
-  std::string state_log_path;  // a new file for the JSON state line at every read; empty: none
+  std::string record_path;         // a recording to make
+  std::string state_log_path;      // a new file for the JSON state line at every read; empty: none
 
   // Makes the device once the run's inputs are checked, with the script it is to play and the
   // run's progress to show; null, with the reason in `refusal`, refuses the command line.
@@ -68,6 +50,24 @@ struct RunSetup {
       make_device;
   // Hears of a game that reached its results, unless it was only replayed.
   std::function<void(const GameResult& result)> keep_result;
+
+  // The time of day asked for; a script file's own time wins. None: the clock's, read once.
+  std::optional<TimeOfDay> time_of_day;
+  // The language asked for; a recording's own otherwise, and else `default_language`.
+  std::optional<Language> language;
+  Language default_language = kDefaultLanguage;
+
+  // The run's own messages go to the device's console text (the page has no other), which is
+  // then made first; otherwise to standard error.
+  bool messages_on_device = false;
+  // A recording gives its own time; asking for another refuses the run.
+  bool time_clashes_with_recording = false;
+  // Messages name the played file by its path (the page's has no name the player knows).
+  bool name_play_path = true;
+  // The device plays the script itself (the harness) instead of a playback over it.
+  bool device_plays_script = false;
+  // A recording that cannot be made leaves the game unrecorded instead of refusing the run.
+  bool recording_optional = false;
 };
 
 // Runs the game as `setup` says and returns the program's exit code.
