@@ -24,8 +24,7 @@ stop_process() {  # PID [SIGNAL]
   [ -n "$1" ] || return 0
   kill "-${2:-TERM}" "$1" 2>/dev/null || return 0
   poll_until 10 process_ended "$1" || kill -KILL "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-  return 0
+  wait "$1" 2>/dev/null || true
 }
 stop_kotir() { stop_process "$kotir_pid" "$@"; kotir_pid=""; }
 stop_display() {  # the window manager and the virtual display
@@ -108,11 +107,11 @@ start_openbox() {
   return 0
 }
 
-# The program in $work with no input, its output in stdout.txt and stderr.txt, its benchmark
-# log in $bench_log (made anew); sets kotir_pid.
+# The program, started in $kotir_dir ($work unless set) with no input, its output in
+# $work/stdout.txt and stderr.txt, its benchmark log in $bench_log (made anew); sets kotir_pid.
 start_kotir() {  # [OPTION...]
   rm -f "$bench_log"
-  (cd "$work" && exec env "${kotir_env[@]}" KOTIR_BENCH_LOG="$bench_log" "$kotir" "$@" \
+  (cd "${kotir_dir:-$work}" && exec env "${kotir_env[@]}" KOTIR_BENCH_LOG="$bench_log" "$kotir" "$@" \
     </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt") &
   kotir_pid=$!
 }
@@ -155,7 +154,11 @@ find_window() {  # [WHAT]
 }
 
 # Until the benchmark log holds at least COUNT lines that start with WORD.
-log_lines() { grep -c "^$1 " "$bench_log" 2>/dev/null || true; }
+log_lines() {
+  local count
+  count=$(grep -c "^$1 " "$bench_log" 2>/dev/null)
+  echo "${count:-0}"
+}
 wait_log_lines() {  # WORD COUNT WHAT
   log_holds() { [ "$(log_lines "$1")" -ge "$2" ]; }
   wait_until 30 "$3" log_holds "$1" "$2"
@@ -175,8 +178,8 @@ wait_next_poll_mark() {
 wait_exit() {  # [WHAT]
   status=""
   wait_until 30 "${1:+$1: }kotir did not end" process_ended "$kotir_pid"
-  wait "$kotir_pid"
-  status=$?
+  status=0
+  wait "$kotir_pid" || status=$?
   kotir_pid=""
 }
 
