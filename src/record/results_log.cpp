@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/decimal.h"
 #include "platform/time_of_day.h"
 #include "record/line_check.h"
 #include "record/recording.h"
@@ -75,12 +76,8 @@ std::string Money(double value) {
 }
 
 std::optional<double> ParseMoney(std::string_view text) {
-  double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
+  const std::optional<double> value = ReadDecimal(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 
