@@ -3,9 +3,12 @@
 #   (default)   a game played in the window under Xvfb with real keys (xdotool) and recorded:
 #               the harness replays the recording with the same state at every key read and
 #               the same results, the results log and --results show the game, and --play
-#               replays it in the window with the same states again;
-#   --killed    the window program killed mid-game: the harness replays what was written, the
-#               same states up to the last key, and says the recording was cut;
+#               replays it in the window with the same states again, keeping no new result
+#               (which games the log keeps, and how --results orders them, the unit tests
+#               show on the test devices);
+#   --killed    the window program killed with keys typed ahead: the harness replays what was
+#               written, the window's states and then the keys it had not read yet, and says
+#               the recording was cut;
 #   --refusals  no window at all: an existing file is never recorded over, and damaged or
 #               other versions' recordings are refused before anything is shown.
 # Usage: record_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX [--killed | --refusals]
@@ -130,12 +133,8 @@ start_recorded "$work/window.jsonl" --record game.rec
 find_window
 xdotool key Return  # past the title picture
 wait_trading_loop
-# Buy, close the day, sell more than is held (refused), then sell what is held and end. The
-# first day runs for five more marks of 20000 polls after the purchase, so that its replay
-# below is taken over well before the day ends.
-key_groups "Escape 3 Return"
-for _ in $(seq 5); do wait_next_poll_mark; done
-key_groups F2 "Down Escape 9 F2" "Escape 3 Return F2"
+# Buy, close the day, sell more than is held (refused), then sell what is held and end.
+key_groups "Escape 3 Return" F2 "Down Escape 9 F2" "Escape 3 Return F2"
 xdotool key F10 Return
 wait_exit "the recorded game"
 [ "$status" -eq 0 ] || fail "the recorded game: exit code $status, not 0"
@@ -167,15 +166,5 @@ wait_exit "--play"
 [ "$status" -eq 0 ] || fail "--play: exit code $status, not 0"
 cmp -s "$work/played.jsonl" "$work/window.jsonl" || fail "--play gave other states"
 [ "$(wc -l <"$work/data/kotir/results")" -eq 1 ] || fail "a replay was kept as a new game"
-# Esc at the replay's trading screen hands the game to the player, whose game is kept.
-start_recorded "$work/taken.jsonl" --play game.rec
-find_window
-wait_trading_loop
-xdotool key Escape F10 Return
-wait_exit "--play taken over"
-[ "$status" -eq 0 ] || fail "--play taken over: exit code $status, not 0"
-[ "$(wc -l <"$work/data/kotir/results")" -eq 2 ] || fail "the game taken over was not kept"
-taken_days=$(tail -n 1 "$work/taken.jsonl" | sed -n 's/.*"DaysPlayed":\([0-9]*\).*/\1/p')
-[ "$taken_days" = 1 ] || fail "the player's F10 did not end the first day ($taken_days days)"
 echo "PASS: $lines states in the window, the harness and the window's replay alike;" \
   "cash $balance_text, profit $profit_text"
