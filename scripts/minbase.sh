@@ -26,6 +26,7 @@ trap minbase_cleanup EXIT
 # kernel's file systems and a /tmp of its own, as a build and a virtual display need them.
 make_minbase() {
   root=$(mktemp -d /tmp/kotir-minbase-XXXXXX)
+  chmod 755 "$root"  # apt-get inside downloads as its own user
   echo "== debootstrap --variant=minbase bookworm"
   debootstrap --variant=minbase bookworm "$root" "$1" >"$root.log" 2>&1 ||
     { tail -n 20 "$root.log"; rm -f "$root.log"; exit 1; }
