@@ -179,7 +179,12 @@ check_window() {
 
 check_package() {
   need cpack dpkg-deb lintian
-  (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.txt" 2>&1) || fail "cpack failed"
+  # cpack first builds the preinstall target, the whole build, in the folder whose programs the
+  # other tests are running: a program relinked meanwhile cannot be executed. Named a generator
+  # that has no such target, cpack packages what is built and builds nothing.
+  (cd "$build" && cpack -G DEB -B "$work/package" -D CPACK_CMAKE_GENERATOR=Ninja \
+    >"$work/cpack.txt" 2>&1) || fail "cpack failed"
+  grep -q "preinstall" "$work/cpack.txt" && fail "cpack built the build folder"
   local deb
   deb=$(ls "$work/package"/kotir_*.deb 2>/dev/null)
   [ "$(basename "$deb")" = "kotir_${release}_$(dpkg --print-architecture).deb" ] ||
