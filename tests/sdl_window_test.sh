@@ -157,19 +157,17 @@ if [ "$mode" = "--sound" ]; then
   set_audio disk
   start_kotir
   find_window
-  # The title's tone plays out before its key is read, however early the key comes.
-  xdotool key Return
-  wait_trading_loop
-  # A refused letter; a cursor key's click after the audio thread was held for silence, and
-  # another one straight after. Each key is read, and its sound over, by the key loop's next
-  # mark of 20000 polls. The disk driver writes a buffer of some 20 ms at a time while the
-  # audio thread runs: a file that grew by nothing over two looks 50 ms apart is held.
+  # The disk driver writes a buffer of some 20 ms at a time while the audio thread runs: a
+  # file that grew by nothing over two looks 50 ms apart is held, which the device does after
+  # a second of silence. Each key comes only then, or after the key loop's next mark of 20000
+  # polls, by when it was read and its sound is over: a key read while a tone plays, and the
+  # drawing after it, are no part of what is measured.
   audio_size=-1
   audio_unchanged=0
   audio_held() {
     local size
     size=$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)
-    if [ "$size" = "$audio_size" ]; then
+    if [ "$size" -gt 0 ] && [ "$size" = "$audio_size" ]; then
       audio_unchanged=$((audio_unchanged + 1))
     else
       audio_unchanged=0
@@ -177,8 +175,14 @@ if [ "$mode" = "--sound" ]; then
     audio_size=$size
     [ "$audio_unchanged" -ge 2 ]
   }
+  wait_until 30 "the audio thread was never held after the title's tone" audio_held
+  xdotool key Return
+  wait_trading_loop
+  # A refused letter; a cursor key's click after the audio thread was held for silence, and
+  # another one straight after.
   xdotool key a
   wait_next_poll_mark
+  audio_unchanged=0
   wait_until 30 "the audio thread was never held in the silence after the refusal" audio_held
   xdotool key Right
   wait_next_poll_mark
