@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "game/game_run.h"
-#include "game/game_state.h"
 #include "game/state_log.h"
 #include "kotir_version.h"
 #include "platform/data_files.h"
@@ -30,6 +29,7 @@
 #include "record/recording.h"
 #include "record/recording_device.h"
 #include "record/results_log.h"
+#include "results_keeper.h"
 #include "screen/texts.h"
 
 namespace {
@@ -63,51 +63,6 @@ int PrintResults() {
   }
   return Answer(kotir::FormatResultsTable(std::move(results)));
 }
-
-// Keeps the result of a game as its results screen waits for its key: the game's state is
-// final then, and a window closed at that wait still counts the game as played.
-class ResultsKeeper : public kotir::ForwardingDevice {
- public:
-  ResultsKeeper(kotir::Device& inner, kotir::TimeOfDay market, std::string recording,
-                const kotir::PlaybackDevice* playback)
-      : ForwardingDevice(inner),
-        market_(market),
-        recording_(std::move(recording)),
-        playback_(playback) {}
-
-  void BeforeKeyRead(int keys_read) override {
-    // A replay is no new game, unless the player took it over.
-    if (!kept_ && kotir::G.Day > kotir::kLastDay &&
-        (playback_ == nullptr || !playback_->replaying())) {
-      kept_ = true;
-      Keep();
-    }
-    ForwardingDevice::BeforeKeyRead(keys_read);
-  }
-
- private:
-  void Keep() const {
-    kotir::GameResult result;
-    result.date = kotir::LocalDateTime();
-    result.market = market_;
-    result.days_played = kotir::G.DaysPlayed;
-    result.balance = kotir::G.Balance;
-    result.profit = kotir::G.Profit;
-    result.recording = recording_;
-    const std::string path = ResultsPath();
-    std::string error;
-    if (path.empty()) {
-      std::fprintf(stderr, "kotir: %s\n", kotir::Tr("no home folder to keep the results in"));
-    } else if (!kotir::AppendResult(path, result, error)) {
-      std::fprintf(stderr, "kotir: %s\n", error.c_str());
-    }
-  }
-
-  kotir::TimeOfDay market_;
-  std::string recording_;
-  const kotir::PlaybackDevice* playback_;
-  bool kept_ = false;
-};
 
 // The game's state at every key read, in the harness's log lines, so that the tests can hold a
 // game in the window against its replay in the harness. Off unless KOTIR_STATE_LOG names a
@@ -240,7 +195,7 @@ int main(int argc, char** argv) {
     playback = std::make_unique<kotir::PlaybackDevice>(*device, std::move(replay.script), market);
     device = playback.get();
   }
-  ResultsKeeper keeper(*device, market, recording_name, playback.get());
+  kotir::ResultsKeeper keeper(*device, market, recording_name, playback.get(), ResultsPath());
   device = &keeper;
   std::unique_ptr<StateLogger> state_logger;
   if (const char* state_log = std::getenv("KOTIR_STATE_LOG"); state_log != nullptr) {

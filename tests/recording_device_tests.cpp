@@ -1,6 +1,7 @@
 // Recording a game on a device and playing it back: what the recording device writes down
-// replays in the harness with the same state at every key read, however the keys arrived, and
-// the playback device gives the program the recorded reads until the player takes over.
+// replays in the harness with the same state at every key read, however the keys arrived, the
+// playback device gives the program the recorded reads until the player takes over, and the
+// results log keeps the games the player played.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -19,6 +20,8 @@
 #include "record/playback_device.h"
 #include "record/recording.h"
 #include "record/recording_device.h"
+#include "record/results_log.h"
+#include "results_keeper.h"
 #include "screen/texts.h"
 #include "support/file_size_limit.h"
 #include "support/replay_run.h"
@@ -320,6 +323,68 @@ TEST(ReplayScript, RefusesDamagedRecordingsAndClashingOptionsBeforeAnyReplay) {
     EXPECT_EQ(replay.log_lines.size(), 0U) << c.says;
     EXPECT_NE(replay.err.find(c.says), std::string::npos) << replay.err;
   }
+}
+
+// A game on the harness's device, its result kept in the log at `log_path`; the exit code.
+int PlayKept(const std::string& keys, const std::string& recording, const std::string& log_path) {
+  HeadlessOptions options;
+  std::string error;
+  EXPECT_TRUE(ParseKeyScript(keys, options.script, error)) << error;
+  HeadlessDevice inner(std::move(options));
+  ResultsKeeper keeper(inner, kTime, recording, nullptr, log_path);
+  return RunGame(keeper);
+}
+
+std::vector<GameResult> KeptResults(const std::string& log_path) {
+  std::vector<std::string> warnings;
+  std::vector<GameResult> results = ParseResults(testing::ReadFileText(log_path), warnings);
+  EXPECT_TRUE(warnings.empty());
+  return results;
+}
+
+TEST(ResultsKeeper, KeepsEachGamePlayedToItsResultsOnceWithWhatTheResultsScreenShows) {
+  const TempDir dir("kotir-kept");
+  const std::string log_path = (dir.path() / "kotir" / "results").string();
+  ASSERT_EQ(PlayKept(kGame, "/games/first.rec", log_path), 0);
+  std::vector<GameResult> kept = KeptResults(log_path);
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_EQ(kept[0].days_played, 3);
+  EXPECT_EQ(kept[0].days_played, G.DaysPlayed);
+  EXPECT_NEAR(kept[0].balance, G.Balance, 0.005);
+  EXPECT_NEAR(kept[0].profit, G.Profit, 0.005);
+  EXPECT_EQ(kept[0].market.hour, kTime.hour);
+  EXPECT_EQ(kept[0].market.hundredths, kTime.hundredths);
+  EXPECT_EQ(kept[0].recording, "/games/first.rec");
+  EXPECT_EQ(kept[0].date, LocalDateTime());
+
+  // Cut off before the results screen: nothing. Closed at its wait: played all the same.
+  EXPECT_THROW(PlayKept("Space Esc 3 Enter F2", "", log_path), ReplayStop);
+  EXPECT_EQ(KeptResults(log_path).size(), 1U);
+  EXPECT_EQ(PlayKept("Space F10 Ctrl-Break", "", log_path), 255);
+  kept = KeptResults(log_path);
+  ASSERT_EQ(kept.size(), 2U);
+  EXPECT_EQ(kept[1].days_played, 1);
+  EXPECT_EQ(kept[1].recording, "");
+}
+
+TEST(ResultsKeeper, KeepsNoReplayUnlessThePlayerTookItOver) {
+  const TempDir dir("kotir-kept");
+  const std::string log_path = (dir.path() / "results").string();
+  PlayerDevice watcher;
+  PlaybackDevice replay(watcher, Script(kGame), kTime);
+  ResultsKeeper watched(replay, kTime, "", &replay, log_path);
+  EXPECT_EQ(RunGame(watched), 0);
+  EXPECT_FALSE(std::filesystem::exists(log_path));
+
+  PlayerDevice player;
+  player.presses = {{40, {27, 1}}};
+  player.own_keys = {{0, scan::F10}, {13, 28}};
+  PlaybackDevice taken(player, Script("Space poll:1000000 F2 F10 Enter"), kTime);
+  ResultsKeeper kept_by(taken, kTime, "", &taken, log_path);
+  EXPECT_EQ(RunGame(kept_by), 0);
+  const std::vector<GameResult> kept = KeptResults(log_path);
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_EQ(kept[0].days_played, 1);
 }
 
 }  // namespace
