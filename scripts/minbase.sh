@@ -31,6 +31,13 @@ make_minbase() {
   debootstrap --variant=minbase bookworm "$root" "$1" >"$root.log" 2>&1 ||
     { tail -n 20 "$root.log"; rm -f "$root.log"; exit 1; }
   rm -f "$root.log"
+  # The sources of a Debian 12 as its installer leaves it: the release, its updates and its
+  # security updates (debootstrap names the release alone).
+  cat >"$root/etc/apt/sources.list" <<EOF
+deb $1 bookworm main
+deb $1 bookworm-updates main
+deb ${1%/debian}/debian-security bookworm-security main
+EOF
   mount -t proc proc "$root/proc"
   if [ "${2:-}" = mounts ]; then
     mount -t sysfs sysfs "$root/sys"
