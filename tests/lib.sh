@@ -97,9 +97,10 @@ start_xvfb() {  # SCREEN [XVFB OPTION...]
 # openbox as the window manager, once it handles events: it names itself on the root window
 # before that, and a window mapped in between waits for openbox's next event (openbox 3.6).
 # The command given with --startup runs only when openbox is about to take events.
-start_openbox() {
+start_openbox() {  # [OPENBOX OPTION...]
   skip_without openbox
-  openbox --sm-disable --startup "touch $work/openbox-running" >"$work/openbox.txt" 2>&1 &
+  rm -f "$work/openbox-running"
+  openbox --sm-disable --startup "touch $work/openbox-running" "$@" >"$work/openbox.txt" 2>&1 &
   wm_pid=$!
   openbox_running() { [ -e "$work/openbox-running" ] || process_ended "$wm_pid"; }
   wait_until 30 "openbox never started" openbox_running
