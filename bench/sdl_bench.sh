@@ -24,7 +24,6 @@ start_count=${BENCH_STARTS:-10}
 key_count=${BENCH_KEYS:-10}
 burst_count=${BENCH_BURSTS:-5}
 burst_keys=${BENCH_BURST_KEYS:-40}
-title="КОТИРОВАЛЬЩИК"
 
 tools=(Xvfb xdotool)
 [ -n "$big_screen" ] && tools+=(openbox xprop)
@@ -32,39 +31,15 @@ for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "sdl_bench: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-kotir_pid=""
-wm_pid=""
-stop_kotir() {
-  [ -n "$kotir_pid" ] || return 0
-  kill "$kotir_pid" 2>/dev/null || true
-  wait "$kotir_pid" 2>/dev/null || true
-  kotir_pid=""
-}
-stop_xvfb() {
-  if [ -n "$wm_pid" ]; then
-    kill "$wm_pid" 2>/dev/null || true
-    wait "$wm_pid" 2>/dev/null || true
-    wm_pid=""
-  fi
-  [ -n "$xvfb_pid" ] || return 0
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-}
-cleanup() {
-  stop_kotir
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$root/tests/xvfb.sh"
+# The tests' helpers: the run's own folder, display and window manager, and bounded waits.
+# shellcheck source=tests/lib.sh
+. "$root/tests/lib.sh"
+fail() { echo "sdl_bench: $*" >&2; exit 1; }
 cp "$picture" "$work/Kotir.PCX"
 # Switching fullscreen is kept in the program's settings: those of the run, never the user's.
 export XDG_CONFIG_HOME="$work/config"
-log="$work/bench.log"
+bench_log="$work/bench.log"
+log=$bench_log
 
 # The start is stamped by the shell that then becomes the program, so the time counts the
 # program's loading too.
@@ -77,30 +52,8 @@ start_kotir() {
 }
 
 now_ns() { date +%s%N; }
-# The window's title is matched exactly; xdotool's own --name match reads the title through
-# the locale and misses non-Latin titles.
-find_window() {
-  local id
-  for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ]; then
-        echo "$id"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
-marks() { grep -c '^polls ' "$log" 2>/dev/null || true; }
-wait_marks() {  # until at least $1 poll marks are in the log
-  for _ in $(seq 300); do
-    [ "$(marks)" -ge "$1" ] && return 0
-    sleep 0.05
-  done
-  echo "sdl_bench: the key poll loop never came" >&2
-  exit 1
-}
+marks() { log_lines polls; }
+wait_marks() { wait_log_lines polls "$1" "the key poll loop never came"; }  # at least $1 marks
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 memory_kb() { sed -n "s/^$1:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$kotir_pid/status"; }
 
@@ -109,13 +62,8 @@ measure_starts() {
   local starts=() i first
   for i in $(seq "$start_count"); do
     start_kotir
-    first=""
-    for _ in $(seq 200); do
-      first=$(awk '$1 == "present" { print $2; exit }' "$log" 2>/dev/null || true)
-      [ -n "$first" ] && break
-      sleep 0.02
-    done
-    [ -n "$first" ] || { echo "sdl_bench: the title was never presented" >&2; exit 1; }
+    wait_log_lines present 1 "the title was never presented"
+    first=$(awk '$1 == "present" { print $2; exit }' "$log")
     starts+=("$(awk -v p="$first" -v s="$(cat "$work/start_us")" \
       'BEGIN { printf "%.1f\n", (p / 1000 - s) / 1000 }')")
     stop_kotir
@@ -126,21 +74,18 @@ measure_starts() {
 # The trading screen's key poll loop: sets cpu, x_cpu, poll_*, lat_*, arrive_median, burst_*,
 # hwm_kb, rss_kb, geometry and drawn_by. $1 = "fullscreen" toggles fullscreen first (Alt+Enter).
 measure_loop() {
-  local window screen_size
+  local screen_size
   start_kotir
-  window=$(find_window) || { echo "sdl_bench: no window titled $title" >&2; exit 1; }
-  xdotool windowfocus --sync "$window"
-  sleep 1
+  find_window
   xdotool key Return  # past the title picture
   wait_marks 3
   screen_size=$(xdotool getdisplaygeometry | tr ' ' x)
   if [ "${1:-}" = fullscreen ]; then
     xdotool key alt+Return
-    for _ in $(seq 50); do
-      sleep 0.1
-      [ "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')" = "$screen_size" ] &&
-        break
-    done
+    filled() {
+      [ "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')" = "$screen_size" ]
+    }
+    poll_until 10 filled || true
   fi
   geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
   if [ "${1:-}" = fullscreen ] && [ "$geometry" != "$screen_size" ]; then
@@ -231,16 +176,8 @@ measure_loop() {
   rss_kb=$(memory_kb VmRSS)
   drawn_by=$(sed -n 's/^# //p' "$log" | head -1)
 
-  xdotool key F10
-  sleep 1
-  xdotool key Return
-  status=0
-  for _ in $(seq 100); do
-    kill -0 "$kotir_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  wait "$kotir_pid" || status=$?
-  kotir_pid=""
+  xdotool key F10 Return
+  wait_exit "after F10 and Enter"
 }
 
 report_loop() {
@@ -259,25 +196,19 @@ report_loop() {
 
 # start_xvfb's servers never reset (-noreset), as a desktop's, which always has clients:
 # otherwise each start would wait for the server to compile its keymap again.
-start_xvfb "$screen" "$work/xvfb.log" || { echo "sdl_bench: Xvfb did not start" >&2; exit 1; }
+start_xvfb "$screen"
 measure_starts
 measure_loop
-stop_xvfb
+stop_display
 echo "start to the title:   median $(median <<<"$start_times") ms over $start_count runs" \
   "(min $(head -1 <<<"$start_times"), max $(tail -1 <<<"$start_times"))"
 report_loop "$screen"
 
 if [ -n "$big_screen" ]; then
-  start_xvfb "$big_screen" "$work/xvfb.log" ||
-    { echo "sdl_bench: Xvfb $big_screen did not start" >&2; exit 1; }
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
+  start_xvfb "$big_screen"
+  start_openbox
   measure_loop fullscreen
-  stop_xvfb
+  stop_display
   echo "-- fullscreen:"
   report_loop "$big_screen"
 fi

@@ -8,23 +8,10 @@ set -euo pipefail
 
 deb=$(realpath "$1")
 mirror=${2:-http://deb.debian.org/debian}
-[ "$(id -u)" -eq 0 ] || { echo "needs root (debootstrap, chroot)" >&2; exit 1; }
-command -v debootstrap >/dev/null || { echo "needs debootstrap" >&2; exit 1; }
-
-root=$(mktemp -d /tmp/kotir-minbase-XXXXXX)
-cleanup() {
-  mountpoint -q "$root/proc" && umount "$root/proc"
-  rm -rf --one-file-system "$root"
-}
-trap cleanup EXIT
-
-echo "== debootstrap --variant=minbase bookworm"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 ||
-  { tail -n 20 "$root.log"; exit 1; }
-rm -f "$root.log"
-mount -t proc proc "$root/proc"
+# shellcheck source=scripts/minbase.sh
+. "$(dirname "$0")/minbase.sh"
+make_minbase "$mirror"
 cp "$deb" "$root/tmp/"
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 
 echo "== apt-get install ./$(basename "$deb")"
 in_root apt-get update -qq

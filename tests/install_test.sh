@@ -20,32 +20,9 @@ screen_check=${4:-}
 app_id=io.github.kotir.Kotir
 icon_sizes="16 22 24 32 48 64 128 256"
 
-work=$(mktemp -d)
-xvfb_pid=""
-kotir_pid=""
-cleanup() {
-  [ -n "$kotir_pid" ] && kill "$kotir_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.txt; do
-    [ -s "$f" ] && { echo "--- $(basename "$f"):" >&2; head -c 4000 "$f" >&2; }
-  done
-  exit 1
-}
-need() {
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-}
-
-# A sanitizer build: full stacks, and the system libraries' own leaks known as such.
-here=$(cd "$(dirname "$0")" && pwd)
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:malloc_context_size=40"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/sdl/lsan_system_libs.supp"
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
+need() { skip_without "$@"; }
 
 # A finished game's result goes into the results log: a folder of the test's own, never the
 # user's.
@@ -185,77 +162,56 @@ check_command_line() {
 check_window() {
   need Xvfb xdotool
   [ -x "$screen_check" ] || fail "no screen_shows_picture program at '$screen_check'"
-  . "$here/xvfb.sh"
   mkdir -p "$work/fb"
-  start_xvfb 1280x1024x24 "$work/xvfb.txt" -fbdir "$work/fb" || fail "Xvfb did not start"
-  local title="КОТИРОВАЛЬЩИК" log=$work/events.log
+  start_xvfb 1280x1024x24 -fbdir "$work/fb"
 
-  # Nothing of the game lies in the folder it is started from.
-  start_installed() {  # PREFIX
-    rm -f "$log"
-    # A settings file of its own: the player's (a saved fullscreen, say) would change the
-    # picture, and nothing the test does may change the player's.
-    (cd "$work/elsewhere" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-      XDG_CONFIG_HOME="$work/config" \
-      KOTIR_BENCH_LOG="$log" "$1/bin/kotir" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt") &
-    kotir_pid=$!
-    find_window_titled "$title" "$kotir_pid" || {
-      [ $? -eq 2 ] && fail "kotir ended before its window appeared"
-      fail "no window titled $title"
-    }
-    eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
-  }
-  shows_title() {  # TRIES: looks every 0.2 s
-    for _ in $(seq "$1"); do
-      "$screen_check" "$work/fb/Xvfb_screen0" "$build/Kotir.PCX" "$X" "$Y" "$WIDTH" "$HEIGHT" \
-        >"$work/screen.txt" 2>&1 && return 0
-      sleep 0.2
-    done
-    return 1
-  }
-  wait_exit() {  # sets status
-    for _ in $(seq 300); do
-      if ! kill -0 "$kotir_pid" 2>/dev/null; then
-        wait "$kotir_pid"
-        status=$?
-        kotir_pid=""
-        return
-      fi
-      sleep 0.1
-    done
-    fail "kotir did not end"
+  # Nothing of the game lies in the folder it is started from. A settings file of its own:
+  # the player's (a saved fullscreen, say) would change the picture, and nothing the test does
+  # may change the player's.
+  kotir_dir="$work/elsewhere"
+  kotir_env=(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config")
+  start_kotir_elsewhere() { kotir="$1/bin/kotir"; start_kotir; }  # PREFIX
+  screen_shows_title() {
+    "$screen_check" "$work/fb/Xvfb_screen0" "$build/Kotir.PCX" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+      >"$work/screen.txt" 2>&1
   }
 
-  start_installed "$usr"
-  shows_title 50 || fail "the installed kotir does not show the title picture"
+  start_kotir_elsewhere "$usr"
+  find_window "the installed kotir"
+  eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+  poll_until 10 screen_shows_title || fail "the installed kotir does not show the title picture"
   grep -q "^pcx" "$work/stdout.txt" && fail "the kit reported an error"
-  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-  sleep 0.3
   xdotool key Return
-  wait_for_poll_loop "$log" || fail "the trading screen's key loop never came"
-  xdotool key F10
-  sleep 1
-  xdotool key Return
-  wait_exit
+  wait_trading_loop
+  xdotool key F10 Return
+  wait_exit "after F10 and Enter"
   [ "$status" -eq 0 ] || fail "exit code $status after F10 and a key, not 0"
 
   # The installation moved elsewhere, less its picture: the title stays blank and the kit says
   # why in the original's words. (This also shows that the check above can fail.)
   mv "$stage" "$work/moved"
   rm "$work/moved/usr/share/kotir/Kotir.PCX"
-  start_installed "$work/moved/usr"
-  sleep 1
-  shows_title 1 && fail "the title picture shows although it was removed"
+  start_kotir_elsewhere "$work/moved/usr"
+  find_window "the moved installation"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # Both errors said, and the title shown as it is, waiting for its key.
+  kit_errors() { [ "$(grep -c '^pcx.*error: -1$' "$work/stdout.txt")" -eq 2 ]; }
+  wait_until 30 "without its picture kotir did not report the kit's two errors" kit_errors
+  wait_log_lines present 1 "the title without its picture was never presented"
+  screen_shows_title && fail "the title picture shows although it was removed"
   kill -TERM "$kotir_pid"
-  wait_exit
-  [ "$(grep -c '^pcx.*error: -1$' "$work/stdout.txt")" -eq 2 ] ||
-    fail "without its picture kotir did not report the kit's two errors"
+  wait_exit "SIGTERM at the blank title"
   echo "PASS: the installed kotir shows the title from another folder and ends with 0"
 }
 
 check_package() {
   need cpack dpkg-deb lintian
-  (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.txt" 2>&1) || fail "cpack failed"
+  # cpack first builds the preinstall target, the whole build, in the folder whose programs the
+  # other tests are running: a program relinked meanwhile cannot be executed. Named a generator
+  # that has no such target, cpack packages what is built and builds nothing.
+  (cd "$build" && cpack -G DEB -B "$work/package" -D CPACK_CMAKE_GENERATOR=Ninja \
+    >"$work/cpack.txt" 2>&1) || fail "cpack failed"
+  grep -q "preinstall" "$work/cpack.txt" && fail "cpack built the build folder"
   local deb
   deb=$(ls "$work/package"/kotir_*.deb 2>/dev/null)
   [ "$(basename "$deb")" = "kotir_${release}_$(dpkg --print-architecture).deb" ] ||

@@ -3,9 +3,12 @@
 #   (default)   a game played in the window under Xvfb with real keys (xdotool) and recorded:
 #               the harness replays the recording with the same state at every key read and
 #               the same results, the results log and --results show the game, and --play
-#               replays it in the window with the same states again;
-#   --killed    the window program killed mid-game: the harness replays what was written, the
-#               same states up to the last key, and says the recording was cut;
+#               replays it in the window with the same states again, keeping no new result
+#               (which games the log keeps, and how --results orders them, the unit tests
+#               show on the test devices);
+#   --killed    the window program killed with keys typed ahead: the harness replays what was
+#               written, the window's states and then the keys it had not read yet, and says
+#               the recording was cut;
 #   --refusals  no window at all: an existing file is never recorded over, and damaged or
 #               other versions' recordings are refused before anything is shown;
 #   --english   a game played in English: the recording says so, the choice is kept in the
@@ -18,37 +21,13 @@ kotir=$1
 replay=$2
 picture=$3
 mode=${4:-window}
-title="КОТИРОВАЛЬЩИК"
-
-if [ "$mode" != "--refusals" ]; then
-  for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-kotir_pid=""
-cleanup() {
-  [ -n "$kotir_pid" ] && kill -KILL "$kotir_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in stdout stderr replay-err xvfb; do
-    [ -s "$work/$f.txt" ] && { echo "--- $f:" >&2; head -c 4000 "$work/$f.txt" >&2; }
-  done
-  exit 1
-}
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
+[ "$mode" != "--refusals" ] && skip_without Xvfb xdotool
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
 cp "$(dirname "$picture")/Kotir-en.PCX" "$work/Kotir-en.PCX" || fail "no English title picture"
 # Never the user's own settings or results.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-here=$(cd "$(dirname "$0")" && pwd)
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:malloc_context_size=40"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/sdl/lsan_system_libs.supp"
 
 # run_kotir EXPECTED-STATUS ARGS...: a run that ends before any window opens.
 run_kotir() {
@@ -86,52 +65,24 @@ if [ "$mode" = "--refusals" ]; then
   exit 0
 fi
 
-. "$here/xvfb.sh"
-start_xvfb 1280x1024x24 "$work/xvfb.txt" || fail "Xvfb did not start"
+start_xvfb 1280x1024x24
 
-bench="$work/events.log"
-# start_kotir STATE-LOG ARGS...
-start_kotir() {
+# start_recorded STATE-LOG ARGS...: the window program, its state at every key read logged.
+start_recorded() {
   local state_log=$1
   shift
-  rm -f "$bench"
-  (cd "$work" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy KOTIR_BENCH_LOG="$bench" \
-    KOTIR_STATE_LOG="$state_log" "$kotir" "$@" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt") &
-  kotir_pid=$!
+  kotir_env=(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy KOTIR_STATE_LOG="$state_log")
+  start_kotir "$@"
 }
 
-find_window() {  # [TITLE]
-  find_window_titled "${1:-$title}" "$kotir_pid" || {
-    [ $? -eq 2 ] && fail "kotir ended before its window appeared"
-    fail "no window titled ${1:-$title}"
-  }
-  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-  sleep 0.5
-}
-
-wait_trading_loop() {
-  wait_for_poll_loop "$bench" || fail "the trading screen's key loop never came"
-}
-
-wait_exit() {  # sets status
-  status=""
-  for _ in $(seq 400); do
-    if ! kill -0 "$kotir_pid" 2>/dev/null; then
-      wait "$kotir_pid"
-      status=$?
-      kotir_pid=""
-      return
-    fi
-    sleep 0.1
-  done
-  fail "kotir did not end"
-}
-
-# keys KEY...: each a moment apart, so that the ticker runs between them.
-keys() {
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.25
+# Keys one group at a time, each group read before the next is typed: the key loop marks
+# another 20000 polls after it, so that the ticker runs between the groups.
+key_groups() {  # GROUP...
+  local group
+  for group in "$@"; do
+    # shellcheck disable=SC2086 # a group is its keys
+    xdotool key $group
+    wait_next_poll_mark
   done
 }
 
@@ -142,15 +93,19 @@ replay_recording() {
   [ "$got" -eq "$1" ] || fail "kotir-replay --script: exit code $got, not $1"
 }
 
+# The "keys" count (bytes read before it) of a state log's last line.
+last_keys() { tail -n 1 "$1" | sed -n 's/^{"keys":\([0-9]*\).*/\1/p'; }
+# Whole lines in the recording: the header, the time, then a line a key.
+recorded_lines() { tr -cd '\n' <"$work/game.rec" 2>/dev/null | wc -c; }
+
 if [ "$mode" = "--english" ]; then
-  start_kotir "$work/window.jsonl" --lang en --record game.rec
+  start_recorded "$work/window.jsonl" --lang en --record game.rec
   find_window
   xdotool key Return
   wait_trading_loop
-  keys Escape 3 Return F2 Down Escape 9 F2 Escape 3 Return F2 F10
-  sleep 0.5
-  xdotool key Return
-  wait_exit
+  key_groups "Escape 3 Return" F2 "Down Escape 9 F2" "Escape 3 Return F2"
+  xdotool key F10 Return
+  wait_exit "the game in English"
   [ "$status" -eq 0 ] || fail "the game in English: exit code $status, not 0"
   grep -q '^--lang en ~' "$work/game.rec" || fail "the recording does not say it is in English"
   grep -qx 'language=en' "$work/config/kotir/settings" || fail "the choice of English was not kept"
@@ -171,12 +126,19 @@ if [ "$mode" = "--english" ]; then
 fi
 
 if [ "$mode" = "--killed" ]; then
-  start_kotir "$work/window.jsonl" --record game.rec
+  start_recorded "$work/window.jsonl" --record game.rec
   find_window
   xdotool key Return
   wait_trading_loop
-  keys Escape 4 Return F2 Tab Escape 2 Return
-  sleep 0.5
+  # Keys read group by group, then a burst typed ahead, and the program killed as soon as the
+  # whole burst is in the recording. Keys are written there as they arrive, which is what
+  # makes a replay exact; so the recording may hold keys of the burst that the window, killed,
+  # never read. The replay then reads them too: they were typed.
+  key_groups "Escape 4 Return" F2 Tab
+  xdotool key Escape 2 Return
+  # 9 keys of 10 bytes (F2 is two): Enter, Esc 4 Enter, F2, Tab, Esc 2 Enter.
+  all_recorded() { [ "$(recorded_lines)" -ge $((2 + 9)) ]; }
+  wait_until 30 "the burst never reached the recording" all_recorded
   kill -KILL "$kotir_pid"
   wait "$kotir_pid" 2>/dev/null
   kotir_pid=""
@@ -184,27 +146,28 @@ if [ "$mode" = "--killed" ]; then
   replay_recording 3
   grep -q "has no end line" "$work/replay-err.txt" || fail "the harness did not say the file was cut"
   window_lines=$(wc -l <"$work/window.jsonl")
-  [ "$window_lines" -ge 10 ] || fail "only $window_lines key reads in the window"
-  # Every state the window showed, the replay shows; then only the harness's own end.
+  [ "$window_lines" -ge 7 ] || fail "only $window_lines key reads in the window"
+  # Every state the window showed, the replay shows, in the same order.
   head -n "$window_lines" "$work/replay.jsonl" | cmp -s - "$work/window.jsonl" ||
     fail "the replay's states differ from the window's"
-  [ "$(wc -l <"$work/replay.jsonl")" -eq $((window_lines + 1)) ] ||
-    fail "the replay read keys the window never did"
-  echo "PASS: killed after $window_lines key reads; the replay matches them all"
+  # The replay reads every byte that reached the program, and nothing else.
+  replay_bytes=$(last_keys "$work/replay.jsonl")
+  window_bytes=$(last_keys "$work/window.jsonl")
+  [ "$replay_bytes" = 10 ] || fail "the replay read $replay_bytes bytes, not the 10 recorded"
+  [ "$window_bytes" -le 10 ] || fail "the window read $window_bytes bytes, more than recorded"
+  echo "PASS: killed after $window_lines key reads, $((10 - window_bytes)) typed-ahead bytes" \
+    "unread; the replay matches every state and reads all 10 recorded bytes"
   exit 0
 fi
 
-start_kotir "$work/window.jsonl" --record game.rec
+start_recorded "$work/window.jsonl" --record game.rec
 find_window
 xdotool key Return  # past the title picture
 wait_trading_loop
 # Buy, close the day, sell more than is held (refused), then sell what is held and end.
-keys Escape 3 Return
-sleep 1.5  # so that the replay below is taken over well before this day ends
-keys F2 Down Escape 9 F2 Escape 3 Return F2 F10
-sleep 1
-xdotool key Return
-wait_exit
+key_groups "Escape 3 Return" F2 "Down Escape 9 F2" "Escape 3 Return F2"
+xdotool key F10 Return
+wait_exit "the recorded game"
 [ "$status" -eq 0 ] || fail "the recorded game: exit code $status, not 0"
 grep -q '^end ' "$work/game.rec" || fail "the recording has no end line"
 
@@ -215,40 +178,26 @@ cmp -s "$work/replay.jsonl" "$work/window.jsonl" || {
 }
 lines=$(wc -l <"$work/window.jsonl")
 [ "$lines" -ge 20 ] || fail "only $lines states logged"
+# The recording is a script a person reads: the ticker's empty polls before the keys.
+grep -q "^poll:[1-9][0-9]* F2 ~" "$work/game.rec" || fail "no polls before a key in the recording"
 
-# The results: one line in the log, and the table shows it with the recording's name.
+# The window's game is kept, and --results shows it with its recording's name.
 [ "$(wc -l <"$work/data/kotir/results")" -eq 1 ] || fail "not one line in the results log"
 profit=$(tail -n 1 "$work/replay.jsonl" | sed -n 's/.*"Profit":\([-0-9.e+]*\).*/\1/p')
-(cd "$work" && "$kotir" --results >"$work/stdout.txt" 2>"$work/stderr.txt") || fail "--results"
 balance=$(tail -n 1 "$work/replay.jsonl" | sed -n 's/.*"Balance":\([-0-9.e+]*\).*/\1/p')
+(cd "$work" && "$kotir" --results >"$work/stdout.txt" 2>"$work/stderr.txt") || fail "--results"
 printf -v profit_text "%.2f" "$profit"
 printf -v balance_text "%.2f" "$balance"
 grep -q "  $balance_text  *$profit_text  $work/game.rec\$" "$work/stdout.txt" ||
   fail "--results does not show cash $balance_text, profit $profit_text and the recording"
-# The recording is a script a person reads: the ticker's empty polls before the keys.
-grep -q "^poll:[0-9]* F2 ~" "$work/game.rec" || fail "no polls before a key in the recording"
 grep -q "^Date  *Market  *Days  *Cash/debt  *Profit  *Recording$" "$work/stdout.txt" ||
   fail "--results lacks its column titles"
 
 # The window replays it: the same states again, and no new result.
-start_kotir "$work/played.jsonl" --play game.rec
-wait_exit
+start_recorded "$work/played.jsonl" --play game.rec
+wait_exit "--play"
 [ "$status" -eq 0 ] || fail "--play: exit code $status, not 0"
 cmp -s "$work/played.jsonl" "$work/window.jsonl" || fail "--play gave other states"
 [ "$(wc -l <"$work/data/kotir/results")" -eq 1 ] || fail "a replay was kept as a new game"
-# Esc at the replay's trading screen hands the game to the player, whose game is kept.
-start_kotir "$work/taken.jsonl" --play game.rec
-find_window "$title · replay at 1× (a key: faster, Esc: your game)"
-wait_trading_loop
-xdotool key Escape
-sleep 0.5
-xdotool key F10
-sleep 1
-xdotool key Return
-wait_exit
-[ "$status" -eq 0 ] || fail "--play taken over: exit code $status, not 0"
-[ "$(wc -l <"$work/data/kotir/results")" -eq 2 ] || fail "the game taken over was not kept"
-taken_days=$(tail -n 1 "$work/taken.jsonl" | sed -n 's/.*"DaysPlayed":\([0-9]*\).*/\1/p')
-[ "$taken_days" = 1 ] || fail "the player's F10 did not end the first day ($taken_days days)"
 echo "PASS: $lines states in the window, the harness and the window's replay alike;" \
   "cash $balance_text, profit $profit_text"

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "game/game_state.h"
+#include "platform/headless/headless_device.h"
+#include "platform/helpers/time_of_day.h"
 #include "platform/interface/forwarding_device.h"
 #include "record/recording.h"
+#include "record/results_log.h"
+#include "run/results_file.h"
 #include "run/run.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
@@ -154,6 +159,90 @@ TEST(Run, AStateLogIsNeverWrittenOverAFileThatIsThere) {
   setup.state_log_path = state_log.string();
   EXPECT_EQ(kotir::Run(std::move(setup)), 0);
   EXPECT_EQ(testing::ReadFileText(state_log), "kept\n");
+}
+
+// A game on the harness's device with the window's results log at `log_path`, recorded to
+// `recording` when one is named; the exit code.
+int PlayKept(const std::string& keys, const std::string& recording, const std::string& log_path) {
+  RunSetup setup;
+  std::string error;
+  EXPECT_TRUE(ParseKeyScript(keys, setup.script, error)) << error;
+  setup.device_plays_script = true;
+  setup.time_of_day = kAsked;
+  setup.record_path = recording;
+  setup.make_device = [](std::vector<ScriptStep> script, const RunProgress&, std::string&) {
+    HeadlessOptions options;
+    options.script = std::move(script);
+    return std::make_unique<HeadlessDevice>(std::move(options));
+  };
+  setup.keep_result = [log_path](const GameResult& result) {
+    KeepResultInLog("kotir", log_path, result);
+  };
+  return kotir::Run(std::move(setup));
+}
+
+std::vector<GameResult> KeptResults(const fs::path& log_path) {
+  std::vector<std::string> warnings;
+  std::vector<GameResult> results = ParseResults(testing::ReadFileText(log_path), warnings);
+  EXPECT_TRUE(warnings.empty());
+  return results;
+}
+
+// Three days' trading: the first day's orders, two more days, F10 and the results' key.
+const std::string kThreeDays = "Space Esc 3 Enter F2 poll:50 F2 poll:10 F2 F10 Enter";
+
+TEST(Run, TheResultsLogKeepsEachGamePlayedToItsResultsOnceWithWhatTheResultsScreenShows) {
+  const TempDir dir("kotir-kept");
+  const fs::path log_path = dir.path() / "kotir" / "results";
+  const fs::path recording = dir.path() / "first.rec";
+  ASSERT_EQ(PlayKept(kThreeDays, recording.string(), log_path.string()), 0);
+  std::vector<GameResult> kept = KeptResults(log_path);
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_EQ(kept[0].days_played, G.DaysPlayed);
+  EXPECT_GT(kept[0].days_played, 1);
+  EXPECT_NEAR(kept[0].balance, G.Balance, 0.005);
+  EXPECT_NEAR(kept[0].profit, G.Profit, 0.005);
+  EXPECT_TRUE(SameTime(kept[0].market, kAsked));
+  EXPECT_EQ(kept[0].recording, fs::absolute(recording).string());
+  EXPECT_EQ(kept[0].date, LocalDateTime());
+
+  // Cut off before the results screen: nothing. Closed at its wait: played all the same.
+  EXPECT_EQ(PlayKept("Space Esc 3 Enter F2", "", log_path.string()), kReplayStopExitCode);
+  EXPECT_EQ(KeptResults(log_path).size(), 1U);
+  EXPECT_EQ(PlayKept("Space F10 Ctrl-Break", "", log_path.string()), 255);
+  kept = KeptResults(log_path);
+  ASSERT_EQ(kept.size(), 2U);
+  EXPECT_EQ(kept[1].days_played, 1);
+  EXPECT_EQ(kept[1].recording, "");
+}
+
+// A player who presses Esc after some polls of the replay, then plays on.
+class TakingPlayer : public TestDevice {
+ public:
+  TakingPlayer() {
+    keys = {{27, 1}, {0, scan::F10}, {13, 28}};
+    idle_polls_before_each_key = 40;
+  }
+};
+
+TEST(Run, TheResultsLogKeepsAReplayOnlyOnceThePlayerTookItOver) {
+  const TempDir dir("kotir-kept");
+  const fs::path script = dir.path() / "game.keys";
+  std::ofstream(script) << "--time " << kAskedText << "\nSpace poll:1000000 F2 F10 Enter\n";
+  const fs::path log_path = dir.path() / "results";
+  TakingPlayer player;
+  std::vector<GameResult> kept;
+  RunSetup setup = SetupOn(player, kept);
+  setup.play_path = script.string();
+  setup.keep_result = [&log_path](const GameResult& result) {
+    KeepResultInLog("kotir", log_path.string(), result);
+  };
+  EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+  const std::vector<GameResult> results = KeptResults(log_path);
+  ASSERT_EQ(results.size(), 1U);
+  EXPECT_EQ(results[0].days_played, 1);
+  // The player's F10 ended the first day long before the recording's F2 was due.
+  EXPECT_LT(player.polls, 1000);
 }
 
 }  // namespace

@@ -24,35 +24,12 @@ picture=$2
 mode=$3
 rows_equal=${4:-}
 golden=${5:-}
-title="КОТИРОВАЛЬЩИК"
-here=$(cd "$(dirname "$0")" && pwd)
-
-tools=(Xvfb xdotool)
-[ "$mode" = "--settings" ] && tools+=(openbox xprop)
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 if [ "$mode" != "--command-line" ] && [ "$mode" != "--quiet" ]; then
-  for tool in "${tools[@]}"; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
+  skip_without Xvfb xdotool
+  [ "$mode" = "--settings" ] && skip_without openbox xprop
 fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-kotir_pid=""
-cleanup() {
-  [ -n "$kotir_pid" ] && kill "$kotir_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in stdout stderr xvfb; do
-    [ -s "$work/$f.txt" ] && { echo "--- $f:" >&2; cat "$work/$f.txt" >&2; }
-  done
-  exit 1
-}
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
 # A home of the test's own: the program's settings and pictures must never be the user's.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
@@ -123,71 +100,25 @@ if [ "$mode" = "--quiet" ]; then
   fi
 fi
 
-# shellcheck source=tests/xvfb.sh
-. "$here/xvfb.sh"
 # Room for a window twice the picture's size with a window manager's frame around it.
 screen_geometry=1920x1200
-# -noreset: otherwise the server resets when its readiness probe disconnects, and a program
-# connecting meanwhile finds no display.
-start_xvfb "${screen_geometry}x24" "$work/xvfb.txt" -noreset || fail "Xvfb did not start"
+start_xvfb "${screen_geometry}x24"
 [ "$mode" = "--quiet" ] || export SDL_AUDIODRIVER=dummy
-log="$work/events.log"
-
-start_kotir() {
-  rm -f "$log"
-  (cd "$work" && KOTIR_BENCH_LOG="$log" exec "$kotir" "$@" </dev/null \
-    >"$work/stdout.txt" 2>"$work/stderr.txt") &
-  kotir_pid=$!
-}
-
-find_window() {
-  if ! find_window_titled "$title" "$kotir_pid"; then
-    fail "${step:-}: no window titled $title among:" \
-      "$(for id in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname "$id"; done)"
-  fi
-  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-  sleep 0.3
-}
 
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 
 # Until the window has the size $1 (a window manager under load may take its time).
 wait_geometry() {
-  for _ in $(seq 200); do
-    [ "$(geometry)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  fail "${step:-}: window $(geometry), not $1 [$(grep fullscreen "$settings" 2>/dev/null)] [$(xprop -id "$window" _NET_WM_STATE 2>&1)] [$(xdotool getwindowfocus)] [$window]"
+  has_geometry() { [ "$(geometry)" = "$1" ]; }
+  poll_until 10 has_geometry "$1" ||
+    fail "${step:-}: window $(geometry), not $1 [$(grep fullscreen "$settings" 2>/dev/null)]" \
+      "[$(xprop -id "$window" _NET_WM_STATE 2>&1)]"
 }
 
-wait_trading_loop() {
-  wait_for_poll_loop "$log" || fail "the trading screen's key loop never came"
-}
-
-wait_exit() {  # sets status
-  status=""
-  for _ in $(seq 200); do
-    if ! kill -0 "$kotir_pid" 2>/dev/null; then
-      wait "$kotir_pid"
-      status=$?
-      kotir_pid=""
-      return
-    fi
-    sleep 0.05
-  done
-  fail "kotir did not end"
-}
-
-# From the trading screen to the end of the game, which then must end with 0. The results
-# screen may empty the keyboard before it waits, so Enter is pressed until the game ends.
+# From the trading screen to the end of the game, which then must end with 0.
 finish_game() {
-  xdotool key F10
-  for _ in $(seq 40); do
-    sleep 0.25
-    kill -0 "$kotir_pid" 2>/dev/null || break
-    xdotool key Return
-  done
-  wait_exit
+  xdotool key F10 Return
+  wait_exit "$1"
   [ "$status" -eq 0 ] || fail "$1: exit code $status, not 0"
   only_own_lines "$1"
 }
@@ -206,31 +137,23 @@ if [ "$mode" = "--quiet" ]; then
 fi
 
 if [ "$mode" = "--settings" ]; then
-  openbox --sm-disable >"$work/openbox.txt" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
+  start_openbox
   step="a first run"
   start_kotir
-  find_window
+  find_window "$step"
   wait_geometry 1280x960
   xdotool key F11
   # Saved at once; how soon the window manager makes the window fullscreen is its own
   # business, and the next run shows that the state was kept.
-  for _ in $(seq 100); do
-    grep -qx 'fullscreen=true' "$settings" 2>/dev/null && break
-    sleep 0.05
-  done
-  grep -qx 'fullscreen=true' "$settings" || fail "fullscreen was not saved"
+  saved_fullscreen() { grep -qx 'fullscreen=true' "$settings" 2>/dev/null; }
+  wait_until 10 "fullscreen was not saved" saved_fullscreen
   xdotool key Return
   wait_trading_loop
   finish_game "switching to fullscreen"
 
   step="a run that starts in fullscreen"
   start_kotir
-  find_window
+  find_window "$step"
   wait_geometry "$screen_geometry"
   xdotool key F11
   wait_geometry 1280x960
@@ -242,7 +165,7 @@ if [ "$mode" = "--settings" ]; then
   printf 'fullscreen=false\nscale=1\nmute=true\n' >"$settings"
   step="a scale from the settings"
   start_kotir
-  find_window
+  find_window "$step"
   wait_geometry 640x480
   xdotool key Return
   wait_trading_loop
@@ -251,7 +174,7 @@ if [ "$mode" = "--settings" ]; then
   cp "$settings" "$work/saved"
   step="a scale from the command line"
   start_kotir --scale 2
-  find_window
+  find_window "$step"
   wait_geometry 1280x960
   xdotool key Return
   wait_trading_loop
@@ -261,7 +184,7 @@ if [ "$mode" = "--settings" ]; then
   printf 'fullscreen=true\nscale=lots\n' >"$settings"
   step="damaged settings"
   start_kotir
-  find_window
+  find_window "$step"
   wait_geometry 1280x960
   xdotool key Return
   wait_trading_loop
@@ -293,17 +216,13 @@ if [ "$mode" = "--screenshot" ]; then
   wait_trading_loop
   xdotool key F12
   shot=""
-  for _ in $(seq 100); do
-    shot=$(find "$pictures/kotir" -type f -name 'kotir-*.png' | head -1)
-    [ -n "$shot" ] && break
-    sleep 0.05
-  done
-  [ -n "$shot" ] || fail "no screenshot in $pictures/kotir"
+  shot_saved() { shot=$(find "$pictures/kotir" -type f -name 'kotir-*.png' | head -1); [ -n "$shot" ]; }
+  wait_until 10 "no screenshot in $pictures/kotir" shot_saved
   name=$(basename "$shot")
   [[ $name =~ ^kotir-[0-9]{8}-[0-9]{6}-1\.png$ ]] || fail "screenshot named $name"
   find_window_titled "$name" "$kotir_pid" || fail "the title never showed $name"
-  sleep 3
-  [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the title did not come back"
+  title_back() { [ "$(xdotool getwindowname "$window")" = "$title" ]; }
+  wait_until 10 "the title did not come back" title_back
   finish_game "screenshot"
   [ -z "$(ls -A "$work/through")" ] || fail "a screenshot was written through a link"
   [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] ||
@@ -343,13 +262,16 @@ if [ "$mode" = "--signals" ]; then
   only_own_lines "SIGHUP"
 
   # As under nohup: ignored from the start, a hang-up stays ignored.
-  (trap '' HUP && cd "$work" && KOTIR_BENCH_LOG="$log" exec "$kotir" </dev/null \
+  rm -f "$bench_log"
+  (trap '' HUP && cd "$work" && KOTIR_BENCH_LOG="$bench_log" exec "$kotir" </dev/null \
     >"$work/stdout.txt" 2>"$work/stderr.txt") &
   kotir_pid=$!
   find_window
   kill -HUP "$kotir_pid"
-  sleep 0.5
-  kill -0 "$kotir_pid" 2>/dev/null || fail "an ignored SIGHUP ended the program"
+  # The game goes on past the hang-up: to its trading screen.
+  xdotool key Return
+  wait_trading_loop
+  process_ended "$kotir_pid" && fail "an ignored SIGHUP ended the program"
   kill -TERM "$kotir_pid"
   wait_exit
   [ "$status" -eq 255 ] || fail "SIGTERM after an ignored SIGHUP: exit code $status, not 255"

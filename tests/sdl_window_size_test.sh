@@ -12,81 +12,45 @@ set -uo pipefail
 kotir=$(realpath "$1")
 picture=$2
 window_pixels=$3
-title="КОТИРОВАЛЬЩИК"
-here=$(cd "$(dirname "$0")" && pwd)
-
-for tool in Xvfb xdotool xprop xwininfo openbox; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-kotir_pid=""
-wm_pid=""
-stop_all() {
-  [ -n "$kotir_pid" ] && kill "$kotir_pid" 2>/dev/null && wait "$kotir_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  kotir_pid="" wm_pid="" xvfb_pid=""
-}
-cleanup() {
-  stop_all
-  rm -rf "$work"
-}
-trap cleanup EXIT
-case_name=""
-fail() {
-  echo "FAIL: $case_name: $*" >&2
-  for f in stderr xvfb openbox; do
-    [ -s "$work/$f.txt" ] && { echo "--- $f:" >&2; cat "$work/$f.txt" >&2; }
-  done
-  exit 1
-}
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
+skip_without Xvfb xdotool xprop xwininfo openbox
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:malloc_context_size=40"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/sdl/lsan_system_libs.supp"
-. "$here/xvfb.sh"
-log="$work/events.log"
+kotir_env=(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy)
+# A 40-pixel panel's margin at the bottom of openbox's screen.
+sed 's|<bottom>0</bottom>|<bottom>40</bottom>|' /etc/xdg/openbox/rc.xml >"$work/rc.xml"
+grep -q '<bottom>40</bottom>' "$work/rc.xml" || fail "no bottom margin to set in openbox's rc.xml"
+case_name=""
 
 # SCREEN wm|none [OPTION...]: a display, perhaps a window manager, and the game at its trading
 # screen; sets window, area (the work area: x y w h) and frame (left right top bottom).
 start_case() {
   local screen=$1 manager=$2
   shift 2
-  stop_all
-  start_xvfb "${screen}x24" "$work/xvfb.txt" || fail "Xvfb did not start"
+  stop_kotir
+  stop_display
+  start_xvfb "${screen}x24"
   area="0 0 ${screen%x*} ${screen#*x}"
   if [ "$manager" = wm ]; then
-    sed 's|<bottom>0</bottom>|<bottom>40</bottom>|' /etc/xdg/openbox/rc.xml >"$work/rc.xml"
-    openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.txt" 2>&1 &
-    wm_pid=$!
-    local workarea=""
-    for _ in $(seq 100); do
-      workarea=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p')
-      [ -n "$workarea" ] && break
-      sleep 0.05
-    done
-    [ -n "$workarea" ] || fail "openbox set no work area"
-    area=$(tr -d ',' <<<"$workarea" | cut -d' ' -f1-4)
+    start_openbox --config-file "$work/rc.xml"
+    workarea_set() {
+      area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d ',' |
+        cut -d' ' -f1-4)
+      [ -n "$area" ]
+    }
+    wait_until 10 "$case_name: openbox set no work area" workarea_set
   fi
   # Fullscreen, once switched, is kept in the settings: each case starts from none.
-  rm -rf "$log" "$XDG_CONFIG_HOME"
-  (cd "$work" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy KOTIR_BENCH_LOG="$log" \
-    "$kotir" "$@" </dev/null >/dev/null 2>"$work/stderr.txt") &
-  kotir_pid=$!
-  find_window_titled "$title" "$kotir_pid" || fail "no window"
-  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  rm -rf "$XDG_CONFIG_HOME"
+  start_kotir "$@"
+  find_window "$case_name"
   xdotool key Return
-  for _ in $(seq 300); do
-    grep -q '^polls ' "$log" 2>/dev/null && break
-    sleep 0.1
-  done
-  grep -q '^polls ' "$log" || fail "waiting for the trading screen's key loop"
+  wait_trading_loop
   frame="0 0 0 0"
   if [ "$manager" = wm ]; then
     frame=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')
-    [ -n "$frame" ] || fail "openbox gave the window no frame"
+    [ -n "$frame" ] || fail "$case_name: openbox gave the window no frame"
   fi
 }
 
@@ -95,13 +59,14 @@ size_of() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 # ("W H" of the picture, centred), after a change of size.
 wait_for_picture() {  # WIDTHxHEIGHT "W H" WHAT
   local got="" extent=""
-  for _ in $(seq 100); do
+  shows_picture() {
     got=$(size_of)
     extent=$("$window_pixels" extent "$window" | cut -d' ' -f3-4)
-    [ "$got" = "$1" ] && [ "$extent" = "$2" ] && return 0
-    sleep 0.05
-  done
-  fail "$3: a window of $got showing a picture of ${extent/ /x}, not $1 with ${2/ /x}"
+    [ "$got" = "$1" ] && [ "$extent" = "$2" ]
+  }
+  poll_until 10 shows_picture "$1" "$2" ||
+    fail "$case_name: $3: a window of $got showing a picture of ${extent/ /x}," \
+      "not $1 with ${2/ /x} (not within 10 s)"
 }
 
 # The picture as the default opens it: at least three quarters of the work area's height,
@@ -111,26 +76,27 @@ check_opening() {  # whole|fit
   read -r ax ay aw ah <<<"$area"
   read -r fl fr ft fb <<<"$frame"
   size=""
-  for _ in $(seq 100); do
+  # The window manager may place and size the window after it shows.
+  opened_large() {
     size=$(size_of)
     width=${size%x*} height=${size#*x}
-    [ $((4 * height)) -ge $((3 * ah)) ] && break
-    sleep 0.05
-  done
-  [ $((4 * height)) -ge $((3 * ah)) ] || fail "a window of $size in a work area of $aw x $ah"
+    [ $((4 * height)) -ge $((3 * ah)) ]
+  }
+  poll_until 10 opened_large ||
+    fail "$case_name: a window of $size in a work area of $aw x $ah (not within 10 s)"
   if [ "$1" = whole ]; then
     [ $((width % 640)) -eq 0 ] && [ $((width / 640 * 480)) -eq "$height" ] ||
-      fail "a window of $size, not a whole multiple of 640 x 480"
+      fail "$case_name: a window of $size, not a whole multiple of 640 x 480"
   else
     [ $((width % 640)) -ne 0 ] && [ $(((height * 640 + 240) / 480)) -eq "$width" ] ||
-      fail "a window of $size, not the sharp fit"
+      fail "$case_name: a window of $size, not the sharp fit"
   fi
   wait_for_picture "$size" "$width $height" "the opening picture"
   x=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
   y=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
   [ $((x - fl)) -ge "$ax" ] && [ $((y - ft)) -ge "$ay" ] &&
     [ $((x + width + fr)) -le $((ax + aw)) ] && [ $((y + height + fb)) -le $((ay + ah)) ] ||
-    fail "the frame around $size at $x,$y leaves the work area $area"
+    fail "$case_name: the frame around $size at $x,$y leaves the work area $area"
   passed+=" $case_name:$size"
 }
 
@@ -141,7 +107,7 @@ for screen in 1366x768 1920x1080; do
     case_name=${case_name/wm/openbox}
     start_case "$screen" "$manager"
     if [ "$screen" = 1366x768 ]; then check_opening fit; else check_opening whole; fi
-    [ -s "$work/stderr.txt" ] && fail "standard error: $(cat "$work/stderr.txt")"
+    [ -s "$work/stderr.txt" ] && fail "$case_name: standard error: $(cat "$work/stderr.txt")"
 
     if [ "$manager" = wm ]; then
       # Fullscreen fills the same way: 1 x would be 480 of 768 lines, 2 x is 960 of 1080.
@@ -169,11 +135,12 @@ done
 case_name="--scale 1 on 1920x1080"
 start_case 1920x1080 wm --scale 1
 wait_for_picture 640x480 "640 480" "--scale 1"
-[ -s "$work/stderr.txt" ] && fail "standard error: $(cat "$work/stderr.txt")"
+[ -s "$work/stderr.txt" ] && fail "$case_name: standard error: $(cat "$work/stderr.txt")"
 case_name="--scale 2 on 1366x768"
 start_case 1366x768 wm --scale 2
 wait_for_picture 640x480 "640 480" "--scale 2"
 [ "$(wc -l <"$work/stderr.txt")" -eq 1 ] &&
   grep -qx 'kotir: a scale of 2 does not fit the desktop.s [0-9]* x [0-9]*; scale 1' \
-    "$work/stderr.txt" || fail "not one line on the cut scale: $(cat "$work/stderr.txt")"
+    "$work/stderr.txt" ||
+  fail "$case_name: not one line on the cut scale: $(cat "$work/stderr.txt")"
 echo "PASS:$passed; --scale 1 exact, --scale 2 on 1366x768 cut to 1 with one line"

@@ -18,43 +18,14 @@ set -uo pipefail
 kotir=$1
 picture=$2
 mode=${3:-window}
-title="КОТИРОВАЛЬЩИК"
 
-if [ "$mode" != "--no-display" ]; then
-  tools=(Xvfb xdotool xprop)
-  [ "$mode" = "--fullscreen" ] && tools+=(openbox)
-  for tool in "${tools[@]}"; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-kotir_pid=""
-wm_pid=""
-cleanup() {
-  [ -n "$kotir_pid" ] && kill "$kotir_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in stdout stderr xvfb; do
-    [ -s "$work/$f.txt" ] && { echo "--- $f:" >&2; cat "$work/$f.txt" >&2; }
-  done
-  exit 1
-}
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
+[ "$mode" != "--no-display" ] && skip_without Xvfb xdotool xprop
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
 # F11 switches fullscreen, which the program keeps in its settings, and a finished game goes
 # into the results log: never the user's own.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-
-# A sanitizer build: full stacks, so that leaks within the system's libraries are known as such.
-here=$(cd "$(dirname "$0")" && pwd)
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:malloc_context_size=40"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/sdl/lsan_system_libs.supp"
 
 if [ "$mode" = "--no-display" ]; then
   (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
@@ -67,61 +38,31 @@ if [ "$mode" = "--no-display" ]; then
   exit 0
 fi
 
-. "$here/xvfb.sh"
-start_xvfb 1280x1024x24 "$work/xvfb.txt" || fail "Xvfb did not start"
-
-log="$work/events.log"
+start_xvfb 1280x1024x24
 audio=dummy
-start_kotir() {  # [OPTION...]
-  rm -f "$log"
-  (cd "$work" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=$audio KOTIR_BENCH_LOG="$log" \
-    SDL_DISKAUDIOFILE="$work/audio.raw" "$kotir" "$@" </dev/null >"$work/stdout.txt" \
-    2>"$work/stderr.txt") &
-  kotir_pid=$!
+set_audio() {
+  audio=$1
+  kotir_env=(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$audio" SDL_DISKAUDIOFILE="$work/audio.raw")
 }
-
-find_window() {
-  find_window_titled "$title" "$kotir_pid" || {
-    [ $? -eq 2 ] && fail "kotir ended before its window appeared"
-    fail "no window titled $title"
-  }
-  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-  sleep 0.5
-}
-
-wait_trading_loop() {
-  wait_for_poll_loop "$log" || fail "the trading screen's key loop never came"
-}
+set_audio dummy
 
 geometry_of() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
-presents() { grep -c '^present ' "$log" 2>/dev/null || true; }
-wait_present_after() {  # a present after the first $1
-  for _ in $(seq 100); do
-    [ "$(presents)" -gt "$1" ] && return
-    sleep 0.05
-  done
-  fail "nothing presented after $1 presents"
+presents() { log_lines present; }
+# Until something is presented after the first BEFORE presents.
+wait_present_after() {  # BEFORE WHAT
+  wait_log_lines present $(($1 + 1)) "$2: nothing presented after $1 presents"
 }
+# Until the window has the size EXPECTED; the size it has then in `geometry`.
+geometry_is() { geometry=$(geometry_of); [ "$geometry" = "$1" ]; }
+within_screen() {
+  geometry=$(geometry_of)
+  [ "${geometry%x*}" -le 1280 ] && [ "${geometry#*x}" -le 1024 ]
+}
+# F10 ends the game from the trading screen, and any key then ends the program with 0.
 quit_from_trading() {
-  xdotool key F10
-  sleep 1
-  xdotool key Return
-  wait_exit
+  xdotool key F10 Return
+  wait_exit "after F10 and Enter"
   [ "$status" -eq 0 ] || fail "exit code $status, not 0"
-}
-
-wait_exit() {  # sets status
-  status=""
-  for _ in $(seq 300); do
-    if ! kill -0 "$kotir_pid" 2>/dev/null; then
-      wait "$kotir_pid"
-      status=$?
-      kotir_pid=""
-      return
-    fi
-    sleep 0.1
-  done
-  fail "kotir did not end"
 }
 
 if [ "$mode" = "--break" ]; then
@@ -130,15 +71,34 @@ if [ "$mode" = "--break" ]; then
   xdotool key Return
   wait_trading_loop
   xdotool key ctrl+c
-  wait_exit
+  wait_exit "Ctrl-C at the trading screen"
   [ "$status" -eq 255 ] || fail "Ctrl-C at the trading screen: exit code $status, not 255"
 
   start_kotir
   find_window
   kill -TERM "$kotir_pid"
-  wait_exit
+  wait_exit "SIGTERM at the title"
   [ "$status" -eq 255 ] || fail "SIGTERM at the title: exit code $status, not 255"
   echo "PASS: Ctrl-C and SIGTERM end the program with code 255"
+  exit 0
+fi
+
+if [ "$mode" = "--late-wm" ]; then
+  # A window manager that answers the window's first map request only at its next event: the
+  # window must show all the same, and the program stay in hand meanwhile.
+  [ -x "${4:-}" ] || fail "no late window manager at '${4:-}'"
+  "$4" >"$work/wm.txt" 2>&1 &
+  wm_pid=$!
+  wm_ready() { grep -qx ready "$work/wm.txt" || process_ended "$wm_pid"; }
+  wait_until 30 "the late window manager never started" wm_ready
+  grep -qx ready "$work/wm.txt" || fail "the late window manager ended at its start"
+  start_kotir
+  find_window "under a window manager that answers late"
+  xdotool key Return
+  wait_trading_loop
+  quit_from_trading
+  echo "PASS: under a window manager that answers the first map request late, the window" \
+    "shows and the game runs"
   exit 0
 fi
 
@@ -150,14 +110,9 @@ if [ "$mode" = "--bounds" ]; then
   before=$(presents)
   xdotool windowsize "$window" 16000 16000
   geometry=""
-  for _ in $(seq 50); do
-    sleep 0.1
-    geometry=$(geometry_of)
-    [ "${geometry%x*}" -le 1280 ] && [ "${geometry#*x}" -le 1024 ] && break
-  done
-  [ "${geometry%x*}" -le 1280 ] && [ "${geometry#*x}" -le 1024 ] ||
+  poll_until 10 within_screen ||
     fail "stretched to 16000x16000, the window stayed $geometry"
-  wait_present_after "$before"
+  wait_present_after "$before" "after the stretch"
   hwm_kb=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$kotir_pid/status")
   # A 16000 x 16000 window surface alone is 1000 MB.
   [ "$hwm_kb" -lt 200000 ] || fail "VmHWM $hwm_kb kB after the stretch"
@@ -167,18 +122,13 @@ if [ "$mode" = "--bounds" ]; then
 fi
 
 if [ "$mode" = "--fullscreen" ]; then
-  openbox --sm-disable >"$work/openbox.txt" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
+  start_openbox
   # Each scale mode: the largest whole scale, as large as fits (a maximised window), and a
   # scale of 3, more than the screen holds.
   passed=""
   for scale in auto fit 3; do
     start_kotir --scale "$scale"
-    find_window
+    find_window "--scale $scale"
     xdotool key Return
     wait_trading_loop
     windowed=$(geometry_of)
@@ -190,15 +140,9 @@ if [ "$mode" = "--fullscreen" ]; then
       [ "$geometry" = 1280x1024 ] && expected=$windowed
       before=$(presents)
       xdotool key "$switch"
-      geometry=""
-      for _ in $(seq 50); do
-        sleep 0.1
-        geometry=$(geometry_of)
-        [ "$geometry" = "$expected" ] && break
-      done
-      [ "$geometry" = "$expected" ] ||
+      poll_until 10 geometry_is "$expected" ||
         fail "--scale $scale: $switch gave $geometry, not $expected"
-      wait_present_after "$before"
+      wait_present_after "$before" "--scale $scale: $switch"
     done
     quit_from_trading
     passed+=" $scale:$windowed"
@@ -209,19 +153,41 @@ if [ "$mode" = "--fullscreen" ]; then
 fi
 
 if [ "$mode" = "--sound" ]; then
-  command -v od >/dev/null || { echo "SKIP: od is not installed"; exit 77; }
-  audio=disk
+  skip_without od
+  set_audio disk
   start_kotir
   find_window
-  sleep 0.5  # the falling tone is over
+  # The disk driver writes a buffer of some 20 ms at a time while the audio thread runs: a
+  # file that grew by nothing over two looks 50 ms apart is held, which the device does after
+  # a second of silence. Each key comes only then, or after the key loop's next mark of 20000
+  # polls, by when it was read and its sound is over: a key read while a tone plays, and the
+  # drawing after it, are no part of what is measured.
+  audio_size=-1
+  audio_unchanged=0
+  audio_held() {
+    local size
+    size=$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)
+    if [ "$size" -gt 0 ] && [ "$size" = "$audio_size" ]; then
+      audio_unchanged=$((audio_unchanged + 1))
+    else
+      audio_unchanged=0
+    fi
+    audio_size=$size
+    [ "$audio_unchanged" -ge 2 ]
+  }
+  wait_until 30 "the audio thread was never held after the title's tone" audio_held
   xdotool key Return
   wait_trading_loop
   # A refused letter; a cursor key's click after the audio thread was held for silence, and
   # another one straight after.
-  for key in a Right Left; do
-    xdotool key "$key"
-    sleep 1.5
-  done
+  xdotool key a
+  wait_next_poll_mark
+  audio_unchanged=0
+  wait_until 30 "the audio thread was never held in the silence after the refusal" audio_held
+  xdotool key Right
+  wait_next_poll_mark
+  xdotool key Left
+  wait_next_poll_mark
   quit_from_trading
   # Tones as runs of sound between at least 2 ms of silence: their frames from the first to
   # the last sound (the fade after the stop adds 24 frames), and their frequency.
@@ -274,19 +240,13 @@ fi
 xdotool key Return  # past the title picture
 wait_trading_loop
 # A refused letter, Alt with a letter (which SDL also sends as text), a key the BIOS never
-# gives, a cursor key; then F10 and a key for the results screen.
-for key in a alt+x F11 Right; do
-  xdotool key "$key"
-  sleep 0.3
-done
-xdotool key F10
-sleep 1
-xdotool key Return
-wait_exit
+# gives, a cursor key; then F10 and a key for the results screen, all typed ahead.
+xdotool key a alt+x F11 Right F10 Return
+wait_exit "after the keys"
 [ "$status" -eq 0 ] || fail "exit code $status, not 0"
 
-keys=$(awk '$1 == "key" { printf "%s,%s ", $3, $4 }' "$log")
+keys=$(awk '$1 == "key" { printf "%s,%s ", $3, $4 }' "$bench_log")
 expected="13,28 97,30 0,45 0,77 0,68 13,28 "
 [ "$keys" = "$expected" ] || fail "keys arrived as '$keys', not '$expected'"
-grep -q '^present ' "$log" || fail "nothing was ever presented"
+grep -q '^present ' "$bench_log" || fail "nothing was ever presented"
 echo "PASS: window $geometry, keys $keys, exit code 0"

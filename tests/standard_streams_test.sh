@@ -13,34 +13,11 @@ kotir=$1
 picture=$2
 mode=${3:-window}
 
-if [ "$mode" != "--no-display" ]; then
-  for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-fi
-
-work=$(mktemp -d)
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
+[ "$mode" != "--no-display" ] && skip_without Xvfb xdotool
 # The player's settings (a saved fullscreen, say) have no say in the test.
 export XDG_CONFIG_HOME="$work/config"
-xvfb_pid=""
-kotir_pid=""
-cleanup() {
-  [ -n "$kotir_pid" ] && kill -KILL "$kotir_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in text xvfb; do
-    [ -s "$work/$f.txt" ] && { echo "--- $f:" >&2; cat "$work/$f.txt" >&2; }
-  done
-  exit 1
-}
-
-here=$(cd "$(dirname "$0")" && pwd)
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:malloc_context_size=40"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/sdl/lsan_system_libs.supp"
 
 if [ "$mode" = "--no-display" ]; then
   # A pipe with a writer and no reader: open it both ways, then close the reading side.
@@ -57,8 +34,7 @@ if [ "$mode" = "--no-display" ]; then
   exit 0
 fi
 
-. "$here/xvfb.sh"
-start_xvfb 1280x1024x24 "$work/xvfb.txt" || fail "Xvfb did not start"
+start_xvfb 1280x1024x24
 
 # start CLOSED AUDIO-DRIVER: starts the program in $work with descriptor CLOSED (1 or 2) closed;
 # the other one's text goes to $work/text.txt.
@@ -75,40 +51,21 @@ start() {
   kotir_pid=$!
 }
 
-# run_to_title CLOSED WHAT AUDIO-DRIVER: starts the program, waits for its window, sends
-# SIGTERM and expects code 255 within 10 s.
+# run_to_title CLOSED WHAT AUDIO-DRIVER: starts the program, waits for its window (found by
+# its class: with stdout closed there is no title to read), sends SIGTERM and expects 255.
 run_to_title() {
-  local closed=$1 what=$2 audio=$3 window="" attempt
-  # Under a heavily loaded machine a connection to a fresh Xvfb now and then fails at once;
-  # that is the test's surroundings, not the program, so it is tried again.
-  for attempt in 1 2 3; do
-    start "$closed" "$audio"
-    for _ in $(seq 300); do
-      window=$(xdotool search --onlyvisible --class kotir 2>/dev/null | head -n 1)
-      [ -n "$window" ] && break
-      kill -0 "$kotir_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -n "$window" ] && break
-    wait "$kotir_pid" 2>/dev/null
-    kotir_pid=""
-    grep -qE "no display|Graphics error" "$work/text.txt" 2>/dev/null ||
-      fail "$what: the program ended before its window appeared"
-  done
-  [ -n "$window" ] || fail "$what: no window"
-  sleep 0.5
+  local closed=$1 what=$2 audio=$3
+  window=""
+  shown_or_ended() {
+    window=$(xdotool search --onlyvisible --class kotir 2>/dev/null | head -n 1)
+    [ -n "$window" ] || process_ended "$kotir_pid"
+  }
+  start "$closed" "$audio"
+  poll_until 30 shown_or_ended || fail "$what: no window within 30 s"
+  [ -n "$window" ] || fail "$what: the program ended before its window appeared"
   kill -TERM "$kotir_pid"
-  for _ in $(seq 100); do
-    if ! kill -0 "$kotir_pid" 2>/dev/null; then
-      wait "$kotir_pid"
-      local status=$?
-      kotir_pid=""
-      [ "$status" -eq 255 ] || fail "$what: exit code $status on SIGTERM, not 255"
-      return
-    fi
-    sleep 0.1
-  done
-  fail "$what: SIGTERM at the title did not end the program (hung on its display connection?)"
+  wait_exit "$what: SIGTERM at the title (hung on its display connection?)"
+  [ "$status" -eq 255 ] || fail "$what: exit code $status on SIGTERM, not 255"
 }
 
 run_to_title 1 "stdout closed, no title picture" dummy

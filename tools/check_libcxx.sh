@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the game and the platform (not the window, not the tests) with clang++ and LLVM's
+# Builds every source that is not the window's or the tests' (the platform, the game, the
+# harness, recordings and the results log, the build's own tools) with clang++ and LLVM's
 # libc++, whose version 14 lacks the floating-point std::to_chars and std::from_chars, as the
 # browser's toolchain has it, and fails if they do not build. Given a kotir-replay built with
 # the usual library, it then plays one game with both and compares their state logs and
 # screens byte for byte, so that both libraries are seen to give the same digits.
-# Usage: tools/check_libcxx.sh [REFERENCE_KOTIR_REPLAY]   (builds in build-libcxx/)
+# Usage: tools/check_libcxx.sh [REFERENCE_KOTIR_REPLAY]   (builds in build-libcxx/, with as
+# many jobs as the machine has cores, or $JOBS)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,12 +21,13 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKOTIR_SDL=OFF -DKOTIR_TESTS=OFF -DKOTIR_WERROR=ON >/dev/null
-if ! cmake --build "$build" -j8 --target kotir-replay title_picture >"$build/build.log" 2>&1; then
+# Everything the build makes without SDL and tests, so that no shared source is left out.
+if ! cmake --build "$build" -j"${JOBS:-$(nproc)}" >"$build/build.log" 2>&1; then
   grep -E 'error|Error' "$build/build.log" | head -n 40 >&2
   echo "check_libcxx: the sources do not build with libc++" >&2
   exit 1
 fi
-echo "check_libcxx: the game and the platform build with libc++"
+echo "check_libcxx: every source but the window's and the tests' builds with libc++"
 [ $# -ge 1 ] || exit 0
 
 reference=$(realpath "$1")

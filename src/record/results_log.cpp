@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -75,7 +76,11 @@ std::string Money(double value) {
   return FixedText(value, 2);
 }
 
-std::optional<double> ParseMoney(std::string_view text) { return ReadDecimal(text); }
+std::optional<double> ParseMoney(std::string_view text) {
+  const std::optional<double> value = ReadDecimal(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
 
 bool IsDate(std::string_view text) {
   // YYYY-MM-DD HH:MM

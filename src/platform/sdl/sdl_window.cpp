@@ -18,6 +18,10 @@ constexpr int kDefaultRefresh_hz = 60;
 // SDL does some of its work (keeping the screen saver off, signals) only when it pumps.
 constexpr auto kPumpPeriod = std::chrono::seconds(1);
 constexpr PixelFormat kArgb8888{16, 8, 0, 0xFF000000u};
+// How long the window waits to be mapped at its start, asking the window manager again at
+// each retry; a window manager answers within milliseconds, unless it is stuck or swamped.
+constexpr uint32_t kMapWait_ms = 5000;
+constexpr uint32_t kMapRetry_ms = 100;
 
 std::array<uint32_t, 16> PaletteRgb(const Surface& surface) {
   std::array<uint32_t, 16> rgb{};
@@ -90,7 +94,9 @@ bool SdlWindow::Open(const char* title_utf8, const WindowConfig& config) {
   SDL_SetWindowMaximumSize(window_, largest_.x, largest_.y);
   x11_.Bind(window_);
   SetTitle(title_);
-  SDL_ShowWindow(window_);
+  // SDL_ShowWindow finds the window mapped then, and skips its own wait; should the window
+  // manager never take the window on, SDL learns of it if it ever does.
+  if (x11_.MapAndWait(kMapWait_ms, kMapRetry_ms)) SDL_ShowWindow(window_);
   const bool fit_window = config.scale_mode == ScaleMode::kFit && config.scale <= 0;
   // The largest picture that fits the desktop, in a window: the largest window.
   if (fit_window && !config.fullscreen) SDL_MaximizeWindow(window_);

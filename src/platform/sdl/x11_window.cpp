@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -139,6 +140,42 @@ bool X11Window::FrameExtents(int& top, int& left, int& bottom, int& right) const
   return found;
 }
 
+namespace {
+
+Bool IsMapNotifyOf(Display* /*display*/, XEvent* event, XPointer window) {
+  return event->type == MapNotify &&
+         event->xmap.window == *reinterpret_cast<const unsigned long*>(window);
+}
+
+}  // namespace
+
+bool X11Window::MapAndWait(uint32_t timeout_ms, uint32_t retry_ms) {
+  if (display_ == nullptr) return true;
+  auto* display = static_cast<Display*>(display_);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::milliseconds(timeout_ms);
+  auto next_request = start;
+  while (true) {
+    const auto now = Clock::now();
+    if (now >= next_request) {
+      XMapRaised(display, window_);
+      XFlush(display);
+      next_request = now + std::chrono::milliseconds(retry_ms);
+    }
+    // Taken out of the queue, as SDL's own wait does, so that SDL sees no second showing.
+    XEvent event;
+    if (XCheckIfEvent(display, &event, IsMapNotifyOf, reinterpret_cast<XPointer>(&window_))) {
+      return true;
+    }
+    if (now >= deadline) return false;
+    const auto until = std::min(next_request, deadline) - now;
+    const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(until).count();
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(wait_ms));
+  }
+}
+
 bool X11Window::WaitInput(uint32_t timeout_ms, bool flush) {
   if (display_ == nullptr) return true;
   auto* display = static_cast<Display*>(display_);
@@ -157,6 +194,7 @@ void X11Window::Bind(SDL_Window*) {}
 void X11Window::Unbind() {}
 void X11Window::SetTitle(std::string_view) {}
 bool X11Window::FrameExtents(int&, int&, int&, int&) const { return false; }
+bool X11Window::MapAndWait(uint32_t, uint32_t) { return true; }
 bool X11Window::WaitInput(uint32_t, bool) { return true; }
 
 #endif

@@ -31,6 +31,13 @@ class X11Window {
   // false without one. SDL 2.26 learns of the frame only later, from an event.
   bool FrameExtents(int& top, int& left, int& bottom, int& right) const;
 
+  // Maps the window and waits, at most timeout_ms, until it is mapped: by the window manager
+  // once it has taken the window on, or by the server where there is none. SDL 2.26's
+  // SDL_ShowWindow waits for that without end, and a window manager may hold a map request
+  // until its next event (openbox 3.6 does with one that comes while it starts): the request
+  // is made again every retry_ms, each one such an event. False when the time ran out.
+  bool MapAndWait(uint32_t timeout_ms, uint32_t retry_ms);
+
   // Sleeps until the display has input for SDL, a signal arrives or timeout_ms pass; true
   // unless the time ran out with nothing to read. `flush` sends requests still buffered
   // first (Xlib's flush also reads the connection, so it is left out when nothing was asked).
