@@ -9,6 +9,7 @@ target_link_libraries(kotir_platform PUBLIC kotir_version)
 
 add_library(kotir_web STATIC
   src/platform/web/web_device.cpp
+  src/platform/web/web_keys.cpp
   src/platform/web/web_speaker.cpp)
 target_link_libraries(kotir_web PUBLIC kotir_platform)
 
@@ -17,7 +18,7 @@ set(KOTIR_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 set(KOTIR_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 
 add_executable(kotir src/web_main.cpp)
-target_link_libraries(kotir PRIVATE kotir_game kotir_web kotir_record)
+target_link_libraries(kotir PRIVATE kotir_run kotir_web)
 set_target_properties(kotir PROPERTIES
   OUTPUT_NAME kotir
   SUFFIX .js

@@ -8,7 +8,7 @@
 #include "game/accounting.h"
 #include "game/game_state.h"
 #include "game/main_routine.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 #include "support/test_device.h"
 
 namespace kotir {

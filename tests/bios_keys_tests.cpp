@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_keys.h"
+#include "platform/realtime/bios_keys.h"
+#include "platform/web/web_keys.h"
 
 namespace kotir {
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <random>
 
-#include "platform/changed_rect.h"
-#include "platform/surface.h"
+#include "platform/helpers/changed_rect.h"
+#include "platform/interface/surface.h"
 
 namespace kotir {
 namespace {

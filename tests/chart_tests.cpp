@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 #include "screen/chart.h"
 #include "screen/formats.h"
 #include "support/expected_picture.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/exit_chain.h"
-#include "platform/platform.h"
+#include "platform/interface/console.h"
+#include "platform/interface/platform.h"
+#include "platform/kits/exit_chain.h"
 #include "support/test_device.h"
 
 namespace kotir {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/cp866.h"
-#include "platform/keyboard.h"
+#include "platform/formats/cp866.h"
+#include "platform/interface/keyboard.h"
 
 namespace kotir {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_files.h"
+#include "platform/helpers/data_files.h"
 
 namespace kotir {
 namespace {

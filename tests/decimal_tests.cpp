@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/decimal.h"
+#include "platform/helpers/decimal.h"
 
 namespace kotir {
 namespace {

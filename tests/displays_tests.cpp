@@ -3,7 +3,7 @@
 
 #include "game/game_state.h"
 #include "game/main_routine.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 #include "screen/displays.h"
 #include "screen/formats.h"
 #include "support/expected_picture.h"

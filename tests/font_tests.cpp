@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
-#include "platform/font8x8.h"
+#include "platform/formats/cp866.h"
+#include "platform/formats/font8x8.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "game/state_log.h"
-#include "platform/cp866.h"
+#include "platform/formats/cp866.h"
 #include "platform/headless/headless_device.h"
-#include "platform/language.h"
-#include "platform/surface.h"
+#include "platform/helpers/language.h"
+#include "platform/interface/surface.h"
 #include "screen/texts.h"
 #include "support/json_lines.h"
 #include "support/replay_run.h"

@@ -8,10 +8,10 @@
 
 #include "game/game_state.h"
 #include "game/prices.h"
-#include "platform/exit_chain.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/platform.h"
+#include "platform/interface/keyboard.h"
+#include "platform/interface/platform.h"
+#include "platform/kits/exit_chain.h"
+#include "platform/kits/graphics.h"
 #include "startup/graphics_start.h"
 #include "support/test_device.h"
 

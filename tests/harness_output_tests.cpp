@@ -13,7 +13,7 @@
 #include "arranged_child.h"
 #include "game/game_run.h"
 #include "platform/headless/headless_device.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
 
@@ -113,7 +113,7 @@ TEST(HarnessOutput, TheRecordingStopsTheRunBeforePassingItsLimit) {
   int exit_code = 0;
   try {
     RunGame(limited, ThreeSecondsOfTones);
-  } catch (const ReplayStop& stop) {
+  } catch (const RunStop& stop) {
     exit_code = stop.exit_code;
   }
   EXPECT_EQ(exit_code, kReplayOutputFailedExitCode);
@@ -142,7 +142,7 @@ TEST(HarnessOutput, AFullRecordingSaysInHoursMinutesAndSecondsHowLongItIs) {
       Con().Delay(61'000);
       Con().NoSound();
     });
-  } catch (const ReplayStop& stop) {
+  } catch (const RunStop& stop) {
     exit_code = stop.exit_code;
   }
   EXPECT_EQ(exit_code, kReplayOutputFailedExitCode);

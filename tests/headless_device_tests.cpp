@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "game/game_run.h"
-#include "platform/cp866.h"
-#include "platform/exit_chain.h"
+#include "platform/formats/cp866.h"
 #include "platform/headless/headless_device.h"
-#include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/interface/platform.h"
+#include "platform/interface/surface.h"
+#include "platform/kits/exit_chain.h"
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
 
@@ -76,7 +76,7 @@ TEST_F(HeadlessDeviceTest, KeysComeOneAtATimeAndIdlePollsFindNothing) {
   options.script = Script("A poll:3 B poll:1 F2 Alt-x");
   HeadlessDevice device(std::move(options));
   std::vector<int> seen;
-  EXPECT_THROW(RunGame(device, PollAndReadForever(seen)), ReplayStop);
+  EXPECT_THROW(RunGame(device, PollAndReadForever(seen)), RunStop);
   // An extended key reads as 0 and then its scan code, which needs no key of its own. The
   // poll after the last key never returns: the stop is thrown inside it.
   const std::vector<int> expected = {1, 100 + 'A', 0, 0,        0, 1,       100 + 'B', 0,
@@ -89,7 +89,7 @@ TEST_F(HeadlessDeviceTest, BlockingReadsDoNotWaitOutIdlePolls) {
   options.script = Script("poll:5 1 poll:2 Down");
   HeadlessDevice device(std::move(options));
   std::vector<int> seen;
-  EXPECT_THROW(RunGame(device, ReadForever(seen)), ReplayStop);
+  EXPECT_THROW(RunGame(device, ReadForever(seen)), RunStop);
   EXPECT_EQ(seen, (std::vector<int>{'1', 0, scan::Down}));
 }
 
@@ -127,7 +127,7 @@ TEST_F(HeadlessDeviceTest, TheEndOfTheScriptStopsWithoutTheExitChain) {
                          ExitProc = ExitHandler;
                          ReadForever(seen)();
                        }),
-               ReplayStop);
+               RunStop);
   EXPECT_EQ(output.str(), "") << "no exit handler ran";
   EXPECT_TRUE(fs::is_regular_file(Path("end.png")));
   EXPECT_EQ(log.str(),
@@ -331,7 +331,7 @@ TEST_F(HeadlessDeviceTest, ShotsShowThePictureThroughItsPaletteWhenTheProgramAsk
   options.script = Script("shot:before Enter shot:after");
   options.shots_dir = dir_.string();
   HeadlessDevice device(std::move(options));
-  EXPECT_THROW(RunGame(device, DrawAndWait), ReplayStop);
+  EXPECT_THROW(RunGame(device, DrawAndWait), RunStop);
 
   const PngImage before = ReadPng(Path("before.png"));
   ASSERT_TRUE(before.ok()) << before.error;
@@ -368,7 +368,7 @@ TEST_F(HeadlessDeviceTest, AShotThatCannotBeWrittenEndsTheRun) {
   int exit_code = 0;
   try {
     RunGame(device, ReadForever(seen));
-  } catch (const ReplayStop& stop) {
+  } catch (const RunStop& stop) {
     exit_code = stop.exit_code;
   }
   EXPECT_EQ(exit_code, kReplayOutputFailedExitCode);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/interface/keyboard.h"
 
 namespace kotir {
 namespace {

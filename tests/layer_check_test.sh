@@ -15,13 +15,15 @@ cases=(
   'startup/title.cpp|<X11/Xlib.h>'
   'game/results.cpp|"record/recording.h"'
   'game/prices.cpp|"../platform/sdl/sdl_device.h"'
-  'platform/surface.cpp|"game/game_state.h"'
-  'platform/console.cpp|<png.h>'
+  'platform/interface/surface.cpp|"game/game_state.h"'
+  'platform/interface/console.cpp|<png.h>'
   'platform/headless/headless_device.cpp|"platform/web/web_device.h"'
   'platform/sdl/sdl_window.cpp|"platform/headless/headless_device.h"'
-  'platform/web/web_device.cpp|"platform/png_writer.h"'
-  'platform/png_writer.cpp|"screen/layout.h"'
+  'platform/web/web_device.cpp|"platform/formats/png_writer.h"'
+  'platform/formats/png_writer.cpp|"screen/layout.h"'
   'record/recording.cpp|"platform/headless/headless_device.h"'
+  'run/run.cpp|"platform/sdl/sdl_device.h"'
+  'platform/script/key_script.cpp|"record/recording.h"'
 )
 
 failed=0

@@ -5,8 +5,8 @@
 
 #include "game/game_state.h"
 #include "game/main_routine.h"
-#include "platform/cp866.h"
-#include "platform/platform.h"
+#include "platform/formats/cp866.h"
+#include "platform/interface/platform.h"
 #include "screen/displays.h"
 #include "screen/formats.h"
 #include "screen/layout.h"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/mo_catalogue.h"
+#include "platform/messages/messages.h"
+#include "platform/messages/mo_catalogue.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/new_file.h"
+#include "platform/helpers/new_file.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

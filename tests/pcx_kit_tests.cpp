@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/formats/pcx_format.h"
 #include "platform/headless/headless_device.h"
-#include "platform/pcx_format.h"
-#include "platform/pcx_kit.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
+#include "platform/kits/pcx_kit.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pcx_format.h"
-#include "platform/pcx_kit.h"
-#include "platform/platform.h"
+#include "platform/formats/pcx_format.h"
+#include "platform/interface/platform.h"
+#include "platform/kits/pcx_kit.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"
 

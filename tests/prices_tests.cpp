@@ -10,8 +10,8 @@
 #include "game/game_state.h"
 #include "game/main_routine.h"
 #include "game/prices.h"
-#include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/interface/platform.h"
+#include "platform/interface/surface.h"
 #include "screen/displays.h"
 #include "support/test_device.h"
 

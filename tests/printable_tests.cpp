@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/printable.h"
+#include "platform/helpers/printable.h"
 
 namespace kotir {
 namespace {

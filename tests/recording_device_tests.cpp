@@ -1,7 +1,6 @@
 // Recording a game on a device and playing it back: what the recording device writes down
-// replays in the harness with the same state at every key read, however the keys arrived, the
-// playback device gives the program the recorded reads until the player takes over, and the
-// results log keeps the games the player played.
+// replays in the harness with the same state at every key read, however the keys arrived, and
+// the playback device gives the program the recorded reads until the player takes over.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -15,13 +14,11 @@
 #include "game/game_run.h"
 #include "game/game_state.h"
 #include "game/state_log.h"
-#include "platform/cp866.h"
+#include "platform/formats/cp866.h"
 #include "platform/headless/headless_device.h"
 #include "record/playback_device.h"
 #include "record/recording.h"
 #include "record/recording_device.h"
-#include "record/results_log.h"
-#include "results_keeper.h"
 #include "screen/texts.h"
 #include "support/file_size_limit.h"
 #include "support/replay_run.h"
@@ -59,11 +56,13 @@ std::string RecordOnHarness(const std::string& keys, const fs::path& recording, 
   EXPECT_TRUE(ParseKeyScript(keys, options.script, error)) << error;
   options.log = &log;
   options.state_fields = GameStateJsonFields;
+  // The time of the recording's header, as a run fixes it.
+  options.time_of_day = kTime;
   HeadlessDevice inner(std::move(options));
   auto writer = RecordingWriter::Create(recording.string(), kTime, error, language);
   EXPECT_NE(writer, nullptr) << error;
   if (!writer) return {};
-  RecordingDevice device(inner, *writer, kTime, errors);
+  RecordingDevice device(inner, *writer, errors);
   UseLanguage(language);
   exit_code = RunGame(device);
   UseLanguage(kDefaultLanguage);
@@ -124,11 +123,12 @@ class BurstDevice : public Device {
   std::vector<std::string> log;  // as the harness would write it
 
   void Attach(const Surface&) override {}
-  void PollKeys(KeyQueue& keys) override { Deliver(keys, false); }
-  void WaitKeys(KeyQueue& keys) override { Deliver(keys, true); }
+  void PollKeys(KeySink& keys) override { Deliver(keys, false); }
+  void WaitKeys(KeySink& keys) override { Deliver(keys, true); }
   void SetSpeaker(uint16_t) override {}
   void Delay(uint32_t) override {}
-  TimeOfDay ReadTimeOfDay() override { return {}; }
+  // The recording's time, as a run fixes it.
+  TimeOfDay ReadTimeOfDay() override { return kTime; }
   bool HasDisplay() override { return true; }
   int OpenGraphics(const std::string&) override { return 0; }
   void SetVideoMode(VideoMode) override {}
@@ -144,7 +144,7 @@ class BurstDevice : public Device {
   }
 
  private:
-  void Deliver(KeyQueue& keys, bool blocking) {
+  void Deliver(KeySink& keys, bool blocking) {
     if (bursts.empty()) throw testing::KeysExhausted{};
     Burst& next = bursts.front();
     if (!blocking && next.idle_polls-- > 0) return;
@@ -168,7 +168,7 @@ TEST(RecordingDevice, KeysInBurstsAndBeyondTheBufferReplayAsTheProgramReadThem) 
   std::string error;
   auto writer = RecordingWriter::Create(recording.string(), kTime, error);
   ASSERT_NE(writer, nullptr) << error;
-  RecordingDevice device(inner, *writer, kTime, nullptr);
+  RecordingDevice device(inner, *writer, nullptr);
   EXPECT_EQ(RunGame(device), 255);
   EXPECT_EQ(writer->keys(), 1 + 4 + 15 + 4 + 1);
 
@@ -186,22 +186,22 @@ class PlayerDevice : public BurstDevice {
   std::deque<std::pair<uint64_t, KeyEvent>> presses;  // at poll number, the key
   std::deque<KeyEvent> own_keys;                      // once the player has taken over
 
-  void PollKeys(KeyQueue& keys) override {
+  void PollKeys(KeySink& keys) override {
     ++polls;
     while (!presses.empty() && presses.front().first <= polls) {
       keys.Push(presses.front().second);
       presses.pop_front();
     }
-    if (!keys.HasByte() && !own_keys.empty() && presses.empty()) TakeOwn(keys);
+    if (!keys.Waiting() && !own_keys.empty() && presses.empty()) TakeOwn(keys);
   }
-  void WaitKeys(KeyQueue& keys) override {
+  void WaitKeys(KeySink& keys) override {
     if (own_keys.empty()) throw testing::KeysExhausted{};
     TakeOwn(keys);
   }
   void Delay(uint32_t delay_ms) override { delayed_ms += delay_ms; }
 
  private:
-  void TakeOwn(KeyQueue& keys) {
+  void TakeOwn(KeySink& keys) {
     keys.Push(own_keys.front());
     own_keys.pop_front();
   }
@@ -216,7 +216,7 @@ std::vector<ScriptStep> Script(const std::string& keys) {
 
 TEST(PlaybackDevice, GivesTheProgramTheRecordedReadsAtTheRecordedPace) {
   PlayerDevice inner;
-  PlaybackDevice device(inner, Script(kGame), kTime);
+  PlaybackDevice device(inner, Script(kGame));
   EXPECT_EQ(RunGame(device), 0);
   EXPECT_TRUE(device.replaying());
 
@@ -231,7 +231,7 @@ TEST(PlaybackDevice, AKeyPressDoublesTheSpeedAndEscHandsOverAtThatPoint) {
   PlayerDevice inner;
   inner.presses = {{3, {'x', 45}}, {5, {'y', 21}}, {40, {27, 1}}};
   inner.own_keys = {{0, scan::F10}, {13, 28}};
-  PlaybackDevice device(inner, Script("Space poll:1000000 F2 F10 Enter"), kTime);
+  PlaybackDevice device(inner, Script("Space poll:1000000 F2 F10 Enter"));
   EXPECT_EQ(RunGame(device), 0);
   EXPECT_FALSE(device.replaying());
   EXPECT_EQ(device.speed(), 4);
@@ -240,7 +240,7 @@ TEST(PlaybackDevice, AKeyPressDoublesTheSpeedAndEscHandsOverAtThatPoint) {
   EXPECT_EQ(G.DaysPlayed, 1);
 
   PlayerDevice sped;
-  PlaybackDevice fast(sped, Script("poll:100 F2"), kTime);
+  PlaybackDevice fast(sped, Script("poll:100 F2"));
   sped.presses = {{1, {'x', 45}}, {1, {'y', 21}}};
   KeyQueue keys;
   fast.PollKeys(keys);
@@ -323,68 +323,6 @@ TEST(ReplayScript, RefusesDamagedRecordingsAndClashingOptionsBeforeAnyReplay) {
     EXPECT_EQ(replay.log_lines.size(), 0U) << c.says;
     EXPECT_NE(replay.err.find(c.says), std::string::npos) << replay.err;
   }
-}
-
-// A game on the harness's device, its result kept in the log at `log_path`; the exit code.
-int PlayKept(const std::string& keys, const std::string& recording, const std::string& log_path) {
-  HeadlessOptions options;
-  std::string error;
-  EXPECT_TRUE(ParseKeyScript(keys, options.script, error)) << error;
-  HeadlessDevice inner(std::move(options));
-  ResultsKeeper keeper(inner, kTime, recording, nullptr, log_path);
-  return RunGame(keeper);
-}
-
-std::vector<GameResult> KeptResults(const std::string& log_path) {
-  std::vector<std::string> warnings;
-  std::vector<GameResult> results = ParseResults(testing::ReadFileText(log_path), warnings);
-  EXPECT_TRUE(warnings.empty());
-  return results;
-}
-
-TEST(ResultsKeeper, KeepsEachGamePlayedToItsResultsOnceWithWhatTheResultsScreenShows) {
-  const TempDir dir("kotir-kept");
-  const std::string log_path = (dir.path() / "kotir" / "results").string();
-  ASSERT_EQ(PlayKept(kGame, "/games/first.rec", log_path), 0);
-  std::vector<GameResult> kept = KeptResults(log_path);
-  ASSERT_EQ(kept.size(), 1U);
-  EXPECT_EQ(kept[0].days_played, 3);
-  EXPECT_EQ(kept[0].days_played, G.DaysPlayed);
-  EXPECT_NEAR(kept[0].balance, G.Balance, 0.005);
-  EXPECT_NEAR(kept[0].profit, G.Profit, 0.005);
-  EXPECT_EQ(kept[0].market.hour, kTime.hour);
-  EXPECT_EQ(kept[0].market.hundredths, kTime.hundredths);
-  EXPECT_EQ(kept[0].recording, "/games/first.rec");
-  EXPECT_EQ(kept[0].date, LocalDateTime());
-
-  // Cut off before the results screen: nothing. Closed at its wait: played all the same.
-  EXPECT_THROW(PlayKept("Space Esc 3 Enter F2", "", log_path), ReplayStop);
-  EXPECT_EQ(KeptResults(log_path).size(), 1U);
-  EXPECT_EQ(PlayKept("Space F10 Ctrl-Break", "", log_path), 255);
-  kept = KeptResults(log_path);
-  ASSERT_EQ(kept.size(), 2U);
-  EXPECT_EQ(kept[1].days_played, 1);
-  EXPECT_EQ(kept[1].recording, "");
-}
-
-TEST(ResultsKeeper, KeepsNoReplayUnlessThePlayerTookItOver) {
-  const TempDir dir("kotir-kept");
-  const std::string log_path = (dir.path() / "results").string();
-  PlayerDevice watcher;
-  PlaybackDevice replay(watcher, Script(kGame), kTime);
-  ResultsKeeper watched(replay, kTime, "", &replay, log_path);
-  EXPECT_EQ(RunGame(watched), 0);
-  EXPECT_FALSE(std::filesystem::exists(log_path));
-
-  PlayerDevice player;
-  player.presses = {{40, {27, 1}}};
-  player.own_keys = {{0, scan::F10}, {13, 28}};
-  PlaybackDevice taken(player, Script("Space poll:1000000 F2 F10 Enter"), kTime);
-  ResultsKeeper kept_by(taken, kTime, "", &taken, log_path);
-  EXPECT_EQ(RunGame(kept_by), 0);
-  const std::vector<GameResult> kept = KeptResults(log_path);
-  ASSERT_EQ(kept.size(), 1U);
-  EXPECT_EQ(kept[0].days_played, 1);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kotir_version.h"
-#include "platform/headless/key_script.h"
-#include "record/key_token.h"
+#include "platform/script/key_script.h"
+#include "platform/script/key_token.h"
 #include "record/line_check.h"
 #include "record/recording.h"
 #include "support/file_size_limit.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/key_script.h"
-#include "platform/keyboard.h"
-#include "platform/printable.h"
+#include "platform/helpers/printable.h"
+#include "platform/interface/keyboard.h"
+#include "platform/script/key_script.h"
 
 namespace kotir {
 namespace {

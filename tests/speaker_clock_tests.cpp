@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/speaker.h"
-#include "platform/speaker_clock.h"
+#include "platform/interface/speaker.h"
+#include "platform/interface/speaker_clock.h"
 
 namespace kotir {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/speaker.h"
-#include "platform/wav_writer.h"
+#include "platform/formats/wav_writer.h"
+#include "platform/interface/speaker.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

@@ -12,7 +12,7 @@
 
 #include "game/game_state.h"
 #include "game/state_log.h"
-#include "platform/cp866.h"
+#include "platform/formats/cp866.h"
 #include "support/json_lines.h"
 #include "support/test_device.h"
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/font8x8.h"
-#include "platform/surface.h"
+#include "platform/formats/font8x8.h"
+#include "platform/interface/surface.h"
 
 namespace kotir {
 namespace {

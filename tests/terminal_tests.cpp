@@ -16,7 +16,8 @@
 
 #include "arranged_child.h"
 #include "platform/headless/headless_device.h"
-#include "platform/terminal.h"
+#include "platform/helpers/terminal.h"
+#include "platform/helpers/time_of_day.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/cp866.h"
-#include "platform/platform.h"
+#include "platform/formats/cp866.h"
+#include "platform/interface/platform.h"
 #include "screen/layout.h"
 #include "screen/sounds.h"
 #include "screen/texts.h"

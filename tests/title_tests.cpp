@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/keyboard.h"
-#include "platform/pcx_format.h"
-#include "platform/pcx_kit.h"
-#include "platform/platform.h"
-#include "platform/speaker.h"
-#include "platform/surface.h"
+#include "platform/formats/pcx_format.h"
+#include "platform/interface/keyboard.h"
+#include "platform/interface/platform.h"
+#include "platform/interface/speaker.h"
+#include "platform/interface/surface.h"
+#include "platform/kits/pcx_kit.h"
 #include "startup/title.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"

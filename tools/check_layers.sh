@@ -11,8 +11,9 @@ game='"(game|screen|startup)/'
 sdl='"platform/sdl/|<SDL[^>]*>|<X11/'
 headless='"platform/headless/'
 web='"platform/web/|<emscripten[^>]*>'
-image='"platform/png_writer\.h"|<png\.h>'
+image='"platform/formats/png_writer\.h"|<png\.h>'
 record='"record/'
+run='"run/'
 
 failed=0
 # check FILES... -- FORBIDDEN-REGEX REASON
@@ -36,22 +37,27 @@ shopt -s nullglob
 check '"[^"]*\.\./' "an include names its header from src/, without \"..\"" \
   *.cpp *.h */*.cpp */*.h */*/*.cpp */*/*.h
 
+# The platform's own folders: the interface, the kits, the formats, the helpers, the messages,
+# what the real-time devices share and the script language.
 platform_core=()
-for f in platform/*.h platform/*.cpp; do
-  case $f in platform/png_writer.*) ;; *) platform_core+=("$f") ;; esac
+for f in platform/{interface,kits,formats,helpers,messages,realtime,script}/*.{h,cpp}; do
+  case $f in platform/formats/png_writer.*) ;; *) platform_core+=("$f") ;; esac
 done
-check "$game|$sdl|$headless|$web|$image|$record" "the platform must not depend on the game, a device or libpng" \
+check "$game|$sdl|$headless|$web|$image|$record|$run" "the platform must not depend on the game, a device or libpng" \
   "${platform_core[@]}"
-check "$game|$sdl|$headless|$web" "the image writer is below the game and the devices" platform/png_writer.*
-check "$sdl|$headless|$web|$image|$record" "the game sees only the platform's surface and console" \
+check "$game|$sdl|$headless|$web|$record|$run" "the image writer is below the game and the devices" \
+  platform/formats/png_writer.*
+check "$sdl|$headless|$web|$image|$record|$run" "the game sees only the platform's surface and console" \
   game/* screen/* startup/*
-check "$game|$sdl|$web|$record" "the headless device sees only the platform" platform/headless/*
-check "$game|$headless|$web|$record" "the SDL device sees only the platform" platform/sdl/*
-check "$game|$sdl|$headless|$image|$record" "the browser device sees only the platform" platform/web/*
-# Recordings sit on the platform and the harness's script language, and watch any device
-# through its interface alone.
-check "$game|$sdl|$web|$image|\"platform/headless/headless_device\.h\"" \
-  "recordings see only the platform and the script language" record/*
+check "$game|$sdl|$web|$record|$run" "the headless device sees only the platform" platform/headless/*
+check "$game|$headless|$web|$record|$run" "the SDL device sees only the platform" platform/sdl/*
+check "$game|$sdl|$headless|$image|$record|$run" "the browser device sees only the platform" platform/web/*
+# Recordings sit on the platform and its script language, and watch any device through its
+# interface alone.
+check "$game|$sdl|$headless|$web|$image|$run" "recordings see only the platform" record/*
+# A run is assembled the same for every device: it sees the game, the recordings and the
+# platform, and each program hands it its device.
+check "$sdl|$headless|$web|$image" "a run is assembled without any device" run/*
 
 if [ "$failed" -ne 0 ]; then
   echo "layer check: FAILED" >&2

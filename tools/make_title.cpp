@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp866.h"
-#include "platform/language.h"
-#include "platform/pcx_format.h"
-#include "platform/surface.h"
+#include "platform/formats/cp866.h"
+#include "platform/formats/pcx_format.h"
+#include "platform/helpers/language.h"
+#include "platform/interface/surface.h"
 #include "screen/texts.h"
 #include "title_art.h"
 

@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/cp866.h"
+#include "platform/formats/cp866.h"
+#include "platform/formats/utf8.h"
 
 namespace {
 
@@ -99,28 +100,6 @@ void ReadPsf1(const std::vector<uint8_t>& b, Font& font) {
   }
 }
 
-// One UTF-8 character of the version 2 table; nullopt for a malformed one.
-std::optional<char32_t> NextUtf8(const std::vector<uint8_t>& b, size_t& at) {
-  const uint8_t lead = b[at++];
-  int extra = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, cp = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if (at >= b.size() || (b[at] & 0xC0) != 0x80) return std::nullopt;
-    cp = cp << 6 | (b[at++] & 0x3F);
-  }
-  return cp;
-}
-
 // Version 2: UTF-8 per glyph, 0xFE opens the glyph's sequences, 0xFF ends it.
 void ReadPsf2(const std::vector<uint8_t>& b, Font& font) {
   constexpr size_t kHeaderBytes = 32;
@@ -146,9 +125,11 @@ void ReadPsf2(const std::vector<uint8_t>& b, Font& font) {
         in_sequences = true;
         continue;
       }
-      const std::optional<char32_t> u = NextUtf8(b, at);
-      if (!u) throw Failure{"a malformed character in the Unicode table"};
-      if (!in_sequences) Map(font, *u, g);
+      const kotir::Utf8Char u = kotir::DecodeUtf8(
+          std::string_view(reinterpret_cast<const char*>(b.data()) + at, b.size() - at));
+      if (!u.code_point) throw Failure{"a malformed character in the Unicode table"};
+      at += u.length;
+      if (!in_sequences) Map(font, *u.code_point, g);
     }
   }
 }
@@ -228,7 +209,7 @@ std::string Generate(const Font& font, const std::string& font_path,
   std::ostringstream out;
   out << "// Generated at build time by psf2cp866; not to be edited. Font:\n// " << font_path
       << "\n"
-      << "#include \"platform/font8x8.h\"\n\n"
+      << "#include \"platform/formats/font8x8.h\"\n\n"
       << "namespace kotir {\n\n"
       << "const std::array<std::array<uint8_t, 8>, 256> kFont8x8 = {{\n";
   for (int byte = 0; byte < 256; ++byte) {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/surface.h"
+#include "platform/interface/surface.h"
 
 namespace kotir {
 

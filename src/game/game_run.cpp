@@ -5,7 +5,7 @@
 #include "game/main_routine.h"
 #include "game/prices.h"
 #include "game/trade_day.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 
 namespace kotir {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/text.h"
-#include "platform/exit_chain.h"
+#include "platform/kits/exit_chain.h"
 
 namespace kotir {
 

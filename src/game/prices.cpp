@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 #include "screen/displays.h"
 
 namespace kotir {

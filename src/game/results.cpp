@@ -5,10 +5,10 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/exit_chain.h"
-#include "platform/graphics.h"
-#include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/interface/platform.h"
+#include "platform/interface/surface.h"
+#include "platform/kits/exit_chain.h"
+#include "platform/kits/graphics.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
 #include "screen/texts.h"
@@ -90,6 +90,7 @@ void ShowResults() {
   Gfx().SetColor(14);
   Gfx().OutTextXY(115, 450, Text(TextId::kCreditLine));
 
+  Con().GameEnded();
   Con().ReadKey();
   CloseGraph();
   Halt(0);

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "game/game_state.h"
-#include "platform/cp866.h"
-#include "platform/decimal.h"
+#include "platform/formats/cp866.h"
+#include "platform/helpers/decimal.h"
 
 namespace kotir {
 

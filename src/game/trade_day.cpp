@@ -7,9 +7,9 @@
 
 #include "game/accounting.h"
 #include "game/game_state.h"
-#include "platform/decimal.h"
-#include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/helpers/decimal.h"
+#include "platform/interface/platform.h"
+#include "platform/interface/surface.h"
 #include "screen/chart.h"
 #include "screen/displays.h"
 #include "screen/formats.h"

@@ -8,22 +8,31 @@ namespace {
 constexpr uint8_t kEsc = 27;
 }  // namespace
 
-void PlaybackDevice::PollKeys(KeyQueue& keys) {
+bool PlaybackDevice::Steering::Push(KeyEvent key) {
+  // As many presses as the keyboard buffer holds count at one look.
+  if (presses_ >= KeyQueue::kCapacity) return false;
+  ++presses_;
+  if (playback_.handed_over_) return true;
+  if (key.ascii == kEsc) {
+    playback_.HandOver();
+  } else if (playback_.speed_ < kMaxSpeed) {
+    playback_.speed_ *= 2;
+  }
+  return true;
+}
+
+void PlaybackDevice::PollKeys(KeySink& keys) {
   if (handed_over_) return inner().PollKeys(keys);
   // A sped-up replay looks at the real device less often: its polls keep the recorded pace.
-  if (idle_polls_++ % static_cast<uint64_t>(speed_) == 0) {
-    inner().PollKeys(player_);
-    Steer(keys);
-  }
+  if (idle_polls_++ % static_cast<uint64_t>(speed_) == 0) Steer(keys);
   if (handed_over_) return inner().PollKeys(keys);
   Feed(keys, false);
 }
 
-void PlaybackDevice::WaitKeys(KeyQueue& keys) {
+void PlaybackDevice::WaitKeys(KeySink& keys) {
   if (handed_over_) return inner().WaitKeys(keys);
-  if (!keys.HasByte() && !keys.break_requested()) {
+  if (!keys.Waiting()) {
     Delay(kWaitPause_ms);
-    inner().PollKeys(player_);
     Steer(keys);
   }
   if (handed_over_) return inner().WaitKeys(keys);
@@ -37,22 +46,13 @@ void PlaybackDevice::Delay(uint32_t delay_ms) {
   if (owed >= static_cast<uint32_t>(speed_)) inner().Delay(owed / static_cast<uint32_t>(speed_));
 }
 
-void PlaybackDevice::Steer(KeyQueue& keys) {
-  if (player_.break_requested()) keys.RequestBreak();
-  while (player_.HasByte()) {
-    const uint8_t byte = player_.ReadByte();
-    if (byte == 0 && player_.HasByte()) {
-      player_.ReadByte();
-    } else if (byte == kEsc) {
-      HandOver();
-    }
-    if (!handed_over_ && speed_ < kMaxSpeed) speed_ *= 2;
-  }
-  player_ = KeyQueue{};
+void PlaybackDevice::Steer(KeySink& keys) {
+  Steering steering(*this, keys);
+  inner().PollKeys(steering);
 }
 
-void PlaybackDevice::Feed(KeyQueue& keys, bool blocking) {
-  if (keys.HasByte() || keys.break_requested()) return;
+void PlaybackDevice::Feed(KeySink& keys, bool blocking) {
+  if (keys.Waiting()) return;
   for (;;) {
     switch (script_player_.Step(script_, keys, blocking)) {
       case ScriptPlayer::Outcome::kKeyGiven:

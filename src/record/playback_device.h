@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/headless/key_script.h"
-#include "record/forwarding_device.h"
+#include "platform/interface/forwarding_device.h"
+#include "platform/script/key_script.h"
 
 namespace kotir {
 
@@ -17,30 +17,48 @@ class PlaybackDevice : public ForwardingDevice {
   // A key the program waited for, with no polls to give the pace, comes after this pause.
   static constexpr uint32_t kWaitPause_ms = 400;
 
-  PlaybackDevice(Device& inner, std::vector<ScriptStep> script, TimeOfDay time)
-      : ForwardingDevice(inner), script_(std::move(script)), time_(time) {}
+  // The program must read the recording's own time of day.
+  PlaybackDevice(Device& inner, std::vector<ScriptStep> script)
+      : ForwardingDevice(inner), script_(std::move(script)) {}
 
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   void Delay(uint32_t delay_ms) override;
-  TimeOfDay ReadTimeOfDay() override { return time_; }
 
   bool replaying() const { return !handed_over_; }
   int speed() const { return speed_; }
 
  private:
-  // The player's presses since the last look: Esc hands over, other keys speed up, a break
-  // (the window closed) goes to the program.
-  void Steer(KeyQueue& keys);
+  // Takes the player's presses while the recording plays: Esc hands over, other keys speed
+  // up, a break (the window closed) goes on to the program.
+  class Steering final : public KeySink {
+   public:
+    Steering(PlaybackDevice& playback, KeySink& queue) : playback_(playback), queue_(queue) {}
+    bool Push(KeyEvent key) override;
+    bool RequestBreak() override {
+      broke_ = true;
+      return queue_.RequestBreak();
+    }
+    // As a queue of the player's own, empty at each look.
+    bool Waiting() const override { return presses_ > 0 || broke_; }
+    int keys_read() const override { return queue_.keys_read(); }
+
+   private:
+    PlaybackDevice& playback_;
+    KeySink& queue_;
+    size_t presses_ = 0;
+    bool broke_ = false;
+  };
+
+  // The player's presses since the last look.
+  void Steer(KeySink& keys);
   // The next recorded key into `keys` when it is empty; a poll finds nothing while the
   // recording says so. At the recording's end the player takes over.
-  void Feed(KeyQueue& keys, bool blocking);
+  void Feed(KeySink& keys, bool blocking);
   void HandOver() { handed_over_ = true; }
 
   std::vector<ScriptStep> script_;
-  TimeOfDay time_;
   ScriptPlayer script_player_;
-  KeyQueue player_;
   bool handed_over_ = false;
   int speed_ = 1;
   uint64_t idle_polls_ = 0;

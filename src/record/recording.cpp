@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "kotir_version.h"
-#include "platform/messages.h"
-#include "platform/new_file.h"
-#include "platform/printable.h"
-#include "platform/time_of_day.h"
-#include "record/key_token.h"
+#include "platform/helpers/new_file.h"
+#include "platform/helpers/printable.h"
+#include "platform/helpers/time_of_day.h"
+#include "platform/messages/messages.h"
+#include "platform/script/key_token.h"
 #include "record/line_check.h"
 
 namespace kotir {

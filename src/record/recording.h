@@ -31,10 +31,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/headless/key_script.h"
-#include "platform/keyboard.h"
-#include "platform/language.h"
+#include "platform/helpers/language.h"
+#include "platform/interface/device.h"
+#include "platform/interface/keyboard.h"
+#include "platform/script/key_script.h"
 
 namespace kotir {
 

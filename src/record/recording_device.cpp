@@ -4,25 +4,34 @@
 
 #include <ostream>
 
-#include "platform/messages.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 
-void RecordingDevice::PollKeys(KeyQueue& keys) {
-  inner().PollKeys(arrived_);
-  Take(keys);
+bool RecordingDevice::Tap::Push(KeyEvent key) {
+  // A key the full queue drops never reaches the program, so it is no key of the game's.
+  if (!queue_.Push(key)) return false;
+  writer_.Key(key);
+  return true;
+}
+
+bool RecordingDevice::Tap::RequestBreak() {
+  if (!queue_.RequestBreak()) return false;
+  writer_.Break();
+  return true;
+}
+
+void RecordingDevice::PollKeys(KeySink& keys) {
+  Tap tap(keys, writer_);
+  inner().PollKeys(tap);
+  ReportError();
   // Only a poll that finds the queue empty answers "no key"; the harness plays it as poll:N.
-  if (!keys.HasByte() && !keys.break_requested()) writer_.IdlePoll();
+  if (!keys.Waiting()) writer_.IdlePoll();
 }
 
-void RecordingDevice::WaitKeys(KeyQueue& keys) {
-  inner().WaitKeys(arrived_);
-  Take(keys);
-}
-
-void RecordingDevice::Take(KeyQueue& keys) {
-  MoveKeys(
-      arrived_, keys, [this](KeyEvent key) { writer_.Key(key); }, [this] { writer_.Break(); });
+void RecordingDevice::WaitKeys(KeySink& keys) {
+  Tap tap(keys, writer_);
+  inner().WaitKeys(tap);
   ReportError();
 }
 

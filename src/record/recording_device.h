@@ -4,32 +4,42 @@
 
 #include <iosfwd>
 
-#include "record/forwarding_device.h"
+#include "platform/interface/forwarding_device.h"
 #include "record/recording.h"
 
 namespace kotir {
 
 class RecordingDevice : public ForwardingDevice {
  public:
-  // `time` is the time of day the program reads, the one in the recording's header.
-  // `errors` hears once of a recording that could not be written on.
-  RecordingDevice(Device& inner, RecordingWriter& writer, TimeOfDay time, std::ostream* errors)
-      : ForwardingDevice(inner), writer_(writer), time_(time), errors_(errors) {}
+  // `errors` hears once of a recording that could not be written on. The time of day the
+  // program reads must be the one in the recording's header.
+  RecordingDevice(Device& inner, RecordingWriter& writer, std::ostream* errors)
+      : ForwardingDevice(inner), writer_(writer), errors_(errors) {}
 
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
-  TimeOfDay ReadTimeOfDay() override { return time_; }
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   void Finish(int exit_code, int keys_read) override;
 
  private:
-  void Take(KeyQueue& keys);
+  // Stands between the inner device and the console's queue, so that each key the queue
+  // takes is written down on its way to the program.
+  class Tap final : public KeySink {
+   public:
+    Tap(KeySink& queue, RecordingWriter& writer) : queue_(queue), writer_(writer) {}
+    bool Push(KeyEvent key) override;
+    bool RequestBreak() override;
+    bool Waiting() const override { return queue_.Waiting(); }
+    int keys_read() const override { return queue_.keys_read(); }
+
+   private:
+    KeySink& queue_;
+    RecordingWriter& writer_;
+  };
+
   void ReportError();
 
   RecordingWriter& writer_;
-  TimeOfDay time_;
   std::ostream* errors_;
-  // The inner device delivers here, so that each key is seen on its way to the program.
-  KeyQueue arrived_;
   bool error_reported_ = false;
 };
 

@@ -11,14 +11,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 
-#include "platform/decimal.h"
-#include "platform/messages.h"
-#include "platform/printable.h"
-#include "platform/time_of_day.h"
+#include "platform/formats/utf8.h"
+#include "platform/helpers/decimal.h"
+#include "platform/helpers/printable.h"
+#include "platform/helpers/time_of_day.h"
+#include "platform/messages/messages.h"
 #include "record/line_check.h"
 #include "record/recording.h"
 
@@ -125,11 +125,6 @@ std::optional<GameResult> ParseLine(std::string_view line) {
   return result;
 }
 
-size_t CodePoints(std::string_view utf8) {
-  return static_cast<size_t>(std::count_if(
-      utf8.begin(), utf8.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
-}
-
 // The titles in the player's language (Tr), the numbers in their own column whatever it is.
 struct Column {
   const char* title;
@@ -153,15 +148,6 @@ std::string ResultsLogPath(const char* xdg_data_home, const char* home) {
     return {};
   }
   return (base / "kotir" / "results").string();
-}
-
-std::string LocalDateTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
 }
 
 std::string ResultLine(const GameResult& result) {
@@ -347,13 +333,14 @@ std::string FormatResultsTable(std::vector<GameResult> results) {
   constexpr size_t kColumnCount = std::size(kColumns);
   size_t widths[kColumnCount] = {};
   for (const auto& row : rows) {
-    for (size_t c = 0; c < kColumnCount; ++c) widths[c] = std::max(widths[c], CodePoints(row[c]));
+    for (size_t c = 0; c < kColumnCount; ++c)
+      widths[c] = std::max(widths[c], CountCodePoints(row[c]));
   }
   std::string table;
   for (const auto& row : rows) {
     std::string line;
     for (size_t c = 0; c < kColumnCount; ++c) {
-      const std::string padding(widths[c] - CodePoints(row[c]), ' ');
+      const std::string padding(widths[c] - CountCodePoints(row[c]), ' ');
       if (c > 0) line += "  ";
       line += kColumns[c].right_aligned ? padding + row[c] : row[c] + padding;
     }

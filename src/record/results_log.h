@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device.h"
+#include "platform/interface/device.h"
 
 namespace kotir {
 
 struct GameResult {
-  std::string date;  // local time the game ended, YYYY-MM-DD HH:MM
+  std::string date;  // local time the game ended, YYYY-MM-DD HH:MM (LocalDateTime)
   TimeOfDay market;  // the time of day its prices were drawn from
   int days_played = 0;
   double balance = 0;     // cash, or a debt below 0
@@ -27,9 +27,6 @@ struct GameResult {
 // $XDG_DATA_HOME/kotir/results, or ~/.local/share/kotir/results; empty when neither folder is
 // known. A relative XDG_DATA_HOME is ignored, as the XDG rules say.
 std::string ResultsLogPath(const char* xdg_data_home, const char* home);
-
-// The local date and time now, as GameResult::date holds it.
-std::string LocalDateTime();
 
 // The line for `result`, its newline included.
 std::string ResultLine(const GameResult& result);

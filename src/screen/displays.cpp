@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/decimal.h"
+#include "platform/helpers/decimal.h"
 
 namespace kotir {
 

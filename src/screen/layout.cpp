@@ -7,8 +7,8 @@
 
 #include "game/game_state.h"
 #include "game/prices.h"
-#include "platform/cp866.h"
-#include "platform/platform.h"
+#include "platform/formats/cp866.h"
+#include "platform/interface/platform.h"
 #include "screen/chart.h"
 #include "screen/displays.h"
 #include "screen/texts.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/cp866.h"
+#include "platform/formats/cp866.h"
 
 namespace kotir {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/language.h"
+#include "platform/helpers/language.h"
 
 namespace kotir {
 

@@ -6,9 +6,9 @@
 
 #include "game/game_state.h"
 #include "game/prices.h"
-#include "platform/exit_chain.h"
-#include "platform/graphics.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
+#include "platform/kits/exit_chain.h"
+#include "platform/kits/graphics.h"
 #include "screen/texts.h"
 
 namespace kotir {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "platform/data_files.h"
-#include "platform/pcx_kit.h"
-#include "platform/platform.h"
+#include "platform/helpers/data_files.h"
+#include "platform/interface/platform.h"
+#include "platform/kits/pcx_kit.h"
 #include "screen/texts.h"
 
 namespace kotir {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/formats/pcx_format.h"
 #include "platform/headless/headless_device.h"
-#include "platform/pcx_format.h"
-#include "platform/pcx_kit.h"
-#include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/interface/platform.h"
+#include "platform/interface/surface.h"
+#include "platform/kits/pcx_kit.h"
 
 namespace {
 

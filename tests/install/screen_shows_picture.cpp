@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pcx_format.h"
+#include "platform/formats/pcx_format.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/interface/surface.h"
 #include "platform/sdl/picture_scaler.h"
-#include "platform/surface.h"
 
 namespace kotir {
 namespace {

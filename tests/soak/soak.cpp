@@ -287,7 +287,7 @@ void PlayGame(Style style, uint64_t seed, uint64_t& keys_left, SoakFigures& figu
   int exit_code = 0;
   try {
     exit_code = RunGame(device);
-  } catch (const ReplayStop& stop) {
+  } catch (const RunStop& stop) {
     exit_code = stop.exit_code;
   }
 

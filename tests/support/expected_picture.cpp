@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "platform/font8x8.h"
-#include "platform/surface.h"
+#include "platform/formats/font8x8.h"
+#include "platform/interface/surface.h"
 
 namespace kotir::testing {
 

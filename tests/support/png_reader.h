@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/interface/surface.h"
 #include "support/screen_text.h"
 
 namespace kotir::testing {

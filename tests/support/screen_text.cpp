@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "platform/cp866.h"
-#include "platform/font8x8.h"
-#include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/formats/cp866.h"
+#include "platform/formats/font8x8.h"
+#include "platform/interface/platform.h"
+#include "platform/interface/surface.h"
 
 namespace kotir::testing {
 

@@ -3,11 +3,11 @@
 
 #include "game/game_run.h"
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "platform/interface/platform.h"
 
 namespace kotir::testing {
 
-void TestDevice::FeedOne(KeyQueue& queue) {
+void TestDevice::FeedOne(KeySink& queue) {
   const KeyEvent key = keys.front();
   keys.pop_front();
   idle_left_ = -1;
@@ -18,9 +18,9 @@ void TestDevice::FeedOne(KeyQueue& queue) {
   }
 }
 
-void TestDevice::PollKeys(KeyQueue& queue) {
+void TestDevice::PollKeys(KeySink& queue) {
   ++polls;
-  if (queue.HasByte() || queue.break_requested()) return;
+  if (queue.Waiting()) return;
   if (keys.empty()) throw KeysExhausted{};
   if (idle_left_ < 0) idle_left_ = idle_polls_before_each_key;
   if (idle_left_ > 0) {
@@ -30,7 +30,7 @@ void TestDevice::PollKeys(KeyQueue& queue) {
   FeedOne(queue);
 }
 
-void TestDevice::WaitKeys(KeyQueue& queue) {
+void TestDevice::WaitKeys(KeySink& queue) {
   if (keys.empty()) throw KeysExhausted{};
   FeedOne(queue);
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/speaker.h"
+#include "platform/interface/device.h"
+#include "platform/interface/speaker.h"
 
 namespace kotir::testing {
 
@@ -36,8 +36,8 @@ class TestDevice : public Device {
   int finish_code = -1;
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
-  void PollKeys(KeyQueue& queue) override;
-  void WaitKeys(KeyQueue& queue) override;
+  void PollKeys(KeySink& queue) override;
+  void WaitKeys(KeySink& queue) override;
   void SetSpeaker(uint16_t freq_hz) override { speaker.push_back({clock_frames, freq_hz}); }
   void Delay(uint32_t delay_ms) override { clock_frames += uint64_t{delay_ms} * kFramesPerMs; }
   TimeOfDay ReadTimeOfDay() override { return time_of_day; }
@@ -66,7 +66,7 @@ class TestDevice : public Device {
   void Break() { keys.push_back({0, 0}); }  // {0, 0} stands for Ctrl-Break
 
  private:
-  void FeedOne(KeyQueue& queue);
+  void FeedOne(KeySink& queue);
   const Surface* surface_ = nullptr;
   int idle_left_ = -1;
 };

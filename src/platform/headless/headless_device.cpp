@@ -9,12 +9,13 @@
 #include <ostream>
 #include <utility>
 
-#include "platform/graphics.h"
-#include "platform/messages.h"
-#include "platform/png_writer.h"
-#include "platform/printable.h"
-#include "platform/terminal.h"
-#include "platform/wav_writer.h"
+#include "platform/formats/png_writer.h"
+#include "platform/formats/wav_writer.h"
+#include "platform/helpers/printable.h"
+#include "platform/helpers/terminal.h"
+#include "platform/helpers/time_of_day.h"
+#include "platform/kits/graphics.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 
@@ -33,20 +34,27 @@ std::string DurationText(uint64_t frames) {
 
 }  // namespace
 
-HeadlessDevice::HeadlessDevice(HeadlessOptions options) : options_(std::move(options)) {
+HeadlessDevice::HeadlessDevice(HeadlessOptions options)
+    : options_(std::move(options)),
+      log_writer_(
+          [this](std::string_view line) {
+            options_.log->write(line.data(), std::ssize(line));
+            return static_cast<bool>(*options_.log);
+          },
+          options_.state_fields) {
   if (!options_.wav_path.empty()) {
     wav_opened_ = wav_.Open(options_.wav_path, options_.wav_max_frames);
   }
 }
 
-void HeadlessDevice::PollKeys(KeyQueue& keys) { Feed(keys, false); }
+void HeadlessDevice::PollKeys(KeySink& keys) { Feed(keys, false); }
 
-void HeadlessDevice::WaitKeys(KeyQueue& keys) { Feed(keys, true); }
+void HeadlessDevice::WaitKeys(KeySink& keys) { Feed(keys, true); }
 
-void HeadlessDevice::Feed(KeyQueue& keys, bool blocking) {
-  keys_read_ = keys.bytes_read();
+void HeadlessDevice::Feed(KeySink& keys, bool blocking) {
+  keys_read_ = keys.keys_read();
   // One key at a time: the next one comes only after the program has taken the last.
-  if (keys.HasByte() || keys.break_requested()) return;
+  if (keys.Waiting()) return;
   for (;;) {
     switch (script_player_.Step(options_.script, keys, blocking)) {
       case ScriptPlayer::Outcome::kKeyGiven:
@@ -71,7 +79,7 @@ void HeadlessDevice::Feed(KeyQueue& keys, bool blocking) {
 void HeadlessDevice::Stop() {
   if (!options_.shots_dir.empty()) SaveShot("end");
   EndRun(kReplayStopExitCode);
-  throw ReplayStop{};
+  throw RunStop{kReplayStopExitCode};
 }
 
 void HeadlessDevice::Finish(int exit_code, int keys_read) {
@@ -103,7 +111,7 @@ void HeadlessDevice::Fail(const std::string& message, bool log_works) {
     }
     if (options_.output != nullptr) options_.output->flush();
   }
-  throw ReplayStop{kReplayOutputFailedExitCode};
+  throw RunStop{kReplayOutputFailedExitCode};
 }
 
 void HeadlessDevice::SaveShot(const std::string& name) {
@@ -119,15 +127,9 @@ void HeadlessDevice::SaveShot(const std::string& name) {
 void HeadlessDevice::WriteLogLine(int keys_read, std::optional<int> exit_code) {
   keys_read_ = keys_read;
   if (options_.log == nullptr) return;
-  std::string line = "{\"keys\":" + std::to_string(keys_read);
-  if (exit_code) line += ",\"exit\":" + std::to_string(*exit_code);
-  if (options_.state_fields) {
-    const std::string fields = options_.state_fields();
-    if (!fields.empty()) line += "," + fields;
+  if (!log_writer_.Write(keys_read, exit_code) && !failing_) {
+    Fail(Tr("cannot write the log %s", {options_.log_name}), false);
   }
-  line += "}\n";
-  *options_.log << line;
-  if (!*options_.log && !failing_) Fail(Tr("cannot write the log %s", {options_.log_name}), false);
 }
 
 void HeadlessDevice::SetSpeaker(uint16_t freq_hz) {

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/headless/key_script.h"
-#include "platform/speaker.h"
-#include "platform/wav_writer.h"
+#include "platform/formats/wav_writer.h"
+#include "platform/helpers/state_log_writer.h"
+#include "platform/interface/device.h"
+#include "platform/interface/speaker.h"
+#include "platform/script/key_script.h"
 
 namespace kotir {
 
@@ -33,12 +34,6 @@ struct GraphicsScenario {
 // pass the WAV format's limit.
 inline constexpr int kReplayStopExitCode = 3;
 inline constexpr int kReplayOutputFailedExitCode = 4;
-
-// Thrown at the harness's own end. RunProgram lets it through, so the program's exit chain
-// does not run for it.
-struct ReplayStop {
-  int exit_code = kReplayStopExitCode;
-};
 
 struct HeadlessOptions {
   std::vector<ScriptStep> script;
@@ -63,10 +58,12 @@ struct HeadlessOptions {
 class HeadlessDevice : public Device {
  public:
   explicit HeadlessDevice(HeadlessOptions options);
+  HeadlessDevice(const HeadlessDevice&) = delete;
+  HeadlessDevice& operator=(const HeadlessDevice&) = delete;
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;
   TimeOfDay ReadTimeOfDay() override;
@@ -87,9 +84,9 @@ class HeadlessDevice : public Device {
 
  private:
   // Puts the script's next key (or break) into `keys` when they are empty. A poll may find
-  // nothing while the script says so; a blocking wait skips that. Throws ReplayStop at the
+  // nothing while the script says so; a blocking wait skips that. Throws RunStop at the
   // end of the script.
-  void Feed(KeyQueue& keys, bool blocking);
+  void Feed(KeySink& keys, bool blocking);
   [[noreturn]] void Stop();
   void EndRun(int exit_code);
   // Ends the run at an output that failed, with the message; the other outputs keep what
@@ -101,6 +98,7 @@ class HeadlessDevice : public Device {
   void Complain(const std::string& message);
 
   HeadlessOptions options_;
+  StateLogWriter log_writer_;
   const Surface* surface_ = nullptr;
   VideoMode mode_ = VideoMode::Text;
   ScriptPlayer script_player_;

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/messages.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 

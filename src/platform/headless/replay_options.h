@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device.h"
 #include "platform/headless/headless_device.h"
-#include "platform/headless/key_script.h"
-#include "platform/language.h"
-#include "platform/time_of_day.h"
+#include "platform/helpers/language.h"
+#include "platform/helpers/time_of_day.h"
+#include "platform/interface/device.h"
+#include "platform/script/key_script.h"
 
 namespace kotir {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/messages.h"
-#include "platform/new_file.h"
+#include "platform/helpers/new_file.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 

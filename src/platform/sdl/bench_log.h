@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/keyboard.h"
+#include "platform/interface/keyboard.h"
 
 namespace kotir {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/surface.h"
+#include "platform/interface/surface.h"
 
 namespace kotir {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/messages.h"
-#include "platform/new_file.h"
-#include "platform/png_writer.h"
+#include "platform/formats/png_writer.h"
+#include "platform/helpers/new_file.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/key_polls.h"
-#include "platform/messages.h"
+#include "platform/helpers/terminal.h"
+#include "platform/helpers/time_of_day.h"
+#include "platform/interface/surface.h"
+#include "platform/kits/graphics.h"
+#include "platform/messages/messages.h"
+#include "platform/realtime/key_polls.h"
 #include "platform/sdl/bench_log.h"
 #include "platform/sdl/chatter_filter.h"
 #include "platform/sdl/screenshot.h"
@@ -22,8 +25,6 @@
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/xdg_dirs.h"
-#include "platform/surface.h"
-#include "platform/terminal.h"
 
 namespace kotir {
 
@@ -103,13 +104,11 @@ class SdlDevice final : public Device {
   ~SdlDevice() override { Shutdown(); }
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;
-  TimeOfDay ReadTimeOfDay() override {
-    return options_.time_of_day ? *options_.time_of_day : LocalTimeOfDay();
-  }
+  TimeOfDay ReadTimeOfDay() override { return LocalTimeOfDay(); }
   bool HasDisplay() override { return video_up_; }
   int OpenGraphics(const std::string&) override { return video_up_ ? grOk : grNotDetected; }
   void SetVideoMode(VideoMode mode) override;
@@ -125,7 +124,7 @@ class SdlDevice final : public Device {
   void HandleEvent(const SDL_Event& event);
   void DrainEvents();
   void WaitEvents(uint32_t timeout_ms);
-  void Deliver(KeyQueue& keys);
+  void Deliver(KeySink& keys);
 
   // The window must be drawn whole at the next present.
   void Invalidate();
@@ -351,7 +350,7 @@ void SdlDevice::WaitEvents(uint32_t timeout_ms) {
   DrainEvents();
 }
 
-void SdlDevice::Deliver(KeyQueue& keys) {
+void SdlDevice::Deliver(KeySink& keys) {
   if (!key_polls_.waiting()) return;  // on every key poll: keep it cheap
   key_polls_.Deliver(keys);
   // The player waits for what the key does: nothing drawn before it is held back.
@@ -428,7 +427,7 @@ void SdlDevice::SoundDeviceOpened() {
   if (quiet_ && !speaker_.opening()) quiet_.reset();
 }
 
-void SdlDevice::PollKeys(KeyQueue& keys) {
+void SdlDevice::PollKeys(KeySink& keys) {
   if (key_polls_.waiting()) show_at_ = {};
   const bool look = key_polls_.Poll(keys);
   bench_.Poll(key_polls_.polls());
@@ -464,12 +463,12 @@ void SdlDevice::PollKeys(KeyQueue& keys) {
   Deliver(keys);
 }
 
-void SdlDevice::WaitKeys(KeyQueue& keys) {
+void SdlDevice::WaitKeys(KeySink& keys) {
   for (;;) {
     DrainEvents();
     PresentIfDue();
     Deliver(keys);
-    if (keys.HasByte() || keys.break_requested()) return;
+    if (keys.Waiting()) return;
     speaker_.Idle();
     WaitEvents(std::min(kIdleLook_ms, MsUntilPresentDue()));
   }

@@ -7,14 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/device.h"
+#include "platform/interface/device.h"
 #include "platform/sdl/settings.h"
 
 namespace kotir {
 
 struct SdlDeviceOptions {
-  Settings settings;                     // fullscreen, scale and mute of this run
-  std::optional<TimeOfDay> time_of_day;  // what the game reads as the time; none: the clock
+  Settings settings;  // fullscreen, scale and mute of this run
   // Told the new state whenever the player switches fullscreen.
   std::function<void(bool fullscreen)> fullscreen_switched;
   // What the window's title says after the game's name (a replay and its speed), asked at

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/bios_keys.h"
+#include "platform/realtime/bios_keys.h"
 
 namespace kotir {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/interface/keyboard.h"
 
 namespace kotir {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/messages.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/speaker.h"
-#include "platform/speaker_clock.h"
+#include "platform/interface/speaker.h"
+#include "platform/interface/speaker_clock.h"
 
 namespace kotir {
 

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/messages.h"
-#include "platform/window_icon.h"
+#include "platform/formats/window_icon.h"
+#include "platform/helpers/changed_rect.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 
@@ -44,22 +45,9 @@ bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
 }  // namespace
 
 bool ChangedRect(const PicturePixels& before, const uint8_t* after, SDL_Rect& changed) {
-  int y1 = -1, y2 = -1;
-  int x1 = kScreenWidth, x2 = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* a = before.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
-    const uint8_t* b = after + static_cast<ptrdiff_t>(y) * kScreenWidth;
-    if (std::memcmp(a, b, kScreenWidth) == 0) continue;
-    if (y1 < 0) y1 = y;
-    y2 = y;
-    int left = 0, right = kScreenWidth - 1;
-    while (a[left] == b[left]) ++left;
-    while (a[right] == b[right]) --right;
-    x1 = std::min(x1, left);
-    x2 = std::max(x2, right);
-  }
-  if (y1 < 0) return false;
-  changed = {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+  const PixelRect rect = ChangedRect(before.data(), after);
+  if (rect.w == 0 || rect.h == 0) return false;
+  changed = {rect.x, rect.y, rect.w, rect.h};
   return true;
 }
 

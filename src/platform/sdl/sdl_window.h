@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/interface/surface.h"
 #include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/window_config.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/surface.h"
 
 namespace kotir {
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/messages.h"
-#include "platform/new_file.h"
-#include "platform/printable.h"
+#include "platform/helpers/new_file.h"
+#include "platform/helpers/printable.h"
+#include "platform/messages/messages.h"
 #include "platform/sdl/xdg_dirs.h"
 
 namespace kotir {

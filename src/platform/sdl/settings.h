@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/language.h"
+#include "platform/helpers/language.h"
 
 namespace kotir {
 

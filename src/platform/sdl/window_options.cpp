@@ -1,8 +1,8 @@
 // Parsing the window program's command line.
 #include "platform/sdl/window_options.h"
 
-#include "platform/messages.h"
-#include "platform/time_of_day.h"
+#include "platform/helpers/time_of_day.h"
+#include "platform/messages/messages.h"
 
 namespace kotir {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/language.h"
+#include "platform/helpers/language.h"
+#include "platform/interface/device.h"
 #include "platform/sdl/settings.h"
 
 namespace kotir {

@@ -13,34 +13,13 @@
 #include <X11/Xlib.h>
 #endif
 
+#include "platform/formats/utf8.h"
+
 namespace kotir {
 
 namespace {
 
 constexpr char kEscape = '\x1b';
-
-// The next code point of `text` from `at`, or U+FFFD for a malformed sequence.
-char32_t NextCodePoint(std::string_view text, size_t& at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at++);
-  if (lead < 0x80) return lead;
-  int more = 0;
-  char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    more = 1, cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    more = 2, cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    more = 3, cp = lead & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  for (int i = 0; i < more; ++i) {
-    if (at >= text.size() || (byte(at) & 0xC0) != 0x80) return 0xFFFD;
-    cp = cp << 6 | (byte(at++) & 0x3F);
-  }
-  return cp;
-}
 
 // The ISO 8859-5 byte of a code point, or 0 when it has none in the right half.
 unsigned char Iso8859_5(char32_t cp) {
@@ -80,7 +59,7 @@ std::string CompoundText(std::string_view utf8) {
   std::string out;
   size_t at = 0;
   while (at < utf8.size()) {
-    const char32_t cp = NextCodePoint(utf8, at);
+    const char32_t cp = NextCodePointOrReplacement(utf8, at);
     if ((cp >= 0x20 && cp < 0x7F) || cp == '\t' || cp == '\n') {
       out += static_cast<char>(cp);
       continue;

@@ -14,12 +14,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios_keys.h"
-#include "platform/changed_rect.h"
-#include "platform/graphics.h"
-#include "platform/key_polls.h"
-#include "platform/surface.h"
-#include "platform/terminal.h"
+#include "platform/formats/utf8.h"
+#include "platform/helpers/changed_rect.h"
+#include "platform/helpers/terminal.h"
+#include "platform/helpers/time_of_day.h"
+#include "platform/interface/surface.h"
+#include "platform/kits/graphics.h"
+#include "platform/realtime/bios_keys.h"
+#include "platform/realtime/key_polls.h"
+#include "platform/web/web_keys.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_speaker.h"
 
@@ -42,15 +45,6 @@ KeyPolls::Time Now() {
       std::chrono::duration<double, std::milli>(emscripten_get_now()));
 }
 
-// KeyboardEvent.key holds a printable key's character, and a name for every other key.
-bool IsOneCharacter(std::string_view utf8) {
-  int lead_bytes = 0;
-  for (const char c : utf8) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++lead_bytes;
-  }
-  return lead_bytes == 1;
-}
-
 class WebDevice final : public Device {
  public:
   WebDevice();
@@ -59,8 +53,8 @@ class WebDevice final : public Device {
   WebDevice& operator=(const WebDevice&) = delete;
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
-  void PollKeys(KeyQueue& keys) override;
-  void WaitKeys(KeyQueue& keys) override;
+  void PollKeys(KeySink& keys) override;
+  void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override { speaker_.Set(freq_hz); }
   void Delay(uint32_t delay_ms) override;
   TimeOfDay ReadTimeOfDay() override;
@@ -136,8 +130,9 @@ bool WebDevice::KeyDown(const EmscriptenKeyboardEvent& event) {
       arrived.insert(arrived.end(), press.keys.begin(), press.keys.end());
       break;
     case BiosPress::Kind::kText:
-      // The key's character on the player's layout; names such as "F12" or "Dead" type none.
-      if (IsOneCharacter(event.key)) AppendTextKeys(event.key, press.text_scan, arrived);
+      // KeyboardEvent.key holds a printable key's character on the player's layout, and a
+      // name (such as "F12" or "Dead") for every other key.
+      if (CountCodePoints(event.key) == 1) AppendTextKeys(event.key, press.text_scan, arrived);
       break;
   }
   used = used || arrived.size() > before;
@@ -182,7 +177,7 @@ PixelRect WebDevice::TakeChangedRect(bool graphics) {
   return changed;
 }
 
-void WebDevice::PollKeys(KeyQueue& keys) {
+void WebDevice::PollKeys(KeySink& keys) {
   const bool look = key_polls_.Poll(keys);
   const uint64_t polls = key_polls_.polls();
   if (polls % kPollsPerMark == 0) kotir_web_poll_mark(static_cast<double>(polls));
@@ -196,10 +191,10 @@ void WebDevice::PollKeys(KeyQueue& keys) {
   key_polls_.Deliver(keys);
 }
 
-void WebDevice::WaitKeys(KeyQueue& keys) {
+void WebDevice::WaitKeys(KeySink& keys) {
   for (;;) {
     key_polls_.Deliver(keys);
-    if (keys.HasByte() || keys.break_requested()) return;
+    if (keys.Waiting()) return;
     Look(speaker_.Busy() ? kBusyLook_ms : kIdleLook_ms);
   }
 }
@@ -214,11 +209,7 @@ void WebDevice::Delay(uint32_t delay_ms) {
   }
 }
 
-TimeOfDay WebDevice::ReadTimeOfDay() {
-  int fields[4] = {};
-  if (kotir_web_time_of_day(fields) != 0) return {fields[0], fields[1], fields[2], fields[3]};
-  return LocalTimeOfDay();
-}
+TimeOfDay WebDevice::ReadTimeOfDay() { return LocalTimeOfDay(); }
 
 void WebDevice::Finish(int exit_code, int /*keys_read*/) {
   ShowIfChanged();

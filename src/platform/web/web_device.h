@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/device.h"
+#include "platform/interface/device.h"
 
 namespace kotir {
 

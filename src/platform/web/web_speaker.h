@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/speaker.h"
-#include "platform/speaker_clock.h"
+#include "platform/interface/speaker.h"
+#include "platform/interface/speaker_clock.h"
 
 namespace kotir {
 

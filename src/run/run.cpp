@@ -1,0 +1,237 @@
+// The assembly of a run: the inputs checked before anything starts, then the device, the
+// recording or the playback over it, and the run's own watch over the game outermost.
+#include "run/run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <utility>
+
+#include "game/game_run.h"
+#include "game/game_state.h"
+#include "game/state_log.h"
+#include "platform/helpers/new_file.h"
+#include "platform/helpers/printable.h"
+#include "platform/helpers/state_log_writer.h"
+#include "platform/helpers/terminal.h"
+#include "platform/helpers/time_of_day.h"
+#include "platform/interface/forwarding_device.h"
+#include "platform/messages/messages.h"
+#include "record/line_check.h"
+#include "record/playback_device.h"
+#include "record/recording.h"
+#include "record/recording_device.h"
+#include "screen/texts.h"
+
+namespace kotir {
+
+namespace {
+
+// The run's own messages, each a line that names the program.
+class Messages {
+ public:
+  explicit Messages(std::string program) : program_(std::move(program)) {}
+
+  void OnDevice(Device* device) { device_ = device; }
+  void Say(const std::string& text) const { Write(program_ + ": " + text + "\n"); }
+  void Write(const std::string& text) const {
+    if (device_ != nullptr) {
+      device_->WriteText(text);
+    } else {
+      std::cerr << text;
+    }
+  }
+
+ private:
+  std::string program_;
+  Device* device_ = nullptr;
+};
+
+// The state log in a file of its own, a line a write, so that a killed game leaves whole lines.
+class StateLogFile {
+ public:
+  explicit StateLogFile(int fd) : fd_(fd) {}
+  ~StateLogFile() { close(fd_); }
+  StateLogFile(const StateLogFile&) = delete;
+  StateLogFile& operator=(const StateLogFile&) = delete;
+
+  bool Write(std::string_view line) const { return WriteAll(fd_, line); }
+
+ private:
+  int fd_;
+};
+
+// Outermost, the run's watch over the game: the one time of day it reads, the state log at
+// every read, and the results when the game says it has reached them.
+class Watch final : public ForwardingDevice {
+ public:
+  Watch(Device& inner, TimeOfDay market) : ForwardingDevice(inner), market_(market) {}
+
+  void KeepState(const StateLogFile& file) {
+    state_log_.emplace([&file](std::string_view line) { return file.Write(line); },
+                       GameStateJsonFields);
+  }
+  void KeepResults(std::function<void(const GameResult&)> keep, std::string recording,
+                   const PlaybackDevice* playback) {
+    keep_result_ = std::move(keep);
+    recording_ = std::move(recording);
+    playback_ = playback;
+  }
+
+  TimeOfDay ReadTimeOfDay() override { return market_; }
+  void BeforeKeyRead(int keys_read) override {
+    if (state_log_) state_log_->Write(keys_read);
+    ForwardingDevice::BeforeKeyRead(keys_read);
+  }
+  void BeforeLineRead(int keys_read) override {
+    if (state_log_) state_log_->Write(keys_read);
+    ForwardingDevice::BeforeLineRead(keys_read);
+  }
+  void GameEnded() override {
+    // A replay is no new game, unless the player took it over.
+    if (keep_result_ && (playback_ == nullptr || !playback_->replaying())) {
+      GameResult result;
+      result.date = LocalDateTime();
+      result.market = market_;
+      result.days_played = G.DaysPlayed;
+      result.balance = G.Balance;
+      result.profit = G.Profit;
+      result.recording = recording_;
+      keep_result_(result);
+    }
+    ForwardingDevice::GameEnded();
+  }
+  void Finish(int exit_code, int keys_read) override {
+    if (state_log_) state_log_->Write(keys_read, exit_code);
+    ForwardingDevice::Finish(exit_code, keys_read);
+  }
+
+ private:
+  TimeOfDay market_;
+  std::optional<StateLogWriter> state_log_;
+  std::function<void(const GameResult&)> keep_result_;
+  std::string recording_;
+  const PlaybackDevice* playback_ = nullptr;
+};
+
+std::string AbsoluteName(const std::string& path) {
+  std::error_code ec;
+  std::string name = std::filesystem::absolute(path, ec).string();
+  return ec ? path : name;
+}
+
+}  // namespace
+
+std::string RunProgress::ReplayNote() const {
+  if (playback_ == nullptr) return "";
+  if (!playback_->replaying()) return Tr("your game");
+  return Tr("replay at %s× (a key: faster, Esc: your game)", {std::to_string(playback_->speed())});
+}
+
+int Run(RunSetup setup) {
+  RunProgress progress;
+  Messages messages(setup.program);
+  std::unique_ptr<Device> device;
+  std::string refusal;
+  auto refuse = [&](const std::string& why, bool with_usage) {
+    messages.Say(why);
+    if (with_usage) messages.Write(setup.usage);
+    if (device) device->Finish(kRunRefused, 0);
+    return kRunRefused;
+  };
+  if (setup.messages_on_device) {
+    device = setup.make_device({}, progress, refusal);
+    if (!device) return refuse(refusal, true);
+    messages.OnDevice(device.get());
+  }
+
+  // A recording is checked whole before anything is replayed.
+  std::optional<TimeOfDay> time = setup.time_of_day;
+  std::optional<Language> language = setup.language;
+  std::vector<ScriptStep> script = std::move(setup.script);
+  if (!setup.play_path.empty()) {
+    ScriptFile file;
+    std::string error;
+    if (!ReadScriptFile(setup.play_path, file, error))
+      return refuse(Tr("refused: %s", {error}), false);
+    if (file.is_recording && setup.time_of_day && setup.time_clashes_with_recording) {
+      return refuse(Tr("a recording gives its own time; --time cannot change it"), true);
+    }
+    if (file.time_of_day) time = file.time_of_day;
+    // A recording replays in the language it was played in, unless told otherwise.
+    if (!language) language = file.language;
+    if (!file.complete) {
+      const std::string keys = std::to_string(file.keys);
+      messages.Say(
+          setup.name_play_path
+              ? Tr("%s has no end line (the game was cut off); replaying its %s whole keys",
+                   {Printable(setup.play_path), keys})
+              : Tr("the recording has no end line (the game was cut off); replaying its "
+                   "%s whole keys",
+                   {keys}));
+    }
+    script = std::move(file.script);
+  }
+  // The market is fixed once, so that the recording names the time the game reads.
+  const TimeOfDay market = time ? *time : LocalTimeOfDay();
+  const Language run_language = language.value_or(setup.default_language);
+  UseLanguage(run_language);
+
+  std::unique_ptr<RecordingWriter> writer;
+  std::string recording_name;
+  if (!setup.record_path.empty()) {
+    std::string error;
+    writer = RecordingWriter::Create(setup.record_path, market, error, run_language);
+    if (writer) {
+      recording_name = AbsoluteName(setup.record_path);
+    } else if (setup.recording_optional) {
+      messages.Say(Tr("%s; the game goes on unrecorded", {error}));
+    } else {
+      return refuse(error, false);
+    }
+  }
+
+  std::vector<ScriptStep> device_script, playback_script;
+  (setup.device_plays_script ? device_script : playback_script) = std::move(script);
+  if (!device) {
+    device = setup.make_device(std::move(device_script), progress, refusal);
+    if (!device) return refuse(refusal, true);
+  }
+  Device* inner = device.get();
+  std::unique_ptr<RecordingDevice> recorder;
+  std::unique_ptr<PlaybackDevice> playback;
+  if (writer) {
+    recorder = std::make_unique<RecordingDevice>(*inner, *writer,
+                                                 setup.messages_on_device ? nullptr : &std::cerr);
+    inner = recorder.get();
+  } else if (!setup.play_path.empty() && !setup.device_plays_script) {
+    playback = std::make_unique<PlaybackDevice>(*inner, std::move(playback_script));
+    inner = playback.get();
+    progress.playback_ = playback.get();
+  }
+
+  Watch watch(*inner, market);
+  if (setup.keep_result) {
+    watch.KeepResults(std::move(setup.keep_result), recording_name, playback.get());
+  }
+  std::unique_ptr<StateLogFile> state_log;
+  if (!setup.state_log_path.empty()) {
+    const int fd = CreateNewFile(AT_FDCWD, setup.state_log_path);
+    if (fd < 0) {
+      messages.Say(Tr("cannot create the state log %s", {Printable(setup.state_log_path)}));
+    } else {
+      state_log = std::make_unique<StateLogFile>(fd);
+      watch.KeepState(*state_log);
+    }
+  }
+  try {
+    return RunGame(watch);
+  } catch (const RunStop& stop) {
+    return stop.exit_code;
+  }
+}
+
+}  // namespace kotir

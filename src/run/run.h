@@ -1,0 +1,76 @@
+// One run of the game, as every program starts it: the time of day chosen once, a recording
+// made or replayed, the state log and the results kept, and the game ended on its device.
+// The programs parse their command lines into a RunSetup and hand it over.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/helpers/language.h"
+#include "platform/interface/device.h"
+#include "platform/script/key_script.h"
+#include "record/results_log.h"
+
+namespace kotir {
+
+class PlaybackDevice;
+struct RunSetup;
+
+// What a refused run returns: a bad command line, or a recording that cannot be used.
+inline constexpr int kRunRefused = 2;
+
+// What a device may tell the player of the run as it goes.
+class RunProgress {
+ public:
+  // For after the game's name in a title: a replay and its speed, or, once the player has taken
+  // over (Esc, or the recording's end), that the game is theirs; empty when nothing replays.
+  std::string ReplayNote() const;
+
+ private:
+  friend int Run(RunSetup setup);
+  const PlaybackDevice* playback_ = nullptr;
+};
+
+struct RunSetup {
+  std::string program = "kotir";  // names the program in its messages
+  std::string usage;              // told after a refused command line, when the program has one
+
+  std::string play_path;           // a recording or script file to play
+  std::vector<ScriptStep> script;  // keys given outright, when no file is played
+  std::string record_path;         // a recording to make
+  std::string state_log_path;      // a new file for the JSON state line at every read; empty: none
+
+  // Makes the device once the run's inputs are checked, with the script it is to play and the
+  // run's progress to show; null, with the reason in `refusal`, refuses the command line.
+  std::function<std::unique_ptr<Device>(std::vector<ScriptStep> script, const RunProgress& progress,
+                                        std::string& refusal)>
+      make_device;
+  // Hears of a game that reached its results, unless it was only replayed.
+  std::function<void(const GameResult& result)> keep_result;
+
+  // The time of day asked for; a script file's own time wins. None: the clock's, read once.
+  std::optional<TimeOfDay> time_of_day;
+  // The language asked for; a recording's own otherwise, and else `default_language`.
+  std::optional<Language> language;
+  Language default_language = kDefaultLanguage;
+
+  // The run's own messages go to the device's console text (the page has no other), which is
+  // then made first; otherwise to standard error.
+  bool messages_on_device = false;
+  // A recording gives its own time; asking for another refuses the run.
+  bool time_clashes_with_recording = false;
+  // Messages name the played file by its path (the page's has no name the player knows).
+  bool name_play_path = true;
+  // The device plays the script itself (the harness) instead of a playback over it.
+  bool device_plays_script = false;
+  // A recording that cannot be made leaves the game unrecorded instead of refusing the run.
+  bool recording_optional = false;
+};
+
+// Runs the game as `setup` says and returns the program's exit code.
+int Run(RunSetup setup);
+
+}  // namespace kotir

@@ -1,0 +1,249 @@
+// The assembly of a run: the game reads the one time of day the run chose, a game that reaches
+// its results is kept once (a replay only once the player takes it over), and the state log
+// of a run on any device is the harness's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "platform/headless/headless_device.h"
+#include "platform/helpers/time_of_day.h"
+#include "platform/interface/forwarding_device.h"
+#include "record/recording.h"
+#include "record/results_log.h"
+#include "run/results_file.h"
+#include "run/run.h"
+#include "support/replay_run.h"
+#include "support/temp_dir.h"
+#include "support/test_device.h"
+
+namespace kotir {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::TestDevice;
+
+constexpr TimeOfDay kAsked{10, 20, 30, 40};
+const std::string kAskedText = "10:20:30.40";
+// The title's key, F10 to end the first day's trading and the game, the results' key.
+const std::string kShortGame = "Enter F10 Enter";
+
+// Lends the run a device the test keeps, so that what happened on it can be looked at.
+class Lent final : public ForwardingDevice {
+ public:
+  using ForwardingDevice::ForwardingDevice;
+};
+
+// Keys typed as TestDevice takes them.
+void TypeShortGame(TestDevice& device) {
+  device.Type("\r");
+  device.Extended(scan::F10);
+  device.Type("\r");
+}
+
+// A player who touches nothing while a recording plays.
+class StillPlayer : public TestDevice {
+ public:
+  void PollKeys(KeySink& /*keys*/) override {}
+};
+
+RunSetup SetupOn(Device& device, std::vector<GameResult>& kept) {
+  RunSetup setup;
+  setup.make_device = [&device](const std::vector<ScriptStep>&, const RunProgress&, std::string&) {
+    return std::make_unique<Lent>(device);
+  };
+  setup.keep_result = [&kept](const GameResult& result) { kept.push_back(result); };
+  return setup;
+}
+
+std::vector<std::string> Lines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(testing::ReadFileText(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool SameTime(const TimeOfDay& a, const TimeOfDay& b) {
+  return a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
+         a.hundredths == b.hundredths;
+}
+
+TEST(Run, ARecordedGameIsKeptOnceAtItsResultsWithTheTimeItsRecordingNames) {
+  const TempDir dir("kotir-run");
+  const fs::path recording = dir.path() / "game.rec";
+  TestDevice window;
+  TypeShortGame(window);
+  window.time_of_day = {1, 2, 3, 4};  // the clock, which an asked time overrides
+  std::vector<GameResult> kept;
+  RunSetup setup = SetupOn(window, kept);
+  setup.time_of_day = kAsked;
+  setup.record_path = recording.string();
+  EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_TRUE(SameTime(kept[0].market, kAsked));
+  EXPECT_EQ(kept[0].days_played, 1);
+  EXPECT_EQ(kept[0].recording, fs::absolute(recording).string());
+  ScriptFile file;
+  std::string error;
+  ASSERT_TRUE(ReadScriptFile(recording.string(), file, error)) << error;
+  ASSERT_TRUE(file.time_of_day.has_value());
+  EXPECT_TRUE(SameTime(*file.time_of_day, kAsked));
+  EXPECT_EQ(file.keys, 3);
+  EXPECT_TRUE(file.complete);
+}
+
+TEST(Run, AReplayIsNoNewGameAndPlaysAtItsRecordingsTimeWhateverWasAsked) {
+  const TempDir dir("kotir-run");
+  const fs::path recording = dir.path() / "game.rec";
+  {
+    TestDevice window;
+    TypeShortGame(window);
+    std::vector<GameResult> kept;
+    RunSetup setup = SetupOn(window, kept);
+    setup.time_of_day = kAsked;
+    setup.record_path = recording.string();
+    ASSERT_EQ(kotir::Run(std::move(setup)), 0);
+  }
+  StillPlayer player;
+  std::vector<GameResult> kept;
+  RunSetup setup = SetupOn(player, kept);
+  setup.time_of_day = TimeOfDay{23, 59, 59, 99};
+  setup.play_path = recording.string();
+  const fs::path state_log = dir.path() / "replay.jsonl";
+  setup.state_log_path = state_log.string();
+  EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+  EXPECT_TRUE(kept.empty());
+
+  // The same game as in the harness at the recording's time.
+  const testing::ReplayRun harness =
+      testing::RunReplay({"--time", kAskedText, "--keys", kShortGame});
+  ASSERT_EQ(harness.exit_code, 0) << harness.err;
+  EXPECT_EQ(Lines(state_log), harness.log_lines);
+}
+
+TEST(Run, TheStateLogOfAWindowIsTheHarnessLogLineForLine) {
+  const TempDir dir("kotir-run");
+  TestDevice window;
+  TypeShortGame(window);
+  std::vector<GameResult> kept;
+  RunSetup setup = SetupOn(window, kept);
+  setup.time_of_day = kAsked;
+  const fs::path state_log = dir.path() / "state.jsonl";
+  setup.state_log_path = state_log.string();
+  EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+  EXPECT_EQ(kept.size(), 1U);
+
+  const testing::ReplayRun harness =
+      testing::RunReplay({"--time", kAskedText, "--keys", kShortGame});
+  ASSERT_EQ(harness.exit_code, 0) << harness.err;
+  const std::vector<std::string> lines = Lines(state_log);
+  EXPECT_EQ(lines, harness.log_lines);
+  EXPECT_GT(lines.size(), 3U);
+}
+
+TEST(Run, AStateLogIsNeverWrittenOverAFileThatIsThere) {
+  const TempDir dir("kotir-run");
+  const fs::path state_log = dir.path() / "taken.jsonl";
+  std::ofstream(state_log) << "kept\n";
+  TestDevice window;
+  TypeShortGame(window);
+  std::vector<GameResult> kept;
+  RunSetup setup = SetupOn(window, kept);
+  setup.state_log_path = state_log.string();
+  EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+  EXPECT_EQ(testing::ReadFileText(state_log), "kept\n");
+}
+
+// A game on the harness's device with the window's results log at `log_path`, recorded to
+// `recording` when one is named; the exit code.
+int PlayKept(const std::string& keys, const std::string& recording, const std::string& log_path) {
+  RunSetup setup;
+  std::string error;
+  EXPECT_TRUE(ParseKeyScript(keys, setup.script, error)) << error;
+  setup.device_plays_script = true;
+  setup.time_of_day = kAsked;
+  setup.record_path = recording;
+  setup.make_device = [](std::vector<ScriptStep> script, const RunProgress&, std::string&) {
+    HeadlessOptions options;
+    options.script = std::move(script);
+    return std::make_unique<HeadlessDevice>(std::move(options));
+  };
+  setup.keep_result = [log_path](const GameResult& result) {
+    KeepResultInLog("kotir", log_path, result);
+  };
+  return kotir::Run(std::move(setup));
+}
+
+std::vector<GameResult> KeptResults(const fs::path& log_path) {
+  std::vector<std::string> warnings;
+  std::vector<GameResult> results = ParseResults(testing::ReadFileText(log_path), warnings);
+  EXPECT_TRUE(warnings.empty());
+  return results;
+}
+
+// Three days' trading: the first day's orders, two more days, F10 and the results' key.
+const std::string kThreeDays = "Space Esc 3 Enter F2 poll:50 F2 poll:10 F2 F10 Enter";
+
+TEST(Run, TheResultsLogKeepsEachGamePlayedToItsResultsOnceWithWhatTheResultsScreenShows) {
+  const TempDir dir("kotir-kept");
+  const fs::path log_path = dir.path() / "kotir" / "results";
+  const fs::path recording = dir.path() / "first.rec";
+  ASSERT_EQ(PlayKept(kThreeDays, recording.string(), log_path.string()), 0);
+  std::vector<GameResult> kept = KeptResults(log_path);
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_EQ(kept[0].days_played, G.DaysPlayed);
+  EXPECT_GT(kept[0].days_played, 1);
+  EXPECT_NEAR(kept[0].balance, G.Balance, 0.005);
+  EXPECT_NEAR(kept[0].profit, G.Profit, 0.005);
+  EXPECT_TRUE(SameTime(kept[0].market, kAsked));
+  EXPECT_EQ(kept[0].recording, fs::absolute(recording).string());
+  EXPECT_EQ(kept[0].date, LocalDateTime());
+
+  // Cut off before the results screen: nothing. Closed at its wait: played all the same.
+  EXPECT_EQ(PlayKept("Space Esc 3 Enter F2", "", log_path.string()), kReplayStopExitCode);
+  EXPECT_EQ(KeptResults(log_path).size(), 1U);
+  EXPECT_EQ(PlayKept("Space F10 Ctrl-Break", "", log_path.string()), 255);
+  kept = KeptResults(log_path);
+  ASSERT_EQ(kept.size(), 2U);
+  EXPECT_EQ(kept[1].days_played, 1);
+  EXPECT_EQ(kept[1].recording, "");
+}
+
+// A player who presses Esc after some polls of the replay, then plays on.
+class TakingPlayer : public TestDevice {
+ public:
+  TakingPlayer() {
+    keys = {{27, 1}, {0, scan::F10}, {13, 28}};
+    idle_polls_before_each_key = 40;
+  }
+};
+
+TEST(Run, TheResultsLogKeepsAReplayOnlyOnceThePlayerTookItOver) {
+  const TempDir dir("kotir-kept");
+  const fs::path script = dir.path() / "game.keys";
+  std::ofstream(script) << "--time " << kAskedText << "\nSpace poll:1000000 F2 F10 Enter\n";
+  const fs::path log_path = dir.path() / "results";
+  TakingPlayer player;
+  std::vector<GameResult> kept;
+  RunSetup setup = SetupOn(player, kept);
+  setup.play_path = script.string();
+  setup.keep_result = [&log_path](const GameResult& result) {
+    KeepResultInLog("kotir", log_path.string(), result);
+  };
+  EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+  const std::vector<GameResult> results = KeptResults(log_path);
+  ASSERT_EQ(results.size(), 1U);
+  EXPECT_EQ(results[0].days_played, 1);
+  // The player's F10 ended the first day long before the recording's F2 was due.
+  EXPECT_LT(player.polls, 1000);
+}
+
+}  // namespace
+}  // namespace kotir
