@@ -40,6 +40,9 @@ class ForwardingDevice : public Device {
 // on_break when the break passes. `from` is left empty.
 template <typename OnKey, typename OnBreak>
 void MoveKeys(KeyQueue& from, KeyQueue& to, OnKey on_key, OnBreak on_break) {
+  // On every key poll, nearly always with nothing to move: an empty queue is left as it is
+  // rather than made afresh.
+  if (!from.HasByte() && !from.break_requested()) return;
   while (from.HasByte()) {
     KeyEvent key;
     key.ascii = from.ReadByte();
