@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The web build's benchmark: the size of what a player downloads (raw, gzip, brotli), the time
 from loading the page to the title on the canvas, the CPU of the page's renderer process while
-the game waits at the trading screen, the pace of the key polls, and key to changed canvas.
+the game waits at the trading screen, the pace of the key polls and of the ticker's steps on
+the canvas, and key to changed canvas.
 
 Usage: bench/web_bench.py [SITE_DIR]   (default build-web/site; needs the web set of packages)
        bench/web_bench.py --shot PNG [SITE_DIR]   only a screenshot of the page, day 1 at noon"""
@@ -181,13 +182,20 @@ def trading(site_url):
             'return document.documentElement.dataset.polls || 0')) > 0, 'the trading screen', 20)
         time.sleep(1)
 
+        driver.execute_script('kotirStats.paints = []; kotirStats.pollMarks = [];')
         cpu(driver, 'the game waits at the trading screen, its ticker running')
+        # A mark is taken when its poll runs, in a run of polls that returns at once, so only
+        # the mean over many runs is the pace; the ticker's steps are painted when due.
         marks = driver.execute_script('return kotirStats.pollMarks')
-        gaps = [(b[1] - a[1]) * 20000 / (b[0] - a[0]) for a, b in zip(marks, marks[1:])]
+        if len(marks) >= 2:
+            print('== 20000 key polls: mean %.3f s (over %d)' % (
+                (marks[-1][1] - marks[0][1]) * 20000 / (marks[-1][0] - marks[0][0]) / 1000,
+                marks[-1][0] - marks[0][0]))
+        steps = [t for t, _ in driver.execute_script('return kotirStats.paints')]
+        gaps = sorted(b - a for a, b in zip(steps, steps[1:]))
         if gaps:
-            gaps.sort()
-            print('== 20000 key polls: median %.3f s, min %.3f s, max %.3f s (%d spans)' % (
-                statistics.median(gaps) / 1000, gaps[0] / 1000, gaps[-1] / 1000, len(gaps)))
+            print('== the ticker\'s steps on the canvas: every %.1f ms (median), %.1f to %.1f ms'
+                  ' (%d steps)' % (statistics.median(gaps), gaps[0], gaps[-1], len(steps)))
 
         print('== key to changed canvas (%d cursor keys, 150 ms apart)' % KEY_PRESSES)
         driver.execute_script('kotirStats.keys = []; kotirStats.paints = []; kotirStats.audio = [];')

@@ -32,6 +32,10 @@ target_link_options(kotir PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_IMPORTS=['kotir_web_wait']"
+  # Code that never calls back into the game cannot be on the stack when it waits, yet its
+  # virtual calls would have it instrumented: leaving the standard strings and streams, {fmt}
+  # and fast_float alone takes 18 KB off the download.
+  "-sASYNCIFY_REMOVE=['std::__2::basic_*','fmt::*','fast_float::*']"
   # The page starts the program at the player's first gesture.
   -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"

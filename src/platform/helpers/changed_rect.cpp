@@ -1,4 +1,5 @@
-// Row by row: a row that is the same is passed over by one comparison of memory.
+// Row by row: a row that is the same is passed over eight pixels at a time (the browser's
+// memcmp goes byte by byte, and the page compares the whole picture at every change).
 #include "platform/helpers/changed_rect.h"
 
 #include <algorithm>
@@ -9,13 +10,28 @@
 
 namespace kotir {
 
+namespace {
+
+bool SameRow(const uint8_t* a, const uint8_t* b) {
+  static_assert(kScreenWidth % sizeof(uint64_t) == 0);
+  for (int x = 0; x < kScreenWidth; x += static_cast<int>(sizeof(uint64_t))) {
+    uint64_t u = 0, v = 0;
+    std::memcpy(&u, a + x, sizeof u);
+    std::memcpy(&v, b + x, sizeof v);
+    if (u != v) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 PixelRect ChangedRect(const uint8_t* before, const uint8_t* after) {
   int y1 = -1, y2 = -1;
   int x1 = kScreenWidth, x2 = -1;
   for (int y = 0; y < kScreenHeight; ++y) {
     const uint8_t* a = before + static_cast<ptrdiff_t>(y) * kScreenWidth;
     const uint8_t* b = after + static_cast<ptrdiff_t>(y) * kScreenWidth;
-    if (std::memcmp(a, b, kScreenWidth) == 0) continue;
+    if (SameRow(a, b)) continue;
     if (y1 < 0) y1 = y;
     y2 = y;
     int left = 0, right = kScreenWidth - 1;

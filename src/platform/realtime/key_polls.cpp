@@ -8,7 +8,11 @@ bool KeyPolls::Poll(KeySink& keys) {
   answering_key_ = key_handed_;
   key_handed_ = false;
   Deliver(keys);
-  return answering_key_ || polls_ % polls_per_look_ == 0;
+  if (--polls_to_look_ == 0) {
+    polls_to_look_ = polls_per_look_;
+    return true;
+  }
+  return answering_key_;
 }
 
 void KeyPolls::Deliver(KeySink& keys) {

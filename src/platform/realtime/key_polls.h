@@ -26,7 +26,8 @@ class KeyPolls {
   // afresh rather than rushing to catch up.
   static constexpr Time kPaceSlack = std::chrono::milliseconds(40);
 
-  explicit KeyPolls(uint64_t polls_per_look) : polls_per_look_(polls_per_look) {}
+  explicit KeyPolls(uint64_t polls_per_look)
+      : polls_per_look_(polls_per_look), polls_to_look_(polls_per_look) {}
 
   // Keys from the device's events are appended here.
   std::vector<KeyEvent>& arrived() { return arrived_; }
@@ -58,6 +59,9 @@ class KeyPolls {
 
  private:
   uint64_t polls_per_look_;
+  // Counted down rather than a remainder of polls_: a 64-bit division on every poll is most of
+  // a poll's cost in the browser.
+  uint64_t polls_to_look_;
   std::vector<KeyEvent> arrived_;
   bool break_arrived_ = false;  // not yet handed to the queue
   bool break_seen_ = false;     // ever: delays and line input end at once from then on

@@ -1,6 +1,6 @@
 // The web device: every wait of the program (a key poll, a key read, a delay) gives the
 // browser its turn, so that keys arrive and the page paints; the picture goes to the canvas
-// only when it has changed, at the page's next animation frame.
+// only when it has changed, at the page's next animation frame or when its key poll is due.
 #include "platform/web/web_device.h"
 
 #include <emscripten.h>
@@ -30,9 +30,10 @@ namespace kotir {
 
 namespace {
 
-// The key polls between two turns of the browser (see KeyPolls), which paints and takes keys
-// only in its turns: some 18 ms of polls.
-constexpr uint64_t kPollsPerLook = 2048;
+// The key polls between two turns of the browser (see KeyPolls): some 74 ms of polls, as in the
+// window. A key ends the turn at once, and what the polls drew is painted when its poll is
+// due, by the page's timer, so that the browser is woken some 13 times a second.
+constexpr uint64_t kPollsPerLook = 8192;
 constexpr uint64_t kPollsPerMark = 20000;
 // A key wait with a tone to keep rendering looks again this often; with none it sleeps until
 // a key comes.
@@ -71,9 +72,10 @@ class WebDevice final : public Device {
   static EM_BOOL OnKeyDown(int event_type, const EmscriptenKeyboardEvent* event, void* self);
   bool KeyDown(const EmscriptenKeyboardEvent& event);
 
-  // One turn of the browser: at most wait_ms, less when a key comes.
-  void Look(uint32_t wait_ms);
-  void ShowIfChanged();
+  // One turn of the browser: at most wait_ms, less when a key comes; what has changed is
+  // painted at show_at, or at once.
+  void Look(uint32_t wait_ms, KeyPolls::Time show_at = {});
+  void ShowIfChanged(KeyPolls::Time show_at = {});
   // What differs from the picture the page was last given, which is then this one.
   PixelRect TakeChangedRect(bool graphics);
 
@@ -82,12 +84,17 @@ class WebDevice final : public Device {
   bool shown_graphics_ = false;
   uint64_t shown_version_ = 0;
   bool shown_once_ = false;
+  // The picture's version the key polls saw last, and when the poll is due after which the
+  // oldest drawing not yet shown was seen (zero: none, or one to show at once).
+  uint64_t polled_version_ = 0;
+  KeyPolls::Time drawn_due_{};
   std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> shown_pixels_{};
   std::array<Rgb, 16> shown_palette_{};
 
   WebSpeaker speaker_;
 
   KeyPolls key_polls_{kPollsPerLook};
+  uint64_t polls_to_mark_ = kPollsPerMark;
 };
 
 WebDevice::WebDevice() {
@@ -140,17 +147,20 @@ bool WebDevice::KeyDown(const EmscriptenKeyboardEvent& event) {
   return used;
 }
 
-void WebDevice::Look(uint32_t wait_ms) {
+void WebDevice::Look(uint32_t wait_ms, KeyPolls::Time show_at) {
   speaker_.Pump();
-  ShowIfChanged();
+  ShowIfChanged(show_at);
   // Keys already here are the program's to take first; otherwise a turn, however short.
   if (!key_polls_.waiting()) kotir_web_wait(wait_ms);
   speaker_.Pump();
 }
 
-void WebDevice::ShowIfChanged() {
+void WebDevice::ShowIfChanged(KeyPolls::Time show_at) {
   const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
   const uint64_t version = graphics ? surface_->version() : 0;
+  // What the polls saw drawn is shown now, or by show_at.
+  drawn_due_ = {};
+  if (surface_ != nullptr) polled_version_ = surface_->version();
   if (shown_once_ && graphics == shown_graphics_ && version == shown_version_) return;
   const PixelRect changed = TakeChangedRect(graphics);
   shown_once_ = true;
@@ -160,7 +170,8 @@ void WebDevice::ShowIfChanged() {
   const uint8_t* palette = surface_ != nullptr ? &surface_->palette().front().r : nullptr;
   kotir_web_show_picture(pixels, palette, graphics ? 1 : 0, changed.x, changed.y, changed.w,
                          changed.h, static_cast<double>(key_polls_.polls()),
-                         static_cast<double>(key_polls_.keys_handed()));
+                         static_cast<double>(key_polls_.keys_handed()),
+                         std::chrono::duration<double, std::milli>(show_at).count());
 }
 
 PixelRect WebDevice::TakeChangedRect(bool graphics) {
@@ -179,15 +190,30 @@ PixelRect WebDevice::TakeChangedRect(bool graphics) {
 
 void WebDevice::PollKeys(KeySink& keys) {
   const bool look = key_polls_.Poll(keys);
-  const uint64_t polls = key_polls_.polls();
-  if (polls % kPollsPerMark == 0) kotir_web_poll_mark(static_cast<double>(polls));
+  if (--polls_to_mark_ == 0) {
+    polls_to_mark_ = kPollsPerMark;
+    kotir_web_poll_mark(static_cast<double>(key_polls_.polls()));
+  }
+  // Between two polls the game is never halfway through a drawing. An answer to a key is shown
+  // at once (this poll looks); any other drawing when its poll is due, the earliest still
+  // waiting setting the time, so that none is shown late, nor before the polls drew it.
+  if (surface_ != nullptr && surface_->version() != polled_version_) {
+    polled_version_ = surface_->version();
+    if (key_polls_.answering_key()) {
+      drawn_due_ = KeyPolls::Time{};
+    } else if (drawn_due_ == KeyPolls::Time{}) {
+      drawn_due_ = key_polls_.Due();
+    }
+  }
   if (!look) return;
 
+  const KeyPolls::Time show_at = drawn_due_;
   const KeyPolls::Time now = Now();
   const KeyPolls::Time due = key_polls_.Look(now);
   Look(static_cast<uint32_t>(
-      std::chrono::round<std::chrono::milliseconds>(std::max(due - now, KeyPolls::Time{}))
-          .count()));
+           std::chrono::round<std::chrono::milliseconds>(std::max(due - now, KeyPolls::Time{}))
+               .count()),
+       show_at);
   key_polls_.Deliver(keys);
 }
 

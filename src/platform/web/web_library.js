@@ -7,20 +7,44 @@ mergeInto(LibraryManager.library, {
     picture: null,       // {pixels, palette, graphics, polls, keys} as last shown by the program
     // The part of the picture changed since the last paint: x1, y1 inclusive, x2, y2 exclusive.
     dirty: null,
-    framePending: false,
+    // A paint is asked for: at the next animation frame (frame) or by a timer (timer).
+    paintPending: false,
+    frame: false,
+    timer: 0,
     image: null,
     // A zero wait must still let the browser run, but a zero timer is clamped to 4 ms once
     // timers nest; a message is not.
     channel: null,
     paint: function() {
-      if (!kotirWeb.framePending) return;
-      kotirWeb.framePending = false;
+      if (!kotirWeb.paintPending) return;
+      kotirWeb.paintPending = false;
+      if (kotirWeb.timer) clearTimeout(kotirWeb.timer);
+      kotirWeb.timer = 0;
       var p = kotirWeb.picture;
       var page = Module.kotirPage;
       var d = kotirWeb.dirty;
       kotirWeb.dirty = null;
       if (d) kotirWeb.convert(p, page.context, d[0], d[1], d[2] - d[0], d[3] - d[1]);
       page.painted(p.polls, p.keys, p.graphics);
+    },
+    onFrame: function() {
+      kotirWeb.frame = false;
+      kotirWeb.paint();
+    },
+    // A paint keeps the time it was first asked for, unless one is asked for at once. A timer
+    // paints outside an animation frame, which the browser then shows at its next one, so that
+    // a step of the ticker costs no frame request of its own.
+    askPaint: function(delay_ms) {
+      kotirWeb.paintPending = true;
+      if (kotirWeb.frame || (kotirWeb.timer && delay_ms > 0)) return;
+      if (delay_ms > 0) {
+        kotirWeb.timer = setTimeout(kotirWeb.paint, delay_ms);
+        return;
+      }
+      if (kotirWeb.timer) clearTimeout(kotirWeb.timer);
+      kotirWeb.timer = 0;
+      kotirWeb.frame = true;
+      requestAnimationFrame(kotirWeb.onFrame);
     },
     // Only the changed part is converted and put, so that a step of the ticker costs the
     // ticker's box and not the screen.
@@ -80,7 +104,8 @@ mergeInto(LibraryManager.library, {
   },
 
   kotir_web_show_picture__deps: ['$kotirWeb'],
-  kotir_web_show_picture: function(pixels, palette, graphics, x, y, w, h, polls, keys) {
+  kotir_web_show_picture: function(pixels, palette, graphics, x, y, w, h, polls, keys,
+                                   show_at_ms) {
     kotirWeb.picture =
         {pixels: pixels, palette: palette, graphics: graphics, polls: polls, keys: keys};
     if (w > 0 && h > 0) {
@@ -89,10 +114,8 @@ mergeInto(LibraryManager.library, {
                             Math.max(d[3], y + h)]
                          : [x, y, x + w, y + h];
     }
-    if (!kotirWeb.framePending) {
-      kotirWeb.framePending = true;
-      requestAnimationFrame(kotirWeb.paint);
-    }
+    // The program's clock is performance.now().
+    kotirWeb.askPaint(Math.floor(show_at_ms - performance.now()));
   },
 
   kotir_web_poll_mark: function(polls) { Module.kotirPage.pollMark(polls); },

@@ -204,22 +204,31 @@
     }
     // A running audio graph costs CPU even when silent: it is suspended after a quiet spell
     // and resumed by the next samples, which play once it runs (their lengths are kept, since
-    // the program counts what was played, not the time).
+    // the program counts what was played, not the time). Only samples set the look for the
+    // spell's end, so that a page in silence runs no timer for it.
     let lastPush = 0;
+    let quietTimer = 0;
+    function quiet() {
+      const left = lastPush + 2000 - performance.now();
+      quietTimer = 0;
+      if (ctx.state !== 'running') return;
+      if (left > 0 || audio.reported < audio.pushed) {
+        quietTimer = setTimeout(quiet, Math.max(left, 100));
+        return;
+      }
+      audio.reportedAt = -1;
+      ctx.suspend();
+    }
     ready = ready.then(() => {
       const push = audio.push;
       audio.push = (block) => {
         lastPush = performance.now();
         if (ctx.state === 'suspended') ctx.resume();
         push(block);
+        if (!quietTimer) quiet();
       };
-      setInterval(() => {
-        if (ctx.state === 'running' && audio.reported >= audio.pushed &&
-            performance.now() - lastPush > 2000) {
-          audio.reportedAt = -1;
-          ctx.suspend();
-        }
-      }, 1000);
+      lastPush = performance.now();
+      quiet();
     });
     // Sound is allowed only after a gesture: this runs inside one.
     const resumed = ctx.resume();
