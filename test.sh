@@ -24,7 +24,9 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DKOTIR_TESTS=ON -DKOTIR_WERROR=ON \
   -DKOTIR_HOST_TOOLS_DIR="$PWD/build" >/dev/null
 cmake --build build-web -j"$jobs"
-ctest --test-dir build-web --output-on-failure
+# Each browser test serves the site on a port of its own and starts Chromium with a profile of
+# its own, so they run side by side.
+ctest --test-dir build-web --output-on-failure -j"$jobs"
 # The browser device's own sources, for the target they are built for; the shared headers are
 # checked with the native build below.
 sysroot="$(em-config CACHE)/sysroot"
