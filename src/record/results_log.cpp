@@ -16,6 +16,7 @@
 
 #include "platform/formats/utf8.h"
 #include "platform/helpers/decimal.h"
+#include "platform/helpers/new_file.h"
 #include "platform/helpers/printable.h"
 #include "platform/helpers/time_of_day.h"
 #include "platform/messages/messages.h"
@@ -165,21 +166,6 @@ std::string SystemError(const char* what, const std::string& path) {
   return Tr(what, {Printable(path)}) + ": " + std::strerror(error);
 }
 
-// Closes a descriptor at the end of a scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Opens the log without blocking, so that a FIFO or a device in its place is refused instead
 // of waited on or written to; -1 with the reason in `error`, or with errno ENOENT.
 int OpenLog(const std::string& path, int flags, std::string& error) {
@@ -212,7 +198,7 @@ bool AppendResult(const std::string& path, const GameResult& result, std::string
     error = Tr("cannot make the folder %s", {Printable(folder.string())}) + ": " + ec.message();
     return false;
   }
-  const Fd fd(OpenLog(path, O_RDWR | O_APPEND | O_CREAT, error));
+  const ScopedFd fd(OpenLog(path, O_RDWR | O_APPEND | O_CREAT, error));
   if (fd.get() < 0) return false;
   // Games that end at once take turns, so that each knows where the file ended before its
   // line, and can cut a failed line off there without touching another game's. A file system
@@ -302,7 +288,7 @@ bool ReadResultsLog(const std::string& path, std::vector<GameResult>& results,
                     std::vector<std::string>& warnings, std::string& error) {
   results.clear();
   warnings.clear();
-  const Fd fd(OpenLog(path, O_RDONLY, error));
+  const ScopedFd fd(OpenLog(path, O_RDONLY, error));
   if (fd.get() < 0) return errno == ENOENT;
   ResultsParser parser;
   std::string buffer(size_t{1} << 16, '\0');

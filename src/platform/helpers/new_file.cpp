@@ -53,4 +53,8 @@ bool MakeFolders(const std::filesystem::path& path, mode_t mode) {
   return true;
 }
 
+ScopedFd::~ScopedFd() {
+  if (fd_ >= 0) close(fd_);
+}
+
 }  // namespace kotir

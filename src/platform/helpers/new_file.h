@@ -28,6 +28,19 @@ int CreateFirstFreeFile(int dir_fd, const std::function<std::string(int)>& name_
 // set when it is a link, not a folder, or cannot be made.
 int OpenOwnFolder(int parent_fd, const std::string& name, mode_t mode = 0755);
 
+// Closes a descriptor at the end of a scope (a negative one is none).
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd();
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // Makes `path` and its missing parents with `mode` (the XDG folders want 0700); false with
 // errno set when one cannot be made or is not a folder.
 bool MakeFolders(const std::filesystem::path& path, mode_t mode = 0700);

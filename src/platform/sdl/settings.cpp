@@ -40,21 +40,6 @@ std::string SystemError(const char* what, const std::string& path) {
   return Tr(what, {path}) + ": " + std::strerror(error);
 }
 
-// Closes a descriptor at the end of a scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = write(fd, text.data(), text.size());
@@ -181,8 +166,8 @@ bool SaveSettings(const fs::path& config_home, const Settings& settings, std::st
     error = SystemError(TrMark("cannot make %s"), config_home.string());
     return false;
   }
-  const Fd config(open(config_home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const Fd folder(config.get() < 0 ? -1 : OpenOwnFolder(config.get(), kFolder, 0700));
+  const ScopedFd config(open(config_home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const ScopedFd folder(config.get() < 0 ? -1 : OpenOwnFolder(config.get(), kFolder, 0700));
   if (folder.get() < 0) {
     error = SystemError(TrMark("cannot open %s"), (config_home / kFolder).string());
     return false;
