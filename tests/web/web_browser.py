@@ -1,20 +1,28 @@
 """Headless Chromium and a loopback server for the site, for the browser tests and the web
-benchmark (bench/web_bench.py)."""
+benchmark (bench/web_bench.py); and the one way the browser tests drive the page and compare
+its canvas with the replay harness's pictures (PageTest, run_tests)."""
 
+import argparse
+import base64
 import functools
 import http.server
 import os
 import shutil
+import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+import unittest
 import zlib
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -77,7 +85,10 @@ def start_browser(profile, chromium=None, chromedriver=None, window='1000,800',
         return None, 'chromium does not start: %s' % str(e).strip().splitlines()[0]
 
 
-def wait_for(condition, what, timeout):
+WAIT_S = 20
+
+
+def wait_for(condition, what, timeout=WAIT_S):
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -86,74 +97,6 @@ def wait_for(condition, what, timeout):
         if time.monotonic() > deadline:
             raise AssertionError('timed out waiting for ' + what)
         time.sleep(0.05)
-
-
-class PageTest:
-    """What the browser tests of the page do with it, for the test cases that mix it in
-    (`driver` is set by run_tests)."""
-
-    driver = None
-
-    def dataset(self, name):
-        return self.driver.execute_script(
-            'return document.documentElement.dataset[arguments[0]] || null', name)
-
-    def open(self, url, state='ready', timeout=20):
-        self.driver.get(url)
-        return wait_for(lambda: self.dataset('state') == state or self.dataset('state') == 'ended',
-                        'the page to be %s (or ended)' % state, timeout)
-
-    def keys(self, *keys):
-        from selenium.webdriver.common.action_chains import ActionChains
-        ActionChains(self.driver).send_keys(*keys).perform()
-
-    def wait_for_fault(self, what, timeout=20):
-        return wait_for(lambda: self.dataset('fault'), what + ': the page ending with a fault',
-                        timeout)
-
-    def fault_lines(self):
-        """The fault's lines by language, and its detail line."""
-        return self.driver.execute_script('''
-            const box = document.getElementById('fault');
-            const lines = {};
-            for (const p of box.querySelectorAll('p[lang]')) lines[p.lang] = p.textContent;
-            return [lines, box.hidden, box.querySelector('p.small').textContent];''')
-
-
-def run_tests(description, setup=None):
-    """Parses --site, --replay, --chromium and --chromedriver, starts Chromium with a profile of
-    its own and runs the unittest cases of __main__ with PageTest.driver set; setup(args) runs
-    before them. Returns the exit code: 77 (skipped) only when Chromium cannot be started."""
-    import argparse
-    import sys
-    import tempfile
-    import unittest
-    parser = argparse.ArgumentParser(description=description)
-    parser.add_argument('--site', required=True)
-    parser.add_argument('--replay', required=True)
-    parser.add_argument('--chromium')
-    parser.add_argument('--chromedriver')
-    args, rest = parser.parse_known_args()
-    args.site, args.replay = os.path.abspath(args.site), os.path.abspath(args.replay)
-    work = tempfile.mkdtemp(prefix='kotir-web-tests-')
-    args.work = work
-    driver = None
-    try:
-        profile = os.path.join(work, 'profile')
-        os.mkdir(profile)
-        driver, why = start_browser(profile, args.chromium, args.chromedriver)
-        if driver is None:
-            print('SKIPPED: ' + why)
-            return 77
-        PageTest.driver = driver
-        if setup:
-            setup(args)
-        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-        return 0 if program.result.wasSuccessful() else 1
-    finally:
-        if driver is not None:
-            driver.quit()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def emulate_screen(driver, width, height, scale=1, touch=False):
@@ -174,6 +117,37 @@ def tap(driver, element):
     driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart',
                                                         'touchPoints': [point]})
     driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+
+WIDTH, HEIGHT = 640, 480
+# The help ticker's box: it moves with the count of key polls, which the harness matches only
+# where a test gives it that count.
+TICKER_BOX = (100, 60, 540, 90)  # x1, y1, x2, y2 inclusive
+CANVAS_RGB = '''
+const c = document.getElementById('screen');
+const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+let s = '';
+for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+return [btoa(s), document.documentElement.dataset.polls || '0'];
+'''
+
+
+def mask_ticker(rgb):
+    """The RGB picture with the ticker's box black."""
+    out = bytearray(rgb)
+    x1, y1, x2, y2 = TICKER_BOX
+    for y in range(y1, y2 + 1):
+        out[(y * WIDTH + x1) * 3:(y * WIDTH + x2 + 1) * 3] = bytes(3 * (x2 - x1 + 1))
+    return bytes(out)
+
+
+def first_difference(a, b):
+    for i in range(0, min(len(a), len(b)), 3):
+        if a[i:i + 3] != b[i:i + 3]:
+            pixel = i // 3
+            return 'first difference at (%d, %d): %s, expected %s' % (
+                pixel % WIDTH, pixel // WIDTH, tuple(a[i:i + 3]), tuple(b[i:i + 3]))
+    return 'sizes %d and %d' % (len(a), len(b))
 
 
 def read_png_rgb(path, size=(640, 480)):
@@ -222,16 +196,19 @@ def read_png_rgb(path, size=(640, 480)):
     return bytes(out)
 
 
-def harness_picture(replay, picture, keys, time_of_day='12:00:00.00'):
-    """The harness's screenshot at the end of `keys` (which end in shot:s), as RGB, with the
-    title picture at `picture` (None for none)."""
+@functools.lru_cache(maxsize=None)
+def harness_picture(replay, keys, pictures=(), language=None, time_of_day='12:00:00.00'):
+    """The harness's screenshot at the end of `keys` (which end in shot:s), as RGB, given the
+    title pictures at the paths `pictures`, in `language` (None for the harness's own)."""
     work = tempfile.mkdtemp(prefix='kotir-harness-')
     try:
-        if picture:
+        for picture in pictures:
             shutil.copy(picture, work)
-        result = subprocess.run(
-            [replay, '--time', time_of_day, '--keys', keys, '--shots', work],
-            cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        command = [replay, '--time', time_of_day, '--keys', keys, '--shots', work]
+        if language:
+            command += ['--lang', language]
+        result = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=60)
         shot = os.path.join(work, 's.png')
         if not os.path.exists(shot):
             raise AssertionError('the harness made no screenshot for %r: %s' % (
@@ -239,3 +216,202 @@ def harness_picture(replay, picture, keys, time_of_day='12:00:00.00'):
         return read_png_rgb(shot)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def copy_site(args, name, leave_out=()):
+    """A copy of the site in a new folder of this run's own, without the files `leave_out`."""
+    folder = os.path.join(tempfile.mkdtemp(prefix=name + '-', dir=args.work), 'site')
+    shutil.copytree(args.site, folder, ignore=shutil.ignore_patterns(*leave_out))
+    return folder
+
+
+class PageTest:
+    """What the browser tests do with the page and the harness, for the test cases that mix it
+    in. run_tests sets `driver`, `args` (the command line, and `work`: this run's own folder)
+    and `site` (the address the site is served at)."""
+
+    driver = None
+    args = None
+    site = None
+    # The site's files the harness is given, and its language (None for its own).
+    pictures = ('Kotir.PCX',)
+    language = None
+
+    def dataset(self, name):
+        return self.driver.execute_script(
+            'return document.documentElement.dataset[arguments[0]] || null', name)
+
+    def polls(self):
+        return int(self.dataset('polls') or 0)
+
+    def recording(self):
+        return self.driver.execute_script('return window.kotirRecording()')
+
+    def open(self, url, timeout=WAIT_S, or_ended=False):
+        """Loads `url` and waits for the page to be ready (or, with or_ended, to have ended)."""
+        self.driver.get(url)
+        if or_ended:
+            return wait_for(lambda: self.dataset('state') in ('ready', 'ended'),
+                            'the page to be ready (or ended)', timeout)
+        return wait_for(lambda: self.dataset('state') == 'ready', 'the page to be ready', timeout)
+
+    def open_game(self, query='?time=12:00:00.00'):
+        return self.open(self.site + query)
+
+    def keys(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def wait_for_title(self, what='the title on the canvas', timeout=WAIT_S):
+        wait_for(lambda: self.dataset('graphics') == '1', what, timeout)
+
+    def start(self, key=Keys.SPACE):
+        self.keys(key)
+        self.wait_for_title()
+
+    def to_trading_screen(self):
+        self.start()
+        self.keys(Keys.ENTER)
+        wait_for(lambda: self.polls() > 0, 'the trading screen')
+
+    def wait_for_exit(self, what='the end of the program', timeout=WAIT_S):
+        """The program's exit code, once it has ended."""
+        return wait_for(lambda: self.dataset('exit'), what, timeout)
+
+    def canvas(self):
+        """The canvas as RGB, and the count of key polls it was read at."""
+        data, polls = self.driver.execute_script(CANVAS_RGB)
+        return base64.b64decode(data), int(polls)
+
+    def assert_same_picture(self, rgb, expected, what):
+        self.assertTrue(rgb == expected, '%s: %s' % (what, first_difference(rgb, expected)))
+
+    def assert_canvas_becomes(self, expected, what, masked=True):
+        """Waits for the canvas to show `expected` (outside the ticker's box, if masked)."""
+        if masked:
+            expected = mask_ticker(expected)
+        last = [b'']
+
+        def matches():
+            rgb, _ = self.canvas()
+            last[0] = mask_ticker(rgb) if masked else rgb
+            return last[0] == expected
+        try:
+            wait_for(matches, what, timeout=10)
+        except AssertionError:
+            self.fail('%s: %s' % (what, first_difference(last[0], expected)))
+
+    def assert_title_then_day_one(self):
+        """With the title shown and its key not yet given: the title, then day 1 past the
+        ticker's first steps (so that they are compared too), each the harness's to the pixel."""
+        rgb, polls = self.canvas()
+        self.assertEqual(polls, 0)
+        self.assert_same_picture(rgb, self.harness_shot('shot:s'), 'title')
+        self.keys(Keys.ENTER)
+        wait_for(lambda: self.polls() > 50000, 'the ticker\'s steps')
+        rgb, polls = self.canvas()
+        # The same count of key polls gives the harness's ticker the same step: its shot comes
+        # after the idle polls and one more.
+        self.assert_same_picture(rgb, self.harness_shot('Enter poll:%d shot:s' % (polls - 1)),
+                                 'day 1 after %d polls' % polls)
+
+    def harness_shot(self, keys, pictures=None, language=None):
+        """The harness's screenshot at the end of `keys` (which end in shot:s), day 1 at noon,
+        given the site's files `pictures` (the test's own by default)."""
+        pictures = self.pictures if pictures is None else pictures
+        return harness_picture(self.args.replay, keys,
+                               tuple(os.path.join(self.args.site, p) for p in pictures),
+                               language or self.language)
+
+    def harness_work(self):
+        """This test's own folder for the harness, with the title picture; removed after it."""
+        if not getattr(self, '_harness_work', None):
+            self._harness_work = tempfile.mkdtemp(prefix='harness-', dir=self.args.work)
+            self.addCleanup(shutil.rmtree, self._harness_work, True)
+            shutil.copy(os.path.join(self.args.site, 'Kotir.PCX'), self._harness_work)
+        return self._harness_work
+
+    def harness(self, *args, code=0):
+        """Runs the harness in harness_work() and checks its exit code; returns the folder."""
+        work = self.harness_work()
+        run = subprocess.run([self.args.replay] + list(args), cwd=work,
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, code, run.stderr.decode(errors='replace'))
+        return work
+
+    def harness_picture_after(self, recording):
+        """The harness's screen at the end of a recording cut where the results wait for their
+        key: its keys, polls and all, run as a script, which runs out there (exit code 3)."""
+        work = self.harness_work()
+        body = [line.rsplit(' ~', 1)[0] for line in recording.split('\n')[1:] if line]
+        with open(os.path.join(work, 'results.txt'), 'w', encoding='utf-8') as f:
+            f.write('\n'.join(body + ['shot:s']) + '\n')
+        self.harness('--script', 'results.txt', '--shots', work, code=3)
+        return read_png_rgb(os.path.join(work, 's.png'))
+
+    def serve_copy(self, name, files=None, leave_out=()):
+        """The address of a copy of the site with `files` (name: text) added, served until the
+        test ends."""
+        folder = copy_site(self.args, name, leave_out)
+        for file, text in (files or {}).items():
+            with open(os.path.join(folder, file), 'w', encoding='utf-8') as f:
+                f.write(text)
+        server = Site(folder)
+        self.addCleanup(server.close)
+        return server.url
+
+    def wait_for_fault(self, what, timeout=WAIT_S):
+        return wait_for(lambda: self.dataset('fault'), what + ': the page ending with a fault',
+                        timeout)
+
+    def fault_lines(self):
+        """The fault's lines by language, and its detail line."""
+        return self.driver.execute_script('''
+            const box = document.getElementById('fault');
+            const lines = {};
+            for (const p of box.querySelectorAll('p[lang]')) lines[p.lang] = p.textContent;
+            return [lines, box.hidden, box.querySelector('p.small').textContent];''')
+
+
+def run_tests(description, setup=None, replay=True, hang_s=200, sound_needs_gesture=False):
+    """Parses --site, --replay (unless `replay` is false), --chromium and --chromedriver,
+    starts Chromium with a profile of its own, serves the site on a port of its own, and runs
+    the unittest cases of __main__ with PageTest's driver, args and site set; setup(args) runs
+    before them. A run longer than hang_s seconds fails. Returns the exit code: 77 (skipped)
+    only when Chromium cannot be started."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument('--site', required=True)
+    if replay:
+        parser.add_argument('--replay', required=True)
+    parser.add_argument('--chromium')
+    parser.add_argument('--chromedriver')
+    args, rest = parser.parse_known_args()
+    args.site = os.path.abspath(args.site)
+    args.replay = os.path.abspath(args.replay) if replay else None
+    # A hang anywhere fails the run rather than holding the test command.
+    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(TimeoutError('tests hung')))
+    signal.alarm(hang_s)
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    args.work = tempfile.mkdtemp(prefix='kotir-%s-' % name)
+    driver, site = None, None
+    try:
+        profile = os.path.join(args.work, 'profile')
+        os.mkdir(profile)
+        driver, why = start_browser(profile, args.chromium, args.chromedriver,
+                                    sound_needs_gesture=sound_needs_gesture)
+        if driver is None:
+            print('SKIPPED: ' + why)
+            return 77
+        site = Site(args.site)
+        PageTest.driver, PageTest.args, PageTest.site = driver, args, site.url
+        if setup:
+            setup(args)
+        result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+        failed = len(result.failures) + len(result.errors)
+        print('%d passed, %d failed' % (result.testsRun - failed, failed))
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        if driver is not None:
+            driver.quit()
+        if site is not None:
+            site.close()
+        shutil.rmtree(args.work, ignore_errors=True)

@@ -12,8 +12,6 @@ import hashlib
 import http.server
 import os
 import re
-import shutil
-import subprocess
 import sys
 import threading
 import time
@@ -22,9 +20,8 @@ import unittest
 from selenium.webdriver.common.keys import Keys
 
 import web_browser
-from web_recording_file import recording_text
+from web_recording_file import program_version, recording_text
 
-ARGS = None
 VERSION = None
 TEN_DAYS_S = 10 * 86400
 
@@ -100,12 +97,6 @@ class Server:
         self.httpd.server_close()
 
 
-def copy_site(name):
-    folder = os.path.join(ARGS.work, name)
-    shutil.copytree(ARGS.site, folder)
-    return folder
-
-
 def write(folder, name, data):
     with open(os.path.join(folder, name), 'wb') as f:
         f.write(data.encode() if isinstance(data, str) else data)
@@ -120,15 +111,16 @@ def age_files(folder, age_s):
 class PageFaults(web_browser.PageTest, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = copy_site('faults')
+        cls.folder = web_browser.copy_site(cls.args, 'faults')
         # A replay that runs as long as the test needs it: the title, then the arrows.
         write(cls.folder, 'game.rec', recording_text(VERSION, ['Enter'] + ['Up'] * 2000))
         # A valid recording of about 5.6 MB: 430,000 keys.
         write(cls.folder, 'big.rec', recording_text(VERSION, ['Enter'] + ['Up'] * 430000))
         # More than the page takes, and nothing a recording would hold.
         write(cls.folder, 'huge.rec', '#\n' * (5 << 20))
-        cls.away = Server(copy_site('away'), cors=True)
-        write(os.path.join(ARGS.work, 'away'), 'game.rec', recording_text(VERSION, ['Enter']))
+        away = web_browser.copy_site(cls.args, 'away')
+        write(away, 'game.rec', recording_text(VERSION, ['Enter']))
+        cls.away = Server(away, cors=True)
         cls.server = Server(cls.folder, away=cls.away.url)
 
     @classmethod
@@ -160,7 +152,7 @@ class PageFaults(web_browser.PageTest, unittest.TestCase):
                             ('broken.rec', 'notFetched'), ('missing.rec', 'notFetched')]:
             with self.subTest(name):
                 # Before any gesture: the page does not offer to start over a body still coming.
-                self.open(self.server.url + '?play=' + name)
+                self.open(self.server.url + '?play=' + name, or_ended=True)
                 self.assert_fault(fault, name)
                 # A key then starts nothing.
                 self.keys(Keys.SPACE)
@@ -177,32 +169,31 @@ class PageFaults(web_browser.PageTest, unittest.TestCase):
                                ('away.rec', 'notFetched')]:
             with self.subTest(address[:40]):
                 self.away.log.clear()
-                self.open(self.server.url + '?play=' + address)
+                self.open(self.server.url + '?play=' + address, or_ended=True)
                 self.assert_fault(fault, address[:40])
                 self.assertEqual(self.away.log, [], 'the other origin was asked')
         # A path on the site plays.
         self.open(self.server.url + '?play=game.rec')
         self.keys(Keys.SPACE)
-        web_browser.wait_for(lambda: int(self.dataset('polls') or 0) > 0,
+        web_browser.wait_for(lambda: self.polls() > 0,
                              'the replay at the trading screen', 20)
 
     def test_a_recording_of_a_few_megabytes_replays(self):
-        self.open(self.server.url + '?play=big.rec', timeout=60)
+        self.open(self.server.url + '?play=big.rec', timeout=60, or_ended=True)
         self.keys(Keys.SPACE)
         # Its first key leads to the trading screen, whose polls the page counts.
-        web_browser.wait_for(lambda: self.dataset('fault') or int(self.dataset('polls') or 0) > 0,
+        web_browser.wait_for(lambda: self.dataset('fault') or self.polls() > 0,
                              'the replay of 430,000 keys at the trading screen', 60)
         self.assertEqual(self.dataset('fault'), None, self.fault_lines())
         self.assertEqual(self.dataset('state'), 'running')
 
     def test_what_the_page_cannot_hold_is_refused_before_the_program_starts(self):
-        self.open(self.server.url + '?play=huge.rec')
+        self.open(self.server.url + '?play=huge.rec', or_ended=True)
         self.assert_fault('tooLarge', 'huge.rec')
 
     def test_an_abort_of_the_program_ends_the_page_with_its_message(self):
         self.open(self.server.url + '?time=12:00:00.00')
-        self.keys(Keys.SPACE)
-        web_browser.wait_for(lambda: self.dataset('graphics') == '1', 'the title', 20)
+        self.start()
         # What the runtime does when the program's memory cannot grow.
         self.driver.execute_script('try { abort("OOM"); } catch (e) {}')
         self.assert_fault('stopped', 'the abort')
@@ -253,7 +244,7 @@ class NewBuilds(web_browser.PageTest, unittest.TestCase):
         for with_worker in (True, False):
             with self.subTest('with the service worker' if with_worker else 'without it'):
                 # Each case its own server, so its own origin: nothing of the other is cached.
-                folder = copy_site('rebuilt-%d' % with_worker)
+                folder = web_browser.copy_site(self.args, 'rebuilt-%d' % with_worker)
                 age_files(folder, TEN_DAYS_S)
                 server = Server(folder, refuse=() if with_worker else ('/service-worker.js',))
                 try:
@@ -271,13 +262,12 @@ class NewBuilds(web_browser.PageTest, unittest.TestCase):
                         self.dataset('state') == 'ready', 'the new build\'s page', 20)
                     self.assertIn('/kotir.wasm?v=' + renamed['kotir.wasm'], server.log)
                     self.keys(Keys.SPACE)
-                    web_browser.wait_for(lambda: self.dataset('graphics') == '1',
-                                         'the new build\'s program on the canvas', 20)
+                    self.wait_for_title('the new build\'s program on the canvas')
                 finally:
                     server.close()
 
     def test_the_worker_keeps_only_the_sites_files(self):
-        folder = copy_site('kept')
+        folder = web_browser.copy_site(self.args, 'kept')
         write(folder, 'game.rec', recording_text(VERSION, ['Enter']))
         server = Server(folder)
         try:
@@ -292,7 +282,7 @@ class NewBuilds(web_browser.PageTest, unittest.TestCase):
                 caches.keys().then((names) => Promise.all(names.map((name) =>
                   caches.open(name).then((c) => c.keys()).then((rs) => rs.map((r) => r.url)))))
                   .then((lists) => done([].concat(...lists)));''')
-            site = set(os.listdir(ARGS.site)) | {''}
+            site = set(os.listdir(self.args.site)) | {''}
             for url in kept:
                 self.assertTrue(url.startswith(server.url), url)
                 self.assertIn(url[len(server.url):], site, 'the worker kept ' + url)
@@ -302,19 +292,9 @@ class NewBuilds(web_browser.PageTest, unittest.TestCase):
 
 
 def setup(args):
-    global ARGS, VERSION
-    ARGS = args
-    VERSION = subprocess.run([args.replay, '--version'], capture_output=True, text=True,
-                             check=True).stdout.split()[-1]
-    # A hang anywhere fails the run rather than holding the test command.
-    signal_alarm(400)
-
-
-def signal_alarm(seconds):
-    import signal
-    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(TimeoutError('tests hung')))
-    signal.alarm(seconds)
+    global VERSION
+    VERSION = program_version(args.replay)
 
 
 if __name__ == '__main__':
-    sys.exit(web_browser.run_tests(__doc__, setup))
+    sys.exit(web_browser.run_tests(__doc__, setup, hang_s=400))

@@ -9,25 +9,18 @@ Usage: web_key_burst_test.py --site DIR --replay KOTIR_REPLAY [--chromium PATH]
                              [--chromedriver PATH]
 Exit code 77 (skipped) only when Chromium cannot be started at all."""
 
-import argparse
 import base64
-import os
-import shutil
-import signal
 import sys
-import tempfile
+import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 import web_browser
 
-SKIPPED = 77
 BURST_KEYS = 40
 GAP_S = 0.033
 WITHIN_MS = 100
-TICKER_BOX = [100, 60, 540, 90]  # x1, y1, x2, y2 inclusive
-WAIT_S = 20
 
 # Watches the canvas at every animation frame from before the burst: once the page has had all
 # `count` keys, the first time the canvas shows the expected picture outside the box, by the
@@ -78,81 +71,35 @@ requestAnimationFrame(look);
 '''
 
 
-def dataset(driver, name):
-    return driver.execute_script(
-        'return document.documentElement.dataset[arguments[0]] || null', name)
+class KeyBurst(web_browser.PageTest, unittest.TestCase):
+    def test_the_canvas_keeps_up_with_keys_at_key_repeat_speed(self):
+        keys = ['Right'] * (BURST_KEYS - 1) + ['5']
+        expected = self.harness_shot('Enter Right*%d 5 shot:s' % (BURST_KEYS - 1))
+        self.open_game()
+        self.to_trading_screen()
 
-
-def run(driver, site, args):
-    keys = ['Right'] * (BURST_KEYS - 1) + ['5']
-    expected = web_browser.harness_picture(
-        args.replay, os.path.join(args.site, 'Kotir.PCX'),
-        'Enter Right*%d 5 shot:s' % (BURST_KEYS - 1))
-
-    driver.get(site.url + '?time=12:00:00.00')
-    web_browser.wait_for(lambda: dataset(driver, 'state') == 'ready', 'the page to load', WAIT_S)
-    ActionChains(driver).send_keys(Keys.SPACE).perform()
-    web_browser.wait_for(lambda: dataset(driver, 'graphics') == '1', 'the title', WAIT_S)
-    ActionChains(driver).send_keys(Keys.ENTER).perform()
-    web_browser.wait_for(lambda: int(dataset(driver, 'polls') or 0) > 0, 'the trading screen',
-                         WAIT_S)
-
-    driver.execute_script(WATCH_CANVAS, base64.b64encode(expected).decode(), TICKER_BOX,
-                          len(keys))
-    burst = ActionChains(driver)
-    for i, key in enumerate(keys):
-        if i > 0:
-            burst.pause(GAP_S)
-        burst.send_keys(Keys.ARROW_RIGHT if key == 'Right' else key)
-    burst.perform()
-    try:
-        web_browser.wait_for(lambda: driver.execute_script('return burst.shownAt !== null'),
-                             'the picture after the burst', WAIT_S)
-    except AssertionError as e:
-        print('FAIL: %s: %s (keys in the page %s, in the program %s)' % (
-            e, driver.execute_script('return burst.difference'),
-            driver.execute_script('return burst.keys'), dataset(driver, 'keys')))
-        return 1
-    ms = driver.execute_script('return burst.shownAt - burst.lastKeyAt')
-    if ms > WITHIN_MS:
-        print('FAIL: %d keys 33 ms apart: the harness\'s picture on the canvas %.0f ms after the '
-              'last key, not within %d ms' % (BURST_KEYS, ms, WITHIN_MS))
-        return 1
-    print('PASS: %d keys 33 ms apart, the harness\'s picture on the canvas %.0f ms after the '
-          'last key' % (BURST_KEYS, ms))
-    return 0
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--site', required=True)
-    parser.add_argument('--replay', required=True)
-    parser.add_argument('--chromium')
-    parser.add_argument('--chromedriver')
-    args = parser.parse_args()
-    args.site, args.replay = os.path.abspath(args.site), os.path.abspath(args.replay)
-    # A hang anywhere fails the run rather than holding the test command.
-    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(TimeoutError('test hung')))
-    signal.alarm(100)
-
-    work = tempfile.mkdtemp(prefix='kotir-web-burst-')
-    driver = None
-    site = None
-    try:
-        driver, why = web_browser.start_browser(os.path.join(work, 'profile'), args.chromium,
-                                                args.chromedriver)
-        if driver is None:
-            print('SKIPPED: ' + why)
-            return SKIPPED
-        site = web_browser.Site(args.site)
-        return run(driver, site, args)
-    finally:
-        if driver is not None:
-            driver.quit()
-        if site is not None:
-            site.close()
-        shutil.rmtree(work, ignore_errors=True)
+        driver = self.driver
+        driver.execute_script(WATCH_CANVAS, base64.b64encode(expected).decode(),
+                              web_browser.TICKER_BOX, len(keys))
+        burst = ActionChains(driver)
+        for i, key in enumerate(keys):
+            if i > 0:
+                burst.pause(GAP_S)
+            burst.send_keys(Keys.ARROW_RIGHT if key == 'Right' else key)
+        burst.perform()
+        try:
+            web_browser.wait_for(lambda: driver.execute_script('return burst.shownAt !== null'),
+                                 'the picture after the burst')
+        except AssertionError as e:
+            self.fail('%s: %s (keys in the page %s, in the program %s)' % (
+                e, driver.execute_script('return burst.difference'),
+                driver.execute_script('return burst.keys'), self.dataset('keys')))
+        ms = driver.execute_script('return burst.shownAt - burst.lastKeyAt')
+        self.assertLessEqual(ms, WITHIN_MS, '%d keys 33 ms apart: the harness\'s picture on the '
+                             'canvas %.0f ms after the last key' % (BURST_KEYS, ms))
+        print('%d keys 33 ms apart, the harness\'s picture on the canvas %.0f ms after the last '
+              'key' % (BURST_KEYS, ms))
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(web_browser.run_tests(__doc__, hang_s=100))

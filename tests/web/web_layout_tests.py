@@ -6,23 +6,15 @@ as the space they leave allows, by a whole multiple where one fills that well.
 Usage: web_layout_tests.py --site DIR [--chromium PATH] [--chromedriver PATH]
 Exit code 77 (skipped) only when Chromium cannot be started at all."""
 
-import argparse
 import math
-import os
-import shutil
-import signal
 import sys
-import tempfile
 import unittest
 
 import web_browser
 
-SKIPPED = 77
-WAIT_S = 20
 # width, height, device pixels per CSS pixel, touch screen
 SIZES = [(390, 844, 3, True), (844, 390, 3, True), (768, 1024, 2, True), (1366, 768, 1, False),
          (1920, 1080, 1, False)]
-ARGS = None
 
 BOXES = '''
 const box = (e) => { const r = e.getBoundingClientRect();
@@ -44,14 +36,7 @@ def overlaps(a, b):
     return a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5
 
 
-class Layout(unittest.TestCase):
-    driver = None
-    site = None
-
-    def dataset(self, name):
-        return self.driver.execute_script(
-            'return document.documentElement.dataset[arguments[0]] || null', name)
-
+class Layout(web_browser.PageTest, unittest.TestCase):
     def check(self, what):
         b = self.driver.execute_script(BOXES)
         vw, vh = b['viewport']
@@ -97,9 +82,7 @@ class Layout(unittest.TestCase):
             what = '%dx%d' % (width, height)
             with self.subTest(what):
                 web_browser.emulate_screen(d, width, height, dpr, touch)
-                d.get(Layout.site + '?time=12:00:00.00&mute=1')
-                web_browser.wait_for(lambda: self.dataset('state') == 'ready', 'the page',
-                                     WAIT_S)
+                self.open_game('?time=12:00:00.00&mute=1')
                 d.execute_script("document.getElementById('help').hidden = true")
                 # The keys under the thumb on touch screens, else only when asked for.
                 self.assertEqual(self.dataset('keypad'), 'on' if touch else 'off', what)
@@ -107,44 +90,14 @@ class Layout(unittest.TestCase):
                 # Running, with the bar's download button.
                 d.execute_script('''dispatchEvent(new KeyboardEvent('keydown',
                                     {code: 'Space', key: ' '}))''')
-                web_browser.wait_for(lambda: self.dataset('graphics') == '1', 'the title', WAIT_S)
+                self.wait_for_title()
                 self.check(what + ' in the game')
                 if not touch:
                     d.find_element('id', 'keypad-toggle').click()
-                    web_browser.wait_for(lambda: self.dataset('keypad') == 'on', 'the keys',
-                                         WAIT_S)
+                    web_browser.wait_for(lambda: self.dataset('keypad') == 'on', 'the keys')
                     self.check(what + ' with the keys')
                     d.find_element('id', 'keypad-toggle').click()
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--site', required=True)
-    parser.add_argument('--chromium')
-    parser.add_argument('--chromedriver')
-    ARGS, rest = parser.parse_known_args()
-    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(TimeoutError('web tests hung')))
-    signal.alarm(200)
-    work = tempfile.mkdtemp(prefix='kotir-web-layout-tests-')
-    site = None
-    driver = None
-    try:
-        driver, why = web_browser.start_browser(work, ARGS.chromium, ARGS.chromedriver)
-        if driver is None:
-            print('SKIPPED: ' + why)
-            return SKIPPED
-        site = web_browser.Site(os.path.abspath(ARGS.site))
-        Layout.driver, Layout.site = driver, site.url
-        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-        return 0 if program.result.wasSuccessful() else 1
-    finally:
-        if driver is not None:
-            driver.quit()
-        if site is not None:
-            site.close()
-        shutil.rmtree(work, ignore_errors=True)
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(web_browser.run_tests(__doc__, replay=False))

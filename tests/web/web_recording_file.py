@@ -1,6 +1,7 @@
 """Recordings as the program writes them, for the browser tests: each line checked by the CRC-32
 of the file up to its mark."""
 
+import subprocess
 import zlib
 
 
@@ -16,3 +17,9 @@ def recording_text(version, keys, time='12:00:00.00', end=True, fmt=1):
         crc = zlib.crc32(tail.encode(), crc)
         out.append(line + tail)
     return ''.join(out)
+
+
+def program_version(replay):
+    """The version the program's recordings carry: the harness's, built from the same tree."""
+    return subprocess.run([replay, '--version'], capture_output=True, text=True,
+                          check=True).stdout.split()[-1]

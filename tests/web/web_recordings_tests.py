@@ -7,11 +7,8 @@ is said in words, in Russian and in English.
 Usage: web_recordings_tests.py --site DIR --replay KOTIR_REPLAY [--chromium PATH] [--chromedriver PATH]
 Exit code 77 (skipped) only when Chromium cannot be started at all."""
 
-import base64
 import json
 import os
-import shutil
-import subprocess
 import sys
 import time
 import unittest
@@ -19,10 +16,8 @@ import unittest
 from selenium.webdriver.common.keys import Keys
 
 import web_browser
-import web_tests
-from web_recording_file import recording_text
+from web_recording_file import program_version, recording_text
 
-ARGS = None
 VERSION = None
 GAME_KEYS = [Keys.ENTER, Keys.ESCAPE, '3', Keys.ENTER, Keys.F2, Keys.TAB, Keys.ESCAPE, '2',
              Keys.ENTER, Keys.F10]
@@ -40,8 +35,7 @@ for (const kind of ['dragover', 'drop']) {
 class Recordings(web_browser.PageTest, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = os.path.join(ARGS.work, 'site')
-        shutil.copytree(ARGS.site, cls.folder)
+        cls.folder = web_browser.copy_site(cls.args, 'site')
         cls.server = web_browser.Site(cls.folder)
         cls.url = cls.server.url
 
@@ -52,35 +46,10 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
     def tearDown(self):
         self.driver.get('about:blank')
 
-    def canvas(self):
-        data, _ = self.driver.execute_script(web_tests.CANVAS_RGB)
-        return base64.b64decode(data)
-
-    def assert_canvas_becomes(self, expected, what):
-        last = [b'']
-
-        def matches():
-            last[0] = self.canvas()
-            return last[0] == expected
-        try:
-            web_browser.wait_for(matches, what, 10)
-        except AssertionError:
-            self.fail('%s: %s' % (what, web_tests.first_difference(last[0], expected)))
-
-    def harness(self, *args, code=0):
-        work = os.path.join(ARGS.work, 'harness')
-        os.makedirs(work, exist_ok=True)
-        shutil.copy(os.path.join(ARGS.site, 'Kotir.PCX'), work)
-        run = subprocess.run([ARGS.replay] + list(args), cwd=work, stdin=subprocess.DEVNULL,
-                             capture_output=True, timeout=60)
-        self.assertEqual(run.returncode, code, run.stderr.decode(errors='replace'))
-        return work
-
     def play_to_the_results(self):
         """A game by keys to its results screen; its recording as the results wait."""
         self.open(self.url + '?time=12:00:00.00&mute=1')
-        self.keys(Keys.SPACE)
-        web_browser.wait_for(lambda: self.dataset('graphics') == '1', 'the title', 20)
+        self.start()
         for key in GAME_KEYS:
             self.keys(key)
             # Each key in its own turn of the game, as a player types them.
@@ -92,14 +61,8 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
     def test_the_share_link_a_picked_file_and_a_dropped_file_replay_the_harness_s_game(self):
         cut = self.play_to_the_results()
         # The harness's results screen after the same keys.
-        body = [line.rsplit(' ~', 1)[0] for line in cut.split('\n')[1:] if line]
-        work = os.path.join(ARGS.work, 'harness')
-        os.makedirs(work, exist_ok=True)
-        with open(os.path.join(work, 'results.txt'), 'w', encoding='utf-8') as f:
-            f.write('\n'.join(body + ['shot:s']) + '\n')
-        self.harness('--script', 'results.txt', '--shots', work, code=3)
-        results = web_tests.read_png_rgb(os.path.join(work, 's.png'))
-        self.assert_canvas_becomes(results, 'the game played by keys')
+        results = self.harness_picture_after(cut)
+        self.assert_canvas_becomes(results, 'the game played by keys', masked=False)
 
         self.driver.find_element('id', 'share').click()
         link = web_browser.wait_for(lambda: self.driver.find_element(
@@ -107,7 +70,7 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
         self.assertIn('#rec=', link)
         # The link carries the recording itself: no server holds it.
         self.assertNotIn('?play=', link)
-        path = os.path.join(ARGS.work, 'game.rec')
+        path = os.path.join(self.args.work, 'game.rec')
         with open(path, 'w', encoding='utf-8') as f:
             f.write(cut)
 
@@ -130,7 +93,7 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
                 web_browser.wait_for(lambda: self.dataset('source') == source and
                                      self.dataset('state') == 'ready', way + ' loaded', 20)
                 self.keys(Keys.SPACE)
-                self.assert_canvas_becomes(results, way)
+                self.assert_canvas_becomes(results, way, masked=False)
                 self.assertEqual(self.dataset('exit'), None, way)
 
     def test_the_results_of_games_played_here_are_kept_best_first(self):
@@ -145,14 +108,13 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
                                    json.dumps(earlier))
         self.play_to_the_results()
         self.keys(Keys.SPACE)
-        web_browser.wait_for(lambda: self.dataset('exit') == '0', 'the end of the game', 10)
+        self.assertEqual(self.wait_for_exit('the end of the game'), '0')
         # The harness's figures for the same keys.
         work = self.harness('--time', '12:00:00.00', '--keys',
                             'Enter Esc 3 Enter F2 Tab Esc 2 Enter F10', '--log', 'states.jsonl',
                             code=3)
         with open(os.path.join(work, 'states.jsonl'), encoding='utf-8') as f:
             final = json.loads(f.read().splitlines()[-1])
-        os.remove(os.path.join(work, 'states.jsonl'))
 
         # A replay of a game is no new game.
         self.driver.find_element('id', 'share').click()
@@ -160,7 +122,7 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
             'id', 'share-link').get_attribute('value'), 'the Share link', 10)
         self.open(link)
         self.keys(Keys.SPACE)
-        web_browser.wait_for(lambda: self.dataset('exit') == '0', 'the end of the replay', 20)
+        self.assertEqual(self.wait_for_exit('the end of the replay'), '0')
 
         self.driver.find_element('id', 'results').click()
         rows = self.driver.execute_script('''
@@ -204,7 +166,7 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
         for query, fault, needs_start, detail in cases:
             with self.subTest(query):
                 self.driver.get('about:blank')
-                self.open(self.url + query)
+                self.open(self.url + query, or_ended=True)
                 if needs_start:
                     self.keys(Keys.SPACE)
                 self.assertEqual(self.wait_for_fault(query), fault)
@@ -220,12 +182,9 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
 
 
 def setup(args):
-    global ARGS, VERSION
-    ARGS = args
-    web_tests.ARGS = args
-    VERSION = subprocess.run([args.replay, '--version'], capture_output=True, text=True,
-                             check=True).stdout.split()[-1]
+    global VERSION
+    VERSION = program_version(args.replay)
 
 
 if __name__ == '__main__':
-    sys.exit(web_browser.run_tests(__doc__, setup))
+    sys.exit(web_browser.run_tests(__doc__, setup, hang_s=400))

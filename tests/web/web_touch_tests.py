@@ -6,22 +6,14 @@ the replay harness: the canvas, the recording's keys, and the states its replay 
 Usage: web_touch_tests.py --site DIR --replay KOTIR_REPLAY [--chromium PATH] [--chromedriver PATH]
 Exit code 77 (skipped) only when Chromium cannot be started at all."""
 
-import argparse
-import base64
 import json
 import os
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import unittest
 
 import web_browser
-import web_tests
+from web_browser import wait_for
 
-SKIPPED = 77
-WAIT_S = 20
 # Every key of the on-screen keys, by its KeyboardEvent.code, with the harness's token for it.
 TOKENS = dict([('Digit%d' % d, str(d)) for d in range(10)] + [
     ('Period', '.'), ('Space', 'Space'), ('Backspace', 'Backspace'), ('Delete', 'Del'),
@@ -39,35 +31,17 @@ ENDING = 'Tab Tab Esc 7 Enter F2 F10'
 # own keys leave out.
 TICKER_FIELDS = ('TickerText', 'TickerFrom', 'TickerTo', 'TickerCounter')
 
-ARGS = None
 
-
-class Phone:
-    driver = None
-    site = None
-
-
-def wait_for(condition, what, timeout=WAIT_S):
-    return web_browser.wait_for(condition, what, timeout)
-
-
-class PhoneGame(unittest.TestCase):
-    def setUp(self):
-        self.driver = Phone.driver
-
-    def dataset(self, name):
-        return self.driver.execute_script(
-            'return document.documentElement.dataset[arguments[0]] || null', name)
+class PhoneGame(web_browser.PageTest, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        web_browser.emulate_screen(cls.driver, 390, 844, scale=3, touch=True)
 
     def recorded_keys(self):
-        text = self.driver.execute_script('return window.kotirRecording()') or ''
+        text = self.recording() or ''
         # After the two header lines: [poll:N ]TOKEN ~CHECK, one key a line, then end.
         lines = [line.rsplit(' ~', 1)[0] for line in text.split('\n')[2:] if line]
         return [line.split(' ')[-1] for line in lines if not line.startswith('end ')]
-
-    def canvas(self):
-        data, _ = self.driver.execute_script(web_tests.CANVAS_RGB)
-        return base64.b64decode(data)
 
     def button(self, code):
         return self.driver.find_element('css selector', '#keypad [data-code="%s"]' % code)
@@ -79,25 +53,13 @@ class PhoneGame(unittest.TestCase):
             # The game has read it: the recording holds each key before the game takes it.
             wait_for(lambda: len(self.recorded_keys()) > before, 'the game to read ' + token)
 
-    def assert_canvas_becomes(self, keys, what, masked=True):
-        expected = web_tests.harness_shot(keys + ' shot:s')
-        if masked:
-            expected = web_tests.mask_ticker(expected)
-        last = [b'']
-
-        def matches():
-            rgb = self.canvas()
-            last[0] = web_tests.mask_ticker(rgb) if masked else rgb
-            return last[0] == expected
-        try:
-            wait_for(matches, what, timeout=10)
-        except AssertionError:
-            self.fail('%s: %s' % (what, web_tests.first_difference(last[0], expected)))
+    def assert_canvas_becomes_after(self, keys, what):
+        """The canvas becomes the harness's picture after `keys`, outside the ticker's box."""
+        self.assert_canvas_becomes(self.harness_shot(keys + ' shot:s'), what)
 
     def test_a_game_played_by_taps_is_the_game_the_harness_plays_by_keys(self):
         d = self.driver
-        d.get(Phone.site + '?time=12:00:00.00')
-        wait_for(lambda: self.dataset('state') == 'ready', 'the page to load')
+        self.open_game()
 
         # How to play opens by itself at the first visit; closing it starts nothing.
         help_panel = d.find_element('id', 'help')
@@ -109,8 +71,7 @@ class PhoneGame(unittest.TestCase):
         self.assertEqual(self.dataset('state'), 'ready')
         # Once only; and on a page of its own, the start is the first gesture the page sees,
         # which alone must let the sound start.
-        d.get(Phone.site + '?time=12:00:00.00')
-        wait_for(lambda: self.dataset('state') == 'ready', 'the page to load again')
+        self.open_game()
         self.assertFalse(d.find_element('id', 'help').is_displayed())
         d.execute_script('''window.keyEvents = 0;
             addEventListener('keydown', (e) => { if (e.isTrusted) keyEvents++; }, true);''')
@@ -127,110 +88,56 @@ class PhoneGame(unittest.TestCase):
 
         # The first tap starts the game and its sound, and reaches neither.
         web_browser.tap(d, self.button('Digit5'))
-        wait_for(lambda: self.dataset('graphics') == '1', 'the title on the canvas')
+        self.wait_for_title()
         self.assertNotEqual(self.dataset('audio'), 'none',
                             'the touch did not let the page start its sound')
         refused = [e['message'] for e in d.get_log('browser') if 'not allowed' in e['message']]
         self.assertEqual(refused, [], 'the sound was started outside the gesture')
         self.assertEqual(self.recorded_keys(), [])
-        self.assert_canvas_becomes('', 'the title')
+        self.assert_canvas_becomes_after('', 'the title')
 
         self.tap_keys(DAY_1)
-        self.assert_canvas_becomes(DAY_1, 'day 1 with its orders')
+        self.assert_canvas_becomes_after(DAY_1, 'day 1 with its orders')
         self.tap_keys(DAY_2)
-        self.assert_canvas_becomes(DAY_1 + ' ' + DAY_2, 'day 2 with its orders')
+        self.assert_canvas_becomes_after(DAY_1 + ' ' + DAY_2, 'day 2 with its orders')
         self.tap_keys(ENDING)
         game = ' '.join([DAY_1, DAY_2, ENDING])
-        self.assert_canvas_becomes(game, 'the results')
+        self.assert_canvas_becomes_after(game, 'the results')
         # Each tap gave its key's codes: the game read the very keys the harness is given.
         self.assertEqual(self.recorded_keys(), game.split())
 
-        work = tempfile.mkdtemp(prefix='kotir-web-touch-')
-        try:
-            shutil.copy(os.path.join(ARGS.site, 'Kotir.PCX'), work)
+        # The recording as the results wait: its replay shows this very screen, ticker and all,
+        # since it holds the polls too.
+        expected = self.harness_picture_after(self.recording())
+        rgb, _ = self.canvas()
+        self.assert_same_picture(rgb, expected, 'the replay\'s results')
 
-            def harness(*args, code=0):
-                run = subprocess.run([ARGS.replay] + list(args), cwd=work,
-                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-                self.assertEqual(run.returncode, code, run.stderr.decode(errors='replace'))
+        self.tap_keys('Enter')
+        self.assertEqual(self.wait_for_exit(), '0')
+        ended = d.find_element('id', 'ended-how').text
+        self.assertIn('Игра окончена', ended)
+        self.assertNotIn('0', ended)
 
-            # The recording as the results wait: its replay shows this very screen, ticker and
-            # all, since it holds the polls too.
-            cut = d.execute_script('return window.kotirRecording()')
-            body = [line.rsplit(' ~', 1)[0] for line in cut.split('\n')[1:] if line]
-            with open(os.path.join(work, 'results.txt'), 'w', encoding='utf-8') as f:
-                f.write('\n'.join(body + ['shot:s']) + '\n')
-            harness('--script', 'results.txt', '--shots', work, code=3)
-            expected = web_tests.read_png_rgb(os.path.join(work, 's.png'))
-            rgb = self.canvas()
-            self.assertTrue(rgb == expected,
-                            'the replay\'s results: ' + web_tests.first_difference(rgb, expected))
+        # The whole recording replays to its end through the same states as the game's keys
+        # given to the harness.
+        work = self.harness_work()
+        with open(os.path.join(work, 'game.rec'), 'w', encoding='utf-8') as f:
+            f.write(self.recording())
+        self.harness('--script', 'game.rec', '--log', 'replayed.jsonl')
+        self.harness('--time', '12:00:00.00', '--keys', game + ' Enter', '--log', 'keys.jsonl')
 
-            self.tap_keys('Enter')
-            wait_for(lambda: self.dataset('exit') is not None, 'the end of the program')
-            self.assertEqual(self.dataset('exit'), '0')
-            ended = d.find_element('id', 'ended-how').text
-            self.assertIn('Игра окончена', ended)
-            self.assertNotIn('0', ended)
-
-            # The whole recording replays to its end through the same states as the game's
-            # keys given to the harness.
-            with open(os.path.join(work, 'game.rec'), 'w', encoding='utf-8') as f:
-                f.write(d.execute_script('return window.kotirRecording()'))
-            harness('--script', 'game.rec', '--log', 'replayed.jsonl')
-            harness('--time', '12:00:00.00', '--keys', game + ' Enter', '--log', 'keys.jsonl')
-
-            def states(name):
-                with open(os.path.join(work, name), encoding='utf-8') as f:
-                    rows = [json.loads(line) for line in f]
-                return [{k: v for k, v in row.items() if k not in TICKER_FIELDS} for row in rows]
-            replayed, keyed = states('replayed.jsonl'), states('keys.jsonl')
-            self.assertEqual(len(replayed), len(keyed))
-            for i, (a, b) in enumerate(zip(replayed, keyed)):
-                self.assertEqual(a, b, 'state %d' % i)
-            self.assertEqual((replayed[-1]['DaysPlayed'], replayed[-1]['exit']), (3, 0))
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
+        def states(name):
+            with open(os.path.join(work, name), encoding='utf-8') as f:
+                rows = [json.loads(line) for line in f]
+            return [{k: v for k, v in row.items() if k not in TICKER_FIELDS} for row in rows]
+        replayed, keyed = states('replayed.jsonl'), states('keys.jsonl')
+        self.assertEqual(len(replayed), len(keyed))
+        for i, (a, b) in enumerate(zip(replayed, keyed)):
+            self.assertEqual(a, b, 'state %d' % i)
+        self.assertEqual((replayed[-1]['DaysPlayed'], replayed[-1]['exit']), (3, 0))
         self.assertEqual(d.execute_script('return keyEvents'), 0, 'a key event reached the page')
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--site', required=True)
-    parser.add_argument('--replay', required=True)
-    parser.add_argument('--chromium')
-    parser.add_argument('--chromedriver')
-    ARGS, rest = parser.parse_known_args()
-    ARGS.site, ARGS.replay = os.path.abspath(ARGS.site), os.path.abspath(ARGS.replay)
-    web_tests.ARGS = ARGS
-    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(TimeoutError('web tests hung')))
-    signal.alarm(200)
-
-    work = tempfile.mkdtemp(prefix='kotir-web-touch-tests-')
-    profile = os.path.join(work, 'profile')
-    os.mkdir(profile)
-    site = None
-    driver = None
-    try:
-        # Sound as a real phone allows it: only after a gesture.
-        driver, why = web_browser.start_browser(profile, ARGS.chromium, ARGS.chromedriver,
-                                                sound_needs_gesture=True)
-        if driver is None:
-            print('SKIPPED: ' + why)
-            return SKIPPED
-        web_browser.emulate_screen(driver, 390, 844, scale=3, touch=True)
-        site = web_browser.Site(ARGS.site)
-        Phone.driver, Phone.site = driver, site.url
-        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-        return 0 if program.result.wasSuccessful() else 1
-    finally:
-        if driver is not None:
-            driver.quit()
-        if site is not None:
-            site.close()
-        shutil.rmtree(work, ignore_errors=True)
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    # Sound as a real phone allows it: only after a gesture.
+    sys.exit(web_browser.run_tests(__doc__, sound_needs_gesture=True))
