@@ -57,6 +57,70 @@ TEST(ConsoleKeys, IdlePollsFindNothingUntilTheKeyComes) {
   EXPECT_EQ(key, 'x');
 }
 
+// Lets the console answer `grant` polls after each of its own, and notes its calls in order.
+class QuietDevice : public TestDevice {
+ public:
+  uint32_t grant = 5;
+  std::vector<std::string> calls;
+
+  void PollKeys(KeySink& queue) override {
+    calls.emplace_back("poll");
+    TestDevice::PollKeys(queue);
+  }
+  uint32_t QuietPolls() override { return grant; }
+  void QuietPollsTaken(uint32_t polls) override {
+    calls.push_back("quiet " + std::to_string(polls));
+  }
+  void Delay(uint32_t delay_ms) override {
+    calls.emplace_back("delay");
+    TestDevice::Delay(delay_ms);
+  }
+  void SetSpeaker(uint16_t freq_hz) override {
+    calls.emplace_back("speaker");
+    TestDevice::SetSpeaker(freq_hz);
+  }
+  void ClearText() override { calls.emplace_back("clear"); }
+  void BeforeKeyRead(int keys_read) override {
+    calls.emplace_back("read");
+    TestDevice::BeforeKeyRead(keys_read);
+  }
+};
+
+TEST(ConsoleKeys, PollsTheDeviceLetsGoAreAnsweredWithoutItAndToldBeforeItsNextCall) {
+  QuietDevice device;
+  device.idle_polls_before_each_key = 100;
+  device.Type("x");
+  std::vector<int> seen;
+  RunOnDevice(device, [&seen] {
+    for (int i = 0; i < 3; ++i) seen.push_back(Con().KeyPressed());
+    ActiveDevice().ClearText();  // the platform's own way to the device
+    for (int i = 0; i < 2; ++i) seen.push_back(Con().KeyPressed());
+    Con().Delay(10);
+    seen.push_back(Con().KeyPressed());
+    Con().Sound(440);  // ends what was let go, though none of it was taken
+    seen.push_back(Con().KeyPressed());
+    seen.push_back(Con().ReadKey());
+  });
+  EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 'x'}));
+  EXPECT_EQ(device.calls, (std::vector<std::string>{"poll", "quiet 2", "clear", "poll", "quiet 1",
+                                                    "delay", "poll", "speaker", "poll", "read"}));
+}
+
+TEST(ConsoleKeys, NoPollIsLetGoWhileAKeyWaits) {
+  QuietDevice device;
+  device.Type("ab");
+  std::vector<int> seen;
+  RunOnDevice(device, [&seen] {
+    for (int i = 0; i < 2; ++i) {
+      seen.push_back(Con().KeyPressed());
+      seen.push_back(Con().KeyPressed());
+      seen.push_back(Con().ReadKey());
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 'a', 1, 1, 'b'}));
+  EXPECT_EQ(device.polls, 4);
+}
+
 // Exit handlers take nothing, so they report on the console: the test device keeps its text.
 void Outer() { Con().WriteLine("outer"); }
 // Installed over Outer: hands the chain back to it.

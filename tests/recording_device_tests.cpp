@@ -3,6 +3,7 @@
 // the playback device gives the program the recorded reads until the player takes over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,51 @@ TEST(RecordingDevice, KeysInBurstsAndBeyondTheBufferReplayAsTheProgramReadThem) 
   const ReplayRun replay = testing::RunReplay({"--script", recording.string()});
   EXPECT_EQ(replay.exit_code, 255) << replay.err;
   EXPECT_EQ(replay.log_lines, inner.log);
+}
+
+// The same device, knowing how many of its polls will find nothing, lets the console answer
+// them.
+class QuietBurstDevice : public BurstDevice {
+ public:
+  uint64_t quiet = 0;
+
+  uint32_t QuietPolls() override {
+    return bursts.empty() ? 0 : static_cast<uint32_t>(std::max(bursts.front().idle_polls, 0));
+  }
+  void QuietPollsTaken(uint32_t polls) override {
+    bursts.front().idle_polls -= static_cast<int>(polls);
+    quiet += polls;
+  }
+};
+
+TEST(RecordingDevice, PollsTheConsoleAnswersForTheDeviceAreRecordedAsAnyOther) {
+  // kGame, a key at a time.
+  const auto bursts = [](BurstDevice& inner) {
+    const std::vector<std::pair<int, KeyEvent>> keys = {
+        {0, {' ', 57}},        {700, {27, 1}},        {0, {'3', 4}}, {0, {13, 28}},
+        {2100, {0, scan::F2}}, {50, {0, scan::Down}}, {0, {27, 1}},  {0, {'9', 10}},
+        {10, {0, scan::F2}},   {0, {27, 1}},          {0, {'1', 2}}, {0, {13, 28}},
+        {4000, {0, scan::F2}}, {0, {0, scan::F10}},   {5, {13, 28}}};
+    for (const auto& [idle, key] : keys) inner.bursts.push_back({idle, {key}});
+  };
+  const TempDir dir("kotir-rec-quiet");
+  const auto record = [&dir](BurstDevice& inner, const char* name) {
+    std::string error;
+    auto writer = RecordingWriter::Create((dir.path() / name).string(), kTime, error);
+    EXPECT_NE(writer, nullptr) << error;
+    RecordingDevice device(inner, *writer, nullptr);
+    EXPECT_EQ(RunGame(device), 0);
+    return testing::ReadFileText(dir.path() / name);
+  };
+  BurstDevice every;
+  bursts(every);
+  QuietBurstDevice quiet;
+  bursts(quiet);
+  const std::string polled = record(every, "every.rec");
+  EXPECT_EQ(record(quiet, "quiet.rec"), polled);
+  EXPECT_EQ(quiet.log, every.log);
+  EXPECT_GT(quiet.quiet, 6800U);
+  EXPECT_NE(polled.find("poll:4000"), std::string::npos) << polled;
 }
 
 // The player's side of a replay in a window: presses come at given polls, and what the device

@@ -23,6 +23,11 @@ class PlaybackDevice : public ForwardingDevice {
 
   void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;
+  // Every recorded poll is the recording's to answer until the player takes over.
+  uint32_t QuietPolls() override { return handed_over_ ? inner().QuietPolls() : 0; }
+  void QuietPollsTaken(uint32_t polls) override {
+    if (handed_over_) inner().QuietPollsTaken(polls);
+  }
   void Delay(uint32_t delay_ms) override;
 
   bool replaying() const { return !handed_over_; }

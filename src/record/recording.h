@@ -57,8 +57,8 @@ class RecordingWriter {
   RecordingWriter(const RecordingWriter&) = delete;
   RecordingWriter& operator=(const RecordingWriter&) = delete;
 
-  // A poll that found no key.
-  void IdlePoll() { ++idle_polls_; }
+  // Polls that found no key.
+  void IdlePoll(uint64_t polls = 1) { idle_polls_ += polls; }
   // Each key goes to the disk before the program reads it, so a kill loses at most that key.
   void Key(KeyEvent key);
   void Break();

@@ -18,6 +18,11 @@ class RecordingDevice : public ForwardingDevice {
 
   void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;
+  // A poll the console answered found no key, as the harness will play it.
+  void QuietPollsTaken(uint32_t polls) override {
+    writer_.IdlePoll(polls);
+    inner().QuietPollsTaken(polls);
+  }
   void Finish(int exit_code, int keys_read) override;
 
  private:

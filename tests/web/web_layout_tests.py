@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The page on phones, tablets and desktops: at each size the picture, the on-screen keys and
 the bar lie inside the viewport without overlapping, and the picture is at least 90 % as large
-as the space they leave allows, by a whole multiple where one fills that well.
+as the space they leave allows, by a whole multiple where one fills that well; the bands that
+show it show the program's picture, every pixel.
 
 Usage: web_layout_tests.py --site DIR [--chromium PATH] [--chromedriver PATH]
 Exit code 77 (skipped) only when Chromium cannot be started at all."""
@@ -23,12 +24,35 @@ const shown = (e) => e.getClientRects().length > 0;
 const screen = document.getElementById('screen'), sharp = document.getElementById('sharp');
 return {
   viewport: [innerWidth, innerHeight], dpr: devicePixelRatio,
-  picture: box(screen), sharp: shown(sharp) ? box(sharp) : null,
-  sharpSize: [sharp.width, sharp.height],
+  picture: box(sharp), screen: shown(screen),
+  sharpSize: [sharp.firstChild.width,
+              Array.from(sharp.children).reduce((h, c) => h + c.height, 0)],
   others: [document.getElementById('bar'), document.getElementById('console'),
            ...document.querySelectorAll('#keypad .keys')].filter(shown).map(box),
   keys: Array.from(document.querySelectorAll('#keypad [data-code]')).filter(shown).map(box),
 };
+'''
+
+# The rows of the picture that the bands show as the picture is,
+# each pixel repeated prescale times each way; [band's top, x, y] at the first that differs.
+BANDS_SHOW_THE_PICTURE = '''
+const bands = Array.from(document.getElementById('sharp').children);
+const picture = document.getElementById('screen').getContext('2d')
+  .getImageData(0, 0, 640, 480).data;
+const p = bands[0].width / 640;
+let top = 0;
+for (const band of bands) {
+  const shown = band.getContext('2d').getImageData(0, 0, band.width, band.height).data;
+  for (let y = 0; y < band.height; y++) {
+    for (let x = 0; x < band.width; x++) {
+      const i = (y * band.width + x) * 4;
+      const j = ((top + Math.floor(y / p)) * 640 + Math.floor(x / p)) * 4;
+      for (let c = 0; c < 3; c++) if (shown[i + c] !== picture[j + c]) return [top, x, y];
+    }
+  }
+  top += band.height / p;
+}
+return top;
 '''
 
 
@@ -65,16 +89,17 @@ class Layout(web_browser.PageTest, unittest.TestCase):
                                 '%s: the picture is %.0f px wide in room for %.0f' % (
                                     what, width, 640 * space))
         self.assertAlmostEqual((pic[3] - pic[1]) * 4, width * 3, delta=4)
-        # Sharp: a whole multiple of device pixels, or a whole prescale shown over it.
+        # Sharp: a whole multiple of device pixels, or a whole prescale smoothed down to it.
         dpr, device = b['dpr'], width * b['dpr']
         whole = math.floor(space * dpr + 1e-6)
+        self.assertFalse(b['screen'], what + ': the program\'s own canvas is shown')
         if whole >= 1 and whole >= 0.9 * space * dpr:
             self.assertEqual(round(device), 640 * whole, what + ': not the whole multiple')
-            self.assertIsNone(b['sharp'], what)
+            self.assertEqual(b['sharpSize'], [640, 480], what)
         else:
-            self.assertEqual(b['sharp'], pic, what + ': the prescaled picture is elsewhere')
             self.assertEqual(b['sharpSize'], [640 * math.ceil(device / 640 - 1e-6),
                                               480 * math.ceil(device / 640 - 1e-6)], what)
+        self.assertEqual(self.driver.execute_script(BANDS_SHOW_THE_PICTURE), 480, what)
 
     def test_nothing_is_cut_off_and_the_picture_fills_its_space(self):
         d = self.driver

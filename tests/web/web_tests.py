@@ -76,7 +76,7 @@ class WebGame(web_browser.PageTest, unittest.TestCase):
     def test_the_picture_scales_by_whole_numbers_and_goes_fullscreen(self):
         self.open_game()
         self.to_trading_screen()
-        css = '''const r = document.getElementById('screen').getBoundingClientRect();
+        css = '''const r = document.getElementById('sharp').getBoundingClientRect();
                  return [r.width * devicePixelRatio, r.height * devicePixelRatio];'''
         for width, height, scale in [(860, 700, 1), (1400, 1250, 2)]:
             self.driver.set_window_size(width, height)

@@ -11,12 +11,16 @@ constexpr int kBreakExitCode = 255;
 constexpr uint16_t kLowestTone_hz = 19;
 }  // namespace
 
-bool Console::KeyPressed() {
+bool Console::PollDevice() {
+  SettleQuietPolls();
   device_.PollKeys(keys_);
-  return keys_.Waiting();
+  if (keys_.Waiting()) return true;
+  quiet_left_ = device_.QuietPolls();
+  return false;
 }
 
 uint8_t Console::ReadKey() {
+  SettleQuietPolls();
   device_.BeforeKeyRead(keys_.bytes_read());
   while (!keys_.break_requested() && !keys_.HasByte()) device_.WaitKeys(keys_);
   if (keys_.break_requested()) Halt(kBreakExitCode);
@@ -25,24 +29,35 @@ uint8_t Console::ReadKey() {
 
 void Console::Sound(uint16_t freq_hz) {
   if (freq_hz < kLowestTone_hz) return;
+  SettleQuietPolls();
   device_.SetSpeaker(freq_hz);
 }
 
-void Console::NoSound() { device_.SetSpeaker(0); }
-
-void Console::Delay(uint16_t delay_ms) {
-  if (delay_ms > 0) device_.Delay(delay_ms);
+void Console::NoSound() {
+  SettleQuietPolls();
+  device_.SetSpeaker(0);
 }
 
-void Console::ClrScr() { device_.ClearText(); }
+void Console::Delay(uint16_t delay_ms) {
+  if (delay_ms == 0) return;
+  SettleQuietPolls();
+  device_.Delay(delay_ms);
+}
+
+void Console::ClrScr() {
+  SettleQuietPolls();
+  device_.ClearText();
+}
 
 void Console::WriteLine(std::string_view cp866) {
   std::string line = Utf8FromCp866(cp866);
   line += '\n';
+  SettleQuietPolls();
   device_.WriteText(line);
 }
 
 std::string Console::ReadLine(size_t max_length) {
+  SettleQuietPolls();
   keys_.DiscardPendingScan();
   device_.BeforeLineRead(keys_.bytes_read());
   std::string utf8;

@@ -17,7 +17,14 @@ class Console {
 
   // True while a key, or the second byte of an extended key, is waiting (or a break is).
   // Never waits and consumes nothing.
-  bool KeyPressed();
+  bool KeyPressed() {
+    if (quiet_left_ != 0) {
+      --quiet_left_;
+      ++quiet_taken_;
+      return false;
+    }
+    return PollDevice();
+  }
   // Waits for a key; an extended key gives 0 and then its scan code. A pending Ctrl-Break
   // ends the program here with exit code 255.
   uint8_t ReadKey();
@@ -33,7 +40,10 @@ class Console {
   bool ConsoleDirectVideo = true;
 
   // The game shows its results: the run may keep them.
-  void GameEnded() { device_.GameEnded(); }
+  void GameEnded() {
+    SettleQuietPolls();
+    device_.GameEnded();
+  }
 
   // One line of console output; the text is CP866.
   void WriteLine(std::string_view cp866 = {});
@@ -45,9 +55,22 @@ class Console {
   int keys_read() const { return keys_.bytes_read(); }
   const KeyQueue& keys() const { return keys_; }
 
+  // The device learns of the polls answered without it (see Device::QuietPolls); every call of
+  // the device's goes after this.
+  void SettleQuietPolls() {
+    quiet_left_ = 0;
+    if (quiet_taken_ == 0) return;
+    device_.QuietPollsTaken(quiet_taken_);
+    quiet_taken_ = 0;
+  }
+
  private:
+  bool PollDevice();
+
   Device& device_;
   KeyQueue keys_;
+  uint32_t quiet_left_ = 0;   // polls still to be answered "no key" without the device
+  uint32_t quiet_taken_ = 0;  // answered so, the device not told yet
 };
 
 }  // namespace kotir

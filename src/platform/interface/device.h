@@ -36,6 +36,13 @@ class Device {
   // blocks until a key or a break waits in `keys`.
   virtual void PollKeys(KeySink& keys) = 0;
   virtual void WaitKeys(KeySink& keys) = 0;
+  // After a PollKeys that left no key waiting: how many of the polls after it are certain to
+  // find nothing (no key can arrive before the device looks again), which the console then
+  // answers itself, without a call. It names how many it answered with QuietPollsTaken, before
+  // its next call of any other kind. A game's busy key loop costs a virtual call or three a
+  // poll otherwise, which in the browser is most of the cost of waiting.
+  virtual uint32_t QuietPolls() { return 0; }
+  virtual void QuietPollsTaken(uint32_t /*polls*/) {}
 
   // The speaker at the device's clock: a tone at freq_hz, or silence for 0.
   virtual void SetSpeaker(uint16_t freq_hz) = 0;

@@ -32,6 +32,7 @@ Console& Con() {
 
 Device& ActiveDevice() {
   assert(g_running != nullptr);
+  g_running->console.SettleQuietPolls();
   return g_running->device;
 }
 
@@ -52,6 +53,7 @@ int RunProgram(Device& device, const std::function<void()>& main_routine) {
     exit_code = end.exit_code;
   }
   RunExitChain();
+  running->console.SettleQuietPolls();
   device.Finish(exit_code, running->console.keys_read());
   return exit_code;
 }

@@ -12,7 +12,8 @@ namespace kotir {
 // The running program's picture and console; valid inside RunProgram only.
 Surface& Gfx();
 Console& Con();
-// The device behind them, for the platform's own services (graphics start, picture display).
+// The device behind them, for the platform's own services (graphics start, picture display),
+// told first of the polls the console answered for it.
 Device& ActiveDevice();
 
 // Runs `main_routine` on `device` with the platform's state as at program load: a fresh

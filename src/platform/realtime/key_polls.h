@@ -2,6 +2,7 @@
 // keys that arrive from the device's events until a poll hands them to the game's queue.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -53,6 +54,22 @@ class KeyPolls {
 
   // At a look, `now`: until when the device is to wait for events.
   Time Look(Time now);
+  // The device looks before its run is over (it has something to show when due): the run
+  // after it is a whole one.
+  void EndRun() { polls_to_look_ = polls_per_look_; }
+
+  // How many of the polls after this one can neither hand anything over nor look: none when
+  // keys wait or a key was just handed over (the poll after it looks), else up to `most`.
+  uint64_t Quiet(uint64_t most) const {
+    if (waiting() || key_handed_) return 0;
+    return std::min(most, polls_to_look_ - 1);
+  }
+  // Polls that were answered without Poll; no more than Quiet said.
+  void Skip(uint64_t polls) {
+    polls_ += polls;
+    polls_to_look_ -= polls;
+    answering_key_ = false;
+  }
   // When the poll counted last is due: where a picture drawn before it belongs on the screen.
   Time Due() const { return pace_start_ + (polls_ - pace_first_poll_) * kPollPeriod; }
   uint64_t polls() const { return polls_; }

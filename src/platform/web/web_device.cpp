@@ -30,11 +30,15 @@ namespace kotir {
 
 namespace {
 
-// The key polls between two turns of the browser (see KeyPolls): some 74 ms of polls, as in the
-// window. A key ends the turn at once, and what the polls drew is painted when its poll is
-// due, by the page's timer, so that the browser is woken some 13 times a second.
-constexpr uint64_t kPollsPerLook = 8192;
+// The key polls between two turns of the browser (see KeyPolls). Each turn wakes the page,
+// and a wake costs far more than polls, so a run ends only at a drawing, which is then shown
+// when its poll is due, or after some 0.6 s of polls; at the trading screen the page wakes
+// once for each step of the ticker. A key ends the turn at once.
+constexpr uint64_t kPollsPerLook = 65536;
 constexpr uint64_t kPollsPerMark = 20000;
+// Polls the console may answer by itself between two of the device's (see QuietPolls): a
+// drawing among them is seen this much later, some 0.6 ms at most.
+constexpr uint64_t kMostQuietPolls = 64;
 // A key wait with a tone to keep rendering looks again this often; with none it sleeps until
 // a key comes.
 constexpr uint32_t kBusyLook_ms = 10;
@@ -55,6 +59,15 @@ class WebDevice final : public Device {
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
   void PollKeys(KeySink& keys) override;
+  // No key can come before the device looks, as the page runs the program and its events by
+  // turns.
+  uint32_t QuietPolls() override {
+    return static_cast<uint32_t>(key_polls_.Quiet(std::min(kMostQuietPolls, polls_to_mark_ - 1)));
+  }
+  void QuietPollsTaken(uint32_t polls) override {
+    key_polls_.Skip(polls);
+    polls_to_mark_ -= polls;
+  }
   void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override { speaker_.Set(freq_hz); }
   void Delay(uint32_t delay_ms) override;
@@ -149,9 +162,11 @@ bool WebDevice::KeyDown(const EmscriptenKeyboardEvent& event) {
 
 void WebDevice::Look(uint32_t wait_ms, KeyPolls::Time show_at) {
   speaker_.Pump();
-  ShowIfChanged(show_at);
+  // A drawing due later is shown as the wait for it ends, in the same turn of the browser.
+  if (show_at == KeyPolls::Time{}) ShowIfChanged();
   // Keys already here are the program's to take first; otherwise a turn, however short.
   if (!key_polls_.waiting()) kotir_web_wait(wait_ms);
+  if (show_at != KeyPolls::Time{}) ShowIfChanged(show_at);
   speaker_.Pump();
 }
 
@@ -189,20 +204,22 @@ PixelRect WebDevice::TakeChangedRect(bool graphics) {
 }
 
 void WebDevice::PollKeys(KeySink& keys) {
-  const bool look = key_polls_.Poll(keys);
+  bool look = key_polls_.Poll(keys);
   if (--polls_to_mark_ == 0) {
     polls_to_mark_ = kPollsPerMark;
     kotir_web_poll_mark(static_cast<double>(key_polls_.polls()));
   }
   // Between two polls the game is never halfway through a drawing. An answer to a key is shown
-  // at once (this poll looks); any other drawing when its poll is due, the earliest still
-  // waiting setting the time, so that none is shown late, nor before the polls drew it.
+  // at once (this poll looks); any other drawing ends the run, to be shown when its poll is
+  // due, so that none is shown late, nor before the polls drew it.
   if (surface_ != nullptr && surface_->version() != polled_version_) {
     polled_version_ = surface_->version();
     if (key_polls_.answering_key()) {
       drawn_due_ = KeyPolls::Time{};
     } else if (drawn_due_ == KeyPolls::Time{}) {
       drawn_due_ = key_polls_.Due();
+      key_polls_.EndRun();
+      look = true;
     }
   }
   if (!look) return;

@@ -67,7 +67,7 @@ mergeInto(LibraryManager.library, {
         out.fill(0xff000000);
       }
       ctx.putImageData(image, 0, 0, x, y, w, h);
-      if (Module.kotirPage.presented) Module.kotirPage.presented(x, y, w, h);
+      if (Module.kotirPage.presented) Module.kotirPage.presented(image, x, y, w, h);
     },
   },
 
@@ -114,8 +114,15 @@ mergeInto(LibraryManager.library, {
                             Math.max(d[3], y + h)]
                          : [x, y, x + w, y + h];
     }
-    // The program's clock is performance.now().
-    kotirWeb.askPaint(Math.floor(show_at_ms - performance.now()));
+    // The program's clock is performance.now(). A drawing whose time has come is put on the
+    // canvas now, which the browser shows at its next frame.
+    var delay_ms = Math.floor(show_at_ms - performance.now());
+    if (show_at_ms > 0 && delay_ms <= 0) {
+      kotirWeb.paintPending = true;
+      kotirWeb.paint();
+      return;
+    }
+    kotirWeb.askPaint(delay_ms);
   },
 
   kotir_web_poll_mark: function(polls) { Module.kotirPage.pollMark(polls); },

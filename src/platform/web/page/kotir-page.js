@@ -253,6 +253,7 @@
   const runtime = new Promise((resolve) => { runtimeReady = resolve; });
 
   const page = {
+    // The program's picture, whole, for whatever reads it; layout.js shows it.
     context: canvas.getContext('2d', { alpha: false }),
     timeOfDay: timeOfDay,
     // The program's messages are in the page's language.

@@ -1,24 +1,56 @@
 // Where the picture, the on-screen keys and the bar go, and the picture's size: as large as
 // fits in what they leave, by a whole multiple where one fills well, else prescaled by a whole
 // number and smoothed down to the size, so that pixels stay sharp and only their edges blend.
+// The program's picture is on the hidden screen canvas; what is shown is drawn from it here.
 'use strict';
 
 (function () {
   const root = document.documentElement;
   const stage = document.getElementById('stage');
-  const screen = document.getElementById('screen');
   const sharp = document.getElementById('sharp');
   const keypad = document.getElementById('keypad');
   // A whole multiple is kept while it is at least this share of the largest fit.
   const kWholeShare = 0.9;
   // The keys go beside the picture from this shape on, below it up to it.
   const kBesideAspect = 1.15;
-  let prescale = 0;  // 0 while the picture is shown by whole multiples
-  let context = null;
+  // The picture is shown in bands of rows, each a canvas of its own: the browser copies all of
+  // a changed canvas for every frame it shows, and the ticker's steps change one band. Each
+  // band ends on a whole device pixel, where smoothing down blends no pixels of two bands, so
+  // the bands show what one canvas would.
+  const kBands = 8;
+  const kBandRows = 480 / kBands;
+  let prescale = 0;  // 1 while the picture is shown by whole multiples
+  let bands = [];    // [canvas, context] from the top
+  let picture = null;  // the program's picture as last put on the screen canvas (ImageData)
+  let block = null;    // a prescaled part, kept for the next part of its size (the ticker's)
 
-  function redraw(x, y, w, h) {
-    if (!prescale || w <= 0 || h <= 0) return;
-    context.drawImage(screen, x, y, w, h, x * prescale, y * prescale, w * prescale, h * prescale);
+  // Rows y to y + h of the picture, prescaled into the bands they fall in.
+  function redraw(image, x, y, w, h) {
+    picture = image;
+    if (!bands.length || w <= 0 || h <= 0) return;
+    for (let band = Math.floor(y / kBandRows); band * kBandRows < y + h; band++) {
+      const top = Math.max(y, band * kBandRows);
+      const bottom = Math.min(y + h, (band + 1) * kBandRows);
+      put(image, bands[band][1], x, top, w, bottom - top, band * kBandRows);
+    }
+  }
+
+  function put(image, context, x, y, w, h, bandTop) {
+    const p = prescale;
+    const bw = w * p;
+    if (!block || block.width !== bw || block.height !== h * p) block = new ImageData(bw, h * p);
+    const from = new Uint32Array(image.data.buffer);
+    const to = new Uint32Array(block.data.buffer);
+    let o = 0;
+    for (let row = y; row < y + h; row++) {
+      const line = o;
+      for (let i = row * 640 + x, end = i + w; i < end; i++) {
+        const c = from[i];
+        for (let k = 0; k < p; k++) to[o++] = c;
+      }
+      for (let k = 1; k < p; k++, o += bw) to.copyWithin(o, line, line + bw);
+    }
+    context.putImageData(block, x * p, (y - bandTop) * p);
   }
 
   function fit() {
@@ -30,27 +62,31 @@
     const whole = Math.floor(space);
     const isWhole = whole >= 1 && whole >= kWholeShare * space;
     const scale = isWhole ? whole : Math.max(space, 0.25);
-    // In device pixels, so that whole multiples repeat every pixel the same number of times.
-    const width = Math.floor(640 * scale + 1e-6);
-    const height = Math.floor(480 * scale + 1e-6);
-    for (const canvas of [screen, sharp]) {
-      canvas.style.width = width / dpr + 'px';
-      canvas.style.height = height / dpr + 'px';
-    }
-    const next = isWhole ? 0 : Math.max(1, Math.ceil(width / 640 - 1e-9));
+    // In device pixels, so that whole multiples repeat every pixel the same number of times;
+    // a prescaled picture is a whole number of device pixels a band high, and its shape kept.
+    const unit = 3 * kBands;
+    const height = isWhole ? 480 * whole : Math.max(unit, Math.floor(480 * scale / unit) * unit);
+    const width = height * 4 / 3;
+    sharp.style.width = width / dpr + 'px';
+    sharp.style.height = height / dpr + 'px';
+    for (const [band] of bands) band.style.height = height / kBands / dpr + 'px';
+    const next = isWhole ? 1 : Math.ceil(width / 640 - 1e-9);
     root.dataset.scale = isWhole ? String(whole) : 'fit';
     if (next !== prescale) {
       prescale = next;
-      sharp.hidden = !prescale;
-      screen.style.visibility = prescale ? 'hidden' : '';
-      if (prescale) {
-        sharp.width = 640 * prescale;
-        sharp.height = 480 * prescale;
-        context = sharp.getContext('2d', { alpha: false });
-        // Setting the size resets the context: nearest, for the prescale.
-        context.imageSmoothingEnabled = false;
-        redraw(0, 0, 640, 480);
+      sharp.replaceChildren();
+      bands = [];
+      for (let i = 0; i < kBands; i++) {
+        const band = document.createElement('canvas');
+        band.width = 640 * prescale;
+        band.height = kBandRows * prescale;
+        band.style.height = height / kBands / dpr + 'px';
+        sharp.append(band);
+        // A desynchronized canvas reaches the screen without a composited frame of the whole
+        // page, which is most of the cost of a step of the ticker.
+        bands.push([band, band.getContext('2d', { alpha: false, desynchronized: true })]);
       }
+      if (picture) redraw(picture, 0, 0, 640, 480);
     }
   }
 
