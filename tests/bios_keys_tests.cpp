@@ -9,6 +9,7 @@
 
 #include "platform/realtime/bios_keys.h"
 #include "platform/web/web_keys.h"
+#include "support/keys_text.h"
 
 namespace kotir {
 namespace {
@@ -24,16 +25,7 @@ std::string Describe(const BiosPress& press) {
     case BiosPress::Kind::kKeys:
       break;
   }
-  std::string out;
-  for (const KeyEvent& key : press.keys) {
-    // Appended: a literal + string draws GCC 12's false -Wrestrict at -O3.
-    out += '{';
-    out += std::to_string(key.ascii);
-    out += ',';
-    out += std::to_string(key.scan);
-    out += '}';
-  }
-  return out.empty() ? "nothing" : out;
+  return testing::KeysText(press.keys);
 }
 
 struct CodeCase {

@@ -2,7 +2,6 @@
 // in a fresh temporary prefix (so every case is also a moved installation), then the folder of
 // the executable.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/helpers/data_files.h"
+#include "support/temp_dir.h"
 
 namespace kotir {
 namespace {
@@ -35,16 +35,8 @@ struct Case {
 
 class DataFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/kotir-data-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    prefix_ = name;
-    previous_ = fs::current_path();
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(prefix_);
-  }
+  void SetUp() override { previous_ = fs::current_path(); }
+  void TearDown() override { fs::current_path(previous_); }
 
   void Lay(const std::vector<Placed>& layout) {
     fs::remove_all(prefix_);
@@ -73,7 +65,11 @@ class DataFilesTest : public ::testing::Test {
     fs::current_path(prefix_ / "play");
   }
 
-  fs::path prefix_, previous_;
+  // Laid anew for each case inside a folder of the test's own, so that no other program can
+  // take the name between two cases.
+  const testing::TempDir dir_{"kotir-data"};
+  const fs::path prefix_ = dir_ / "prefix";
+  fs::path previous_;
 };
 
 TEST_F(DataFilesTest, TheCurrentFolderFirstThenTheInstallationThenTheProgramsFolder) {

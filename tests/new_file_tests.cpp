@@ -1,14 +1,19 @@
 // New files and own folders: nothing that already has the name is ever opened, written or
-// followed.
+// followed; and whole writes, which go on after a short one and stop at an error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/helpers/new_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace kotir {
@@ -95,6 +100,70 @@ TEST_F(NewFile, MakeFoldersMakesEveryMissingParentAndRefusesAFileInTheWay) {
   errno = 0;
   EXPECT_FALSE(MakeFolders(dir_ / "victim" / "d"));
   EXPECT_EQ(errno, ENOTDIR);
+}
+
+TEST_F(NewFile, WriteAllWritesTheWholeBufferOrSaysItCouldNot) {
+  std::string data(100000, 'x');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+  const ScopedFd fd(CreateNewFile(dir_fd_, "whole"));
+  ASSERT_GE(fd.get(), 0);
+  EXPECT_TRUE(WriteAll(fd.get(), data));
+  EXPECT_EQ(ReadFileText(dir_ / "whole"), data);
+
+  // A full disk: the first write stops short, the next one fails.
+  const ScopedFd cut(CreateNewFile(dir_fd_, "cut"));
+  ASSERT_GE(cut.get(), 0);
+  {
+    const testing::FileSizeLimit full(20);
+    ASSERT_TRUE(full.ok());
+    errno = 0;
+    EXPECT_FALSE(WriteAll(cut.get(), data));
+    EXPECT_EQ(errno, EFBIG);
+  }
+  EXPECT_EQ(ReadFileText(dir_ / "cut"), data.substr(0, 20));
+
+  errno = 0;
+  EXPECT_FALSE(WriteAll(dir_fd_, "into a folder"));
+  EXPECT_EQ(errno, EBADF);
+}
+
+// A signal that lands while the writer waits for a slow reader cuts the write short, or
+// interrupts it before it wrote anything; the reader must still get every byte, in order.
+TEST(WriteAll, GoesOnAfterInterruptedAndShortWrites) {
+  struct sigaction interrupt {
+  }, saved{};
+  interrupt.sa_handler = [](int) {};
+  sigemptyset(&interrupt.sa_mask);  // no SA_RESTART: the write returns to WriteAll
+  ASSERT_EQ(sigaction(SIGUSR1, &interrupt, &saved), 0);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096);
+
+  std::string data(1 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 4096);
+  std::atomic<bool> done = false;
+  bool written = false;
+  std::thread writer([&] {
+    written = WriteAll(pipe_fds[1], data);
+    done = true;
+    close(pipe_fds[1]);
+  });
+  std::string got;
+  char piece[1000];
+  for (ssize_t n; (n = read(pipe_fds[0], piece, sizeof piece)) != 0;) {
+    if (n < 0) {
+      ASSERT_EQ(errno, EINTR);
+      continue;
+    }
+    got.append(piece, static_cast<size_t>(n));
+    if (!done) pthread_kill(writer.native_handle(), SIGUSR1);
+  }
+  writer.join();
+  close(pipe_fds[0]);
+  sigaction(SIGUSR1, &saved, nullptr);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data) << "the bytes came out of order or were lost";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "record/results_log.h"
 #include "support/child_process.h"
 #include "support/file_size_limit.h"
+#include "support/sample_result.h"
 #include "support/temp_dir.h"
 
 namespace kotir {
@@ -23,19 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFileText;
+using testing::SampleResult;
 using testing::TempDir;
 using testing::WriteFileText;
-
-GameResult Result(double profit, std::string recording = {}) {
-  GameResult r;
-  r.date = "2026-12-24 12:34";
-  r.market = {10, 20, 30, 40};
-  r.days_played = 17;
-  r.balance = 5000 + profit;
-  r.profit = profit;
-  r.recording = std::move(recording);
-  return r;
-}
 
 std::vector<double> Profits(const std::vector<GameResult>& results) {
   std::vector<double> profits;
@@ -47,17 +38,17 @@ TEST(ResultsLogFile, AFailedAppendIsTakenBackAndTheNextGameIsKept) {
   const TempDir dir("kotir-results");
   const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
   std::string error;
-  ASSERT_TRUE(AppendResult(path, Result(1), error)) << error;
+  ASSERT_TRUE(AppendResult(path, SampleResult(1), error)) << error;
   const std::string before = ReadFileText(path);
   {
     // The disk fills up 25 bytes into the next line.
     const testing::FileSizeLimit full(before.size() + 25);
     ASSERT_TRUE(full.ok());
-    EXPECT_FALSE(AppendResult(path, Result(2, "lost.rec"), error));
+    EXPECT_FALSE(AppendResult(path, SampleResult(2, "lost.rec"), error));
   }
   EXPECT_NE(error.find("cannot write the results log"), std::string::npos) << error;
   EXPECT_EQ(ReadFileText(path), before);
-  ASSERT_TRUE(AppendResult(path, Result(3), error)) << error;
+  ASSERT_TRUE(AppendResult(path, SampleResult(3), error)) << error;
   std::vector<std::string> warnings;
   EXPECT_EQ(Profits(ParseResults(ReadFileText(path), warnings)), (std::vector<double>{1, 3}));
   EXPECT_TRUE(warnings.empty()) << warnings.front();
@@ -67,10 +58,10 @@ TEST(ResultsLogFile, AnAppendStartsOnALineOfItsOwn) {
   const TempDir dir("kotir-results");
   const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
   std::string error;
-  ASSERT_TRUE(AppendResult(path, Result(1), error)) << error;
+  ASSERT_TRUE(AppendResult(path, SampleResult(1), error)) << error;
   // What a machine that stopped mid-write, or an older program, left behind.
-  std::ofstream(path, std::ios::app) << ResultLine(Result(2)).substr(0, 25);
-  ASSERT_TRUE(AppendResult(path, Result(3), error)) << error;
+  std::ofstream(path, std::ios::app) << ResultLine(SampleResult(2)).substr(0, 25);
+  ASSERT_TRUE(AppendResult(path, SampleResult(3), error)) << error;
   std::vector<std::string> warnings;
   EXPECT_EQ(Profits(ParseResults(ReadFileText(path), warnings)), (std::vector<double>{1, 3}));
   EXPECT_EQ(warnings, std::vector<std::string>{"line 2 is damaged; it is skipped"});
@@ -91,19 +82,19 @@ TEST(ResultsLogFile, AFifoOrADeviceInItsPlaceIsRefusedAtOnce) {
   ASSERT_GE(reader, 0);
   for (const fs::path& path : {fifo, fs::path("/dev/null")}) {
     error.clear();
-    EXPECT_FALSE(AppendResult(path.string(), Result(1), error)) << path;
+    EXPECT_FALSE(AppendResult(path.string(), SampleResult(1), error)) << path;
     EXPECT_NE(error.find("is not a regular file"), std::string::npos) << path << ": " << error;
   }
   char byte = 0;
   EXPECT_NE(read(reader, &byte, 1), 1) << "a line went into the FIFO";
   close(reader);
   // With nobody reading, opening it for writing would wait for a reader for ever.
-  EXPECT_FALSE(AppendResult(fifo.string(), Result(1), error));
+  EXPECT_FALSE(AppendResult(fifo.string(), SampleResult(1), error));
   EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
 }
 
 TEST(ResultsLogFile, EmptyLinesCostNothingAndOnlyTheFirstDamagedLinesAreNamed) {
-  const std::string good = ResultLine(Result(5));
+  const std::string good = ResultLine(SampleResult(5));
   std::string text = good + std::string(100'000, '\n');
   for (int i = 0; i < 1000; ++i) text += "garbage\n";
   text += std::string(3 * ResultsParser::kMaxLineBytes, 'x') + "\n" + good;
@@ -120,8 +111,8 @@ TEST(ResultsLogFile, EmptyLinesCostNothingAndOnlyTheFirstDamagedLinesAreNamed) {
 std::string LargeLog(size_t min_bytes, size_t& lines) {
   std::string text;
   for (lines = 0; text.size() < min_bytes; ++lines) {
-    text += ResultLine(Result(static_cast<double>(lines % 1000),
-                              "/home/p/games/" + std::to_string(lines) + ".rec"));
+    text += ResultLine(SampleResult(static_cast<double>(lines % 1000),
+                                    "/home/p/games/" + std::to_string(lines) + ".rec"));
   }
   return text;
 }
@@ -149,14 +140,14 @@ TEST(ResultsLogFile, TheTableShowsARecordingsNameWithNothingATerminalActsOn) {
   const std::string name =
       "a\xc2\x9b"
       "2J\u202eb\x1b[31m\x7f\xffЖ.rec";
-  const std::string table = FormatResultsTable({Result(1, name)});
+  const std::string table = FormatResultsTable({SampleResult(1, name)});
   EXPECT_NE(table.find("a\\u009b2J\\u202eb\\x1b[31m\\x7f\\xffЖ.rec"), std::string::npos) << table;
   for (const std::string_view raw : {"\xc2\x9b", "\u202e", "\x1b", "\x7f", "\xff"}) {
     EXPECT_EQ(table.find(raw), std::string::npos) << table;
   }
   // The log itself keeps the name as it was.
   std::vector<std::string> warnings;
-  EXPECT_EQ(ParseResults(ResultLine(Result(1, name)), warnings).at(0).recording, name);
+  EXPECT_EQ(ParseResults(ResultLine(SampleResult(1, name)), warnings).at(0).recording, name);
 }
 
 #ifdef KOTIR_WINDOW

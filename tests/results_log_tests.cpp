@@ -10,6 +10,7 @@
 
 #include "record/results_log.h"
 #include "support/file_size_limit.h"
+#include "support/sample_result.h"
 #include "support/temp_dir.h"
 
 namespace kotir {
@@ -17,18 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFileText;
+using testing::SampleResult;
 using testing::TempDir;
-
-GameResult Result(double profit, std::string recording = {}) {
-  GameResult r;
-  r.date = "2026-12-24 12:34";
-  r.market = {10, 20, 30, 40};
-  r.days_played = 17;
-  r.balance = 5000 + profit;
-  r.profit = profit;
-  r.recording = std::move(recording);
-  return r;
-}
 
 void ExpectSame(const GameResult& a, const GameResult& b) {
   EXPECT_EQ(a.date, b.date);
@@ -49,8 +40,9 @@ TEST(ResultsLog, LivesInTheXdgDataFolderOrUnderHome) {
 }
 
 TEST(ResultsLog, LinesReadBackAsWrittenWhateverTheRecordingIsCalled) {
-  std::vector<GameResult> written = {Result(0), Result(-1234.5), Result(99.25, "/tmp/my game.rec"),
-                                     Result(7, "a\tb\nc\\d\x1b[31m")};
+  std::vector<GameResult> written = {SampleResult(0), SampleResult(-1234.5),
+                                     SampleResult(99.25, "/tmp/my game.rec"),
+                                     SampleResult(7, "a\tb\nc\\d\x1b[31m")};
   written[1].balance = -6234.5;
   std::string text;
   for (const GameResult& r : written) text += ResultLine(r);
@@ -64,13 +56,13 @@ TEST(ResultsLog, LinesReadBackAsWrittenWhateverTheRecordingIsCalled) {
 }
 
 TEST(ResultsLog, DamagedLinesAreSkippedEachWithAWarning) {
-  const std::string good = ResultLine(Result(10));
-  std::string flipped = ResultLine(Result(20));
+  const std::string good = ResultLine(SampleResult(10));
+  std::string flipped = ResultLine(SampleResult(20));
   flipped[flipped.find("20.00")] = '9';
   std::string bad_field = "2026-12-24 12:34\t25:00:00.00\t1\t1.00\t1.00\t";  // no such hour
-  bad_field += ResultLine(Result(0)).substr(ResultLine(Result(0)).find(" ~"));
+  bad_field += ResultLine(SampleResult(0)).substr(ResultLine(SampleResult(0)).find(" ~"));
   const std::string text =
-      good + flipped + "garbage\n" + bad_field + good + ResultLine(Result(30)).substr(0, 20);
+      good + flipped + "garbage\n" + bad_field + good + ResultLine(SampleResult(30)).substr(0, 20);
   std::vector<std::string> warnings;
   const std::vector<GameResult> read = ParseResults(text, warnings);
   EXPECT_EQ(read.size(), 2U);
@@ -85,7 +77,7 @@ TEST(ResultsLog, ALineWhoseDateIsNoDateIsSkipped) {
   // Each with its check right, as a line written by something else would have it.
   for (const char* date : {"2026-12-24T12:34", "2026/12/24 12:34", "yyyy-mm-dd hh:mm",
                            "2026-12-24 12:3x", "2026-12-2412:34 ", " 2026-12-24 1:34"}) {
-    GameResult result = Result(5);
+    GameResult result = SampleResult(5);
     result.date = date;
     std::vector<std::string> warnings;
     EXPECT_TRUE(ParseResults(ResultLine(result), warnings).empty()) << date;
@@ -97,15 +89,15 @@ TEST(ResultsLog, AppendsMakeTheFoldersAndNeverWriteThroughALink) {
   const TempDir dir("kotir-results");
   const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
   std::string error;
-  ASSERT_TRUE(AppendResult(path, Result(1), error)) << error;
-  ASSERT_TRUE(AppendResult(path, Result(2, "g.rec"), error)) << error;
-  EXPECT_EQ(ReadFileText(path), ResultLine(Result(1)) + ResultLine(Result(2, "g.rec")));
+  ASSERT_TRUE(AppendResult(path, SampleResult(1), error)) << error;
+  ASSERT_TRUE(AppendResult(path, SampleResult(2, "g.rec"), error)) << error;
+  EXPECT_EQ(ReadFileText(path), ResultLine(SampleResult(1)) + ResultLine(SampleResult(2, "g.rec")));
 
   const fs::path target = dir.path() / "elsewhere";
   std::ofstream(target) << "keep\n";
   const fs::path link = dir.path() / "kotir" / "linked";
   fs::create_symlink(target, link);
-  EXPECT_FALSE(AppendResult(link.string(), Result(3), error));
+  EXPECT_FALSE(AppendResult(link.string(), SampleResult(3), error));
   EXPECT_NE(error.find("cannot open the results log"), std::string::npos) << error;
   EXPECT_EQ(ReadFileText(target), "keep\n");
 }
@@ -116,7 +108,7 @@ TEST(ResultsLog, AGameThatCannotBeKeptSaysWhy) {
   // Room for part of a line: the rest of it fails as on a full disk.
   const std::optional<std::string> report = testing::WithFileSizeLimit(20, [&] {
     std::string error;
-    return (AppendResult(path, Result(1), error) ? "kept" : "not kept: ") + error;
+    return (AppendResult(path, SampleResult(1), error) ? "kept" : "not kept: ") + error;
   });
   ASSERT_TRUE(report) << "the child did not end by itself";
   EXPECT_EQ(*report, "not kept: cannot write the results log " + path + ": File too large");
@@ -125,8 +117,8 @@ TEST(ResultsLog, AGameThatCannotBeKeptSaysWhy) {
 TEST(ResultsLog, TheTableListsTheBestProfitFirstUnderItsTitles) {
   // Without a catalogue, as under every locale but a Russian one.
   EXPECT_EQ(FormatResultsTable({}), "No games played yet.\n");
-  const std::string table = FormatResultsTable(
-      {Result(5, "first.rec"), Result(250.5), Result(-0.0), Result(5, "second")});
+  const std::string table = FormatResultsTable({SampleResult(5, "first.rec"), SampleResult(250.5),
+                                                SampleResult(-0.0), SampleResult(5, "second")});
   const std::string expected =
       "Date              Market       Days  Cash/debt  Profit  Recording\n"
       "2026-12-24 12:34  10:20:30.40    17    5250.50  250.50\n"

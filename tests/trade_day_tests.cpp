@@ -34,23 +34,26 @@ using testing::RunOnDevice;
 using testing::ShowsText;
 using testing::TestDevice;
 
+using Keys = std::vector<KeyEvent>;
 KeyEvent Ext(uint8_t scan_code) { return {0, scan_code}; }
-std::vector<KeyEvent> Chars(std::string_view chars) {
-  std::vector<KeyEvent> keys;
+Keys Chars(std::string_view chars) {
+  Keys keys;
   for (char c : chars) keys.push_back({static_cast<uint8_t>(c), 0});
   return keys;
 }
-std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
+Keys operator+(Keys a, const Keys& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, KeyEvent b) {
+Keys operator+(Keys a, KeyEvent b) {
   a.push_back(b);
   return a;
 }
 const KeyEvent kEnter{13, 0}, kTab{9, 0}, kEsc{27, 0}, kBackspace{8, 0};
 const KeyEvent kF2 = Ext(scan::F2), kF10 = Ext(scan::F10), kUp = Ext(scan::Up),
                kDown = Ext(scan::Down), kLeft = Ext(scan::Left);
+// Esc empties the field, then `chars` are typed into it.
+Keys Retype(std::string_view chars) { return Keys{kEsc} + Chars(chars); }
 
 // The tones the speaker played, one letter each: C the click (9 ms at 1200 Hz), E the
 // refusal (200 ms at 100 Hz), ? anything else.
@@ -189,7 +192,7 @@ struct KeyCase {
   int cursor = 1;
   Cell field = {BuyRow, 1};
   int modified = 0;
-  const char* tones = "C";
+  std::string tones = "C";
   // The cell that took a commit, the quantity stored and the text that cell shows once the
   // field has left it; no cell when nothing was committed.
   Cell commit = {};
@@ -199,172 +202,85 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
+// Keys that edit the field, with a click each, and commit nothing: the text and the cursor
+// before and after.
+KeyCase Edit(const char* name, const Keys& keys, const char* text_before, int cursor_before,
+             const char* text, int cursor) {
+  return {.name = name,
+          .keys = keys,
+          .text_before = text_before,
+          .cursor_before = cursor_before,
+          .text = text,
+          .cursor = cursor,
+          .tones = std::string(keys.size(), 'C')};
+}
+
+// The same for keys that leave the field changed since its last commit.
+KeyCase Typed(const char* name, const Keys& keys, const char* text_before, int cursor_before,
+              const char* text, int cursor) {
+  KeyCase c = Edit(name, keys, text_before, cursor_before, text, cursor);
+  c.modified = 1;
+  return c;
+}
+
+// A key that only moves the cursor, from `from` to `to`.
+KeyCase Move(const char* name, const Keys& keys, int from, int to) {
+  return Edit(name, keys, "00012.5", from, "00012.5", to);
+}
+
+// A key the field refuses with the refusal tone, leaving the text and the cursor.
+KeyCase Refused(const char* name, const Keys& keys) {
+  KeyCase c = Edit(name, keys, "00012.5", 3, "00012.5", 3);
+  c.tones = "E";
+  return c;
+}
+
+// Another key that does what `like` does.
+KeyCase Alias(const char* name, const Keys& keys, KeyCase like) {
+  like.name = name;
+  like.keys = keys;
+  return like;
+}
+
+const KeyCase kDownToTheSellRow = {.name = "DownGoesToTheSellRowOfACompanyHeld",
+                                   .keys = {kDown},
+                                   .text_before = "4",
+                                   .cursor_before = 3,
+                                   .held = 10,
+                                   .cursor = 3,
+                                   .field = {SellRow, 1},
+                                   .commit = {BuyRow, 1},
+                                   .stored = 4,
+                                   .shows = "00004.0"};
+
 const KeyCase kKeyCases[] = {
-    {.name = "DigitOverwritesAtTheCursor",
-     .keys = Chars("5"),
-     .text = "50000.0",
-     .cursor = 2,
-     .modified = 1},
-    {.name = "PointTypesItself",
-     .keys = Chars("."),
-     .cursor_before = 3,
-     .text = "00.00.0",
-     .cursor = 4,
-     .modified = 1},
-    {.name = "BlankAtSevenWrapsToOne",
-     .keys = Chars(" "),
-     .cursor_before = 7,
-     .text = "00000. ",
-     .cursor = 1,
-     .modified = 1},
-    {.name = "TypingPastTheEndAppends",
-     .keys = Chars("7"),
-     .text_before = "",
-     .cursor_before = 4,
-     .text = "7",
-     .cursor = 5,
-     .modified = 1},
-    {.name = "ExtendedScanCode53Types5",
-     .keys = {Ext(53)},
-     .text = "50000.0",
-     .cursor = 2,
-     .modified = 1},
-    {.name = "Backspace",
-     .keys = {kBackspace},
-     .text_before = "00012.5",
-     .cursor_before = 3,
-     .text = "0012.5",
-     .cursor = 2},
-    {.name = "BackspaceAtOneOnlyClicks",
-     .keys = {kBackspace},
-     .text_before = "00012.5",
-     .text = "00012.5",
-     .cursor = 1},
-    {.name = "BackspacePastTheEnd",
-     .keys = {kBackspace},
-     .text_before = "12",
-     .cursor_before = 5,
-     .text = "12",
-     .cursor = 4},
-    {.name = "Esc",
-     .keys = {kEsc},
-     .text_before = "00012.5",
-     .cursor_before = 4,
-     .text = "",
-     .cursor = 1},
-    {.name = "Home",
-     .keys = {Ext(scan::Home)},
-     .text_before = "00012.5",
-     .cursor_before = 5,
-     .text = "00012.5",
-     .cursor = 1},
-    {.name = "GIsHome",
-     .keys = Chars("G"),
-     .text_before = "00012.5",
-     .cursor_before = 5,
-     .text = "00012.5",
-     .cursor = 1},
-    {.name = "End",
-     .keys = {Ext(scan::End)},
-     .text_before = "00012.5",
-     .cursor_before = 2,
-     .text = "00012.5",
-     .cursor = 7},
-    {.name = "OIsEnd",
-     .keys = Chars("O"),
-     .text_before = "00012.5",
-     .cursor_before = 2,
-     .text = "00012.5",
-     .cursor = 7},
-    {.name = "Left",
-     .keys = {kLeft},
-     .text_before = "00012.5",
-     .cursor_before = 4,
-     .text = "00012.5",
-     .cursor = 3},
-    {.name = "LeftFromOneToSeven",
-     .keys = {kLeft},
-     .text_before = "00012.5",
-     .text = "00012.5",
-     .cursor = 7},
-    {.name = "KIsLeft",
-     .keys = Chars("K"),
-     .text_before = "00012.5",
-     .cursor_before = 4,
-     .text = "00012.5",
-     .cursor = 3},
-    {.name = "Right",
-     .keys = {Ext(scan::Right)},
-     .text_before = "00012.5",
-     .cursor_before = 3,
-     .text = "00012.5",
-     .cursor = 4},
-    {.name = "RightFromSevenToOne",
-     .keys = {Ext(scan::Right)},
-     .text_before = "00012.5",
-     .cursor_before = 7,
-     .text = "00012.5",
-     .cursor = 1},
-    {.name = "MIsRight",
-     .keys = Chars("M"),
-     .text_before = "00012.5",
-     .cursor_before = 3,
-     .text = "00012.5",
-     .cursor = 4},
-    {.name = "Del",
-     .keys = {Ext(scan::Del)},
-     .text_before = "00012.5",
-     .cursor_before = 6,
-     .text = "000125",
-     .cursor = 6},
-    {.name = "SIsDel",
-     .keys = Chars("S"),
-     .text_before = "00012.5",
-     .cursor_before = 6,
-     .text = "000125",
-     .cursor = 6},
-    {.name = "DelPastTheEnd",
-     .keys = {Ext(scan::Del)},
-     .text_before = "12",
-     .cursor_before = 5,
-     .text = "12",
-     .cursor = 5},
-    {.name = "LowerCaseRefused",
-     .keys = Chars("a"),
-     .text_before = "00012.5",
-     .cursor_before = 3,
-     .text = "00012.5",
-     .cursor = 3,
-     .tones = "E"},
-    {.name = "F1Refused",
-     .keys = {Ext(scan::F1)},
-     .text_before = "00012.5",
-     .cursor_before = 3,
-     .text = "00012.5",
-     .cursor = 3,
-     .tones = "E"},
-    {.name = "InsRefused",
-     .keys = {Ext(scan::Ins)},
-     .text_before = "00012.5",
-     .cursor_before = 3,
-     .text = "00012.5",
-     .cursor = 3,
-     .tones = "E"},
-    {.name = "EscLeftAndFiveAppendAtOne",
-     .keys = std::vector<KeyEvent>{kEsc, kLeft} + Chars("5"),
-     .text_before = "00012.5",
-     .cursor_before = 4,
-     .text = "5",
-     .cursor = 1,
-     .modified = 1,
-     .tones = "CCC"},
-    {.name = "SevenBlanks",
-     .keys = Chars("       "),
-     .text_before = "00012.5",
-     .text = "       ",
-     .cursor = 1,
-     .modified = 1,
-     .tones = "CCCCCCC"},
+    Typed("DigitOverwritesAtTheCursor", Chars("5"), "00000.0", 1, "50000.0", 2),
+    Typed("PointTypesItself", Chars("."), "00000.0", 3, "00.00.0", 4),
+    Typed("BlankAtSevenWrapsToOne", Chars(" "), "00000.0", 7, "00000. ", 1),
+    Typed("TypingPastTheEndAppends", Chars("7"), "", 4, "7", 5),
+    Typed("ExtendedScanCode53Types5", {Ext(53)}, "00000.0", 1, "50000.0", 2),
+    Edit("Backspace", {kBackspace}, "00012.5", 3, "0012.5", 2),
+    Edit("BackspaceAtOneOnlyClicks", {kBackspace}, "00012.5", 1, "00012.5", 1),
+    Edit("BackspacePastTheEnd", {kBackspace}, "12", 5, "12", 4),
+    Edit("Esc", {kEsc}, "00012.5", 4, "", 1),
+    Move("Home", {Ext(scan::Home)}, 5, 1),
+    Move("GIsHome", Chars("G"), 5, 1),
+    Move("End", {Ext(scan::End)}, 2, 7),
+    Move("OIsEnd", Chars("O"), 2, 7),
+    Move("Left", {kLeft}, 4, 3),
+    Move("LeftFromOneToSeven", {kLeft}, 1, 7),
+    Move("KIsLeft", Chars("K"), 4, 3),
+    Move("Right", {Ext(scan::Right)}, 3, 4),
+    Move("RightFromSevenToOne", {Ext(scan::Right)}, 7, 1),
+    Move("MIsRight", Chars("M"), 3, 4),
+    Edit("Del", {Ext(scan::Del)}, "00012.5", 6, "000125", 6),
+    Edit("SIsDel", Chars("S"), "00012.5", 6, "000125", 6),
+    Edit("DelPastTheEnd", {Ext(scan::Del)}, "12", 5, "12", 5),
+    Refused("LowerCaseRefused", Chars("a")),
+    Refused("F1Refused", {Ext(scan::F1)}),
+    Refused("InsRefused", {Ext(scan::Ins)}),
+    Typed("EscLeftAndFiveAppendAtOne", Keys{kEsc, kLeft} + Chars("5"), "00012.5", 4, "5", 1),
+    Typed("SevenBlanks", Chars("       "), "00012.5", 1, "       ", 1),
     {.name = "EnterCommitsReloadsAndClearsTheFlag",
      .keys = Chars("5") + kEnter,
      .text_before = "12.5",
@@ -374,7 +290,7 @@ const KeyCase kKeyCases[] = {
      .commit = {BuyRow, 1},
      .stored = 52.5},
     {.name = "TabCommitsAndMovesToTheNextCompany",
-     .keys = std::vector<KeyEvent>{kEsc} + Chars("3") + kTab,
+     .keys = Retype("3") + kTab,
      .cursor = 2,
      .field = {BuyRow, 2},
      .modified = 1,
@@ -389,26 +305,8 @@ const KeyCase kKeyCases[] = {
      .commit = {BuyRow, 4},
      .stored = 2,
      .shows = "00002.0"},
-    {.name = "DownGoesToTheSellRowOfACompanyHeld",
-     .keys = {kDown},
-     .text_before = "4",
-     .cursor_before = 3,
-     .held = 10,
-     .cursor = 3,
-     .field = {SellRow, 1},
-     .commit = {BuyRow, 1},
-     .stored = 4,
-     .shows = "00004.0"},
-    {.name = "PIsDown",
-     .keys = Chars("P"),
-     .text_before = "4",
-     .cursor_before = 3,
-     .held = 10,
-     .cursor = 3,
-     .field = {SellRow, 1},
-     .commit = {BuyRow, 1},
-     .stored = 4,
-     .shows = "00004.0"},
+    kDownToTheSellRow,
+    Alias("PIsDown", Chars("P"), kDownToTheSellRow),
     {.name = "HIsUp",
      .keys = Chars("H"),
      .held = 10,
@@ -417,7 +315,7 @@ const KeyCase kKeyCases[] = {
      .stored = 0,
      .shows = "00000.0"},
     {.name = "UpFromTheSellRowGoesBackToTheBuyRow",
-     .keys = std::vector<KeyEvent>{kDown, kEsc} + Chars("6") + kUp,
+     .keys = Keys{kDown} + Retype("6") + kUp,
      .held = 10,
      .cursor = 2,
      .modified = 1,
@@ -530,7 +428,7 @@ TEST(CommitField, ReplacesTheCellOfTheSellRowAtTheBid) {
 
 TEST(TradeDay, EnterCommitsRecalculatesAndRedrawsTheOvals) {
   TestDevice device;
-  const Day day = RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("12.5") + kEnter);
+  const Day day = RunDay(device, Retype("12.5") + kEnter);
   ASSERT_TRUE(day.keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 12.5);
   EXPECT_DOUBLE_EQ(G.OrderSum[BuyRow][1], 550);
@@ -561,8 +459,7 @@ TEST(TradeDay, EscThenEnterStoresZero) {
 
 TEST(TradeDay, EscAndF2AfterACommittedFiveCloseTheDayWithFive) {
   TestDevice device;
-  EXPECT_FALSE(
-      RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("5") + kEnter + kEsc + kF2).keys_ran_out);
+  EXPECT_FALSE(RunDay(device, Retype("5") + kEnter + kEsc + kF2).keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 5);
   EXPECT_EQ(G.LastKey, 60);
   EXPECT_EQ(G.Day, 1);
@@ -571,13 +468,13 @@ TEST(TradeDay, EscAndF2AfterACommittedFiveCloseTheDayWithFive) {
 
 TEST(TradeDay, F2AndF10CommitAPendingEdit) {
   TestDevice closing;
-  EXPECT_FALSE(RunDay(closing, std::vector<KeyEvent>{kEsc} + Chars("7") + kF2).keys_ran_out);
+  EXPECT_FALSE(RunDay(closing, Retype("7") + kF2).keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 7);
   EXPECT_DOUBLE_EQ(G.Balance, 5000 - 7 * 44);
   EXPECT_EQ(Tones(closing), "CCCCCC");
 
   TestDevice ending;
-  EXPECT_FALSE(RunDay(ending, std::vector<KeyEvent>{kEsc} + Chars("3") + kF10).keys_ran_out);
+  EXPECT_FALSE(RunDay(ending, Retype("3") + kF10).keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[BuyRow][1], 3);
   EXPECT_EQ(G.Day, 500);
   EXPECT_EQ(G.DaysPlayed, 1);
@@ -614,7 +511,7 @@ TEST(TradeDay, TheTypedQuantityComesBackRoundedAndCommitsAsShown) {
 
 TEST(TradeDay, UpIsRefusedOnACompanyNotHeldEvenWithAnUncommittedPurchase) {
   TestDevice device;
-  const Day day = RunDay(device, std::vector<KeyEvent>{kUp, kEsc} + Chars("5") + kUp + kDown);
+  const Day day = RunDay(device, Keys{kUp} + Retype("5") + kUp + kDown);
   ASSERT_TRUE(day.keys_ran_out);
   EXPECT_EQ(EditRow, BuyRow);
   EXPECT_EQ(G.EditText.str(), "5");
@@ -625,15 +522,14 @@ TEST(TradeDay, UpIsRefusedOnACompanyNotHeldEvenWithAnUncommittedPurchase) {
 
 TEST(TradeDay, UpAndDownToggleTheRowOnceACompanyIsHeld) {
   TestDevice device;
-  ASSERT_TRUE(RunDay(device, std::vector<KeyEvent>{kEsc} + Chars("5") + kEnter + kUp).keys_ran_out);
+  ASSERT_TRUE(RunDay(device, Retype("5") + kEnter + kUp).keys_ran_out);
   EXPECT_EQ(EditRow, SellRow);
   EXPECT_EQ(G.EditText.str(), "00000.0");
   EXPECT_EQ(Tones(device), "CCCC");
 
   // Selling everything leaves a holding of 0, and from the sell row Up still moves.
   TestDevice second;
-  const Day day = RunDay(
-      second, std::vector<KeyEvent>{kEsc} + Chars("5") + kEnter + kUp + kEsc + Chars("5") + kUp);
+  const Day day = RunDay(second, Retype("5") + kEnter + kUp + Retype("5") + kUp);
   ASSERT_TRUE(day.keys_ran_out);
   EXPECT_EQ(EditRow, BuyRow);
   EXPECT_DOUBLE_EQ(G.OrderQty[SellRow][1], 5);
@@ -652,8 +548,7 @@ TEST(TradeDay, AnOversoldCompanyShutsItsSellRowUntilALargerPurchase) {
   };
   // Enter keeps the oversold quantity and warns; back on the buy row the sell row is shut.
   TestDevice device;
-  const Day day = RunDay(
-      device, std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + kEnter + kUp + kDown, two_held);
+  const Day day = RunDay(device, Keys{kDown} + Retype("5") + kEnter + kUp + kDown, two_held);
   ASSERT_TRUE(day.keys_ran_out);
   EXPECT_DOUBLE_EQ(G.OrderQty[SellRow][2], 5);
   EXPECT_EQ(G.OversoldCompany, 2);
@@ -665,8 +560,7 @@ TEST(TradeDay, AnOversoldCompanyShutsItsSellRowUntilALargerPurchase) {
 
   TestDevice second;
   ASSERT_TRUE(RunDay(second,
-                     std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + kEnter + kUp + kEsc +
-                         Chars("4") + kEnter + kDown,
+                     Keys{kDown} + Retype("5") + kEnter + kUp + Retype("4") + kEnter + kDown,
                      two_held)
                   .keys_ran_out);
   EXPECT_EQ(EditRow, SellRow);
@@ -679,8 +573,7 @@ TEST(TradeDay, OversellingRefusesF2AndF10WithTheWarning) {
   for (const KeyEvent key : {kF2, kF10}) {
     SCOPED_TRACE(key.scan);
     TestDevice refused;
-    const Day day =
-        RunDay(refused, std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + key, two_held);
+    const Day day = RunDay(refused, Keys{kDown} + Retype("5") + key, two_held);
     ASSERT_TRUE(day.keys_ran_out);
     EXPECT_EQ(G.LastKey, 32);
     EXPECT_EQ(G.Day, 1);
@@ -693,11 +586,8 @@ TEST(TradeDay, OversellingRefusesF2AndF10WithTheWarning) {
     EXPECT_GE(refused.clock_frames, uint64_t{3 * 9 + 400 + 250} * kFramesPerMs);
 
     TestDevice corrected;
-    EXPECT_FALSE(
-        RunDay(corrected,
-               std::vector<KeyEvent>{kDown, kEsc} + Chars("5") + key + kEsc + Chars("2") + key,
-               two_held)
-            .keys_ran_out);
+    EXPECT_FALSE(RunDay(corrected, Keys{kDown} + Retype("5") + key + Retype("2") + key, two_held)
+                     .keys_ran_out);
     EXPECT_DOUBLE_EQ(G.OrderQty[SellRow][1], 2);
     EXPECT_EQ(G.Holding[1], 0);
     EXPECT_EQ(G.Day, key.scan == scan::F2 ? 1 : 500);
@@ -745,7 +635,7 @@ TEST(TradeDay, OnlyADebtAboveTheInitialSumIsBankruptcyAtF2) {
   for (const BankruptcyCase& c : cases) {
     SCOPED_TRACE(c.quantity);
     TestDevice device;
-    EXPECT_FALSE(RunDay(device, std::vector<KeyEvent>{kEsc} + Chars(c.quantity) + kF2, [] {
+    EXPECT_FALSE(RunDay(device, Retype(c.quantity) + kF2, [] {
                    G.Day = 9;
                    G.AskPrice[1] = 100;
                  }).keys_ran_out);

@@ -1,10 +1,7 @@
-// CRC-32 and whole writes for the line files.
+// CRC-32 for the line files.
 #include "record/line_check.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 
 namespace kotir {
 
@@ -50,18 +47,6 @@ std::optional<CheckedLine> SplitCheck(std::string_view line) {
     check = (check << 4) | static_cast<uint32_t>(digit);
   }
   return CheckedLine{line.substr(0, mark), check};
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace kotir

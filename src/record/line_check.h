@@ -22,8 +22,4 @@ struct CheckedLine {
 };
 std::optional<CheckedLine> SplitCheck(std::string_view line);
 
-// Writes all of `data` to `fd` in one write where the kernel allows it, going on after a short
-// write or an interruption; false on an error.
-bool WriteAll(int fd, std::string_view data);
-
 }  // namespace kotir

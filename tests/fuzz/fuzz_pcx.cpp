@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_seeds.h"
 #include "platform/formats/pcx_format.h"
 #include "platform/headless/headless_device.h"
 #include "platform/interface/platform.h"
@@ -61,9 +62,6 @@ std::vector<uint8_t> PackedFile(const kotir::PcxPicture& picture) {
 }
 
 void WriteSeeds(const std::filesystem::path& dir) {
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error || !std::filesystem::is_empty(dir, error)) return;
   const struct { int width, height; } kSizes[] = {{1, 1}, {8, 2}, {13, 5}, {40, 12}, {3, 30}};
   int n = 0;
   for (const auto& size : kSizes) {
@@ -179,12 +177,8 @@ void CheckKit(std::span<const uint8_t> file) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   MakeInputFile();
-  for (int i = 1; i < *argc; ++i) {
-    if ((*argv)[i][0] != '-') {
-      WriteSeeds((*argv)[i]);
-      break;
-    }
-  }
+  const std::filesystem::path corpus = kotir::fuzz::EmptyCorpus(*argc, *argv);
+  if (!corpus.empty()) WriteSeeds(corpus);
   return 0;
 }
 

@@ -10,14 +10,12 @@
 #include <string_view>
 
 #include "fuzz/fuzz_checks.h"
+#include "fuzz/fuzz_seeds.h"
 #include "record/recording.h"
 
 namespace {
 
 void WriteSeeds(const std::filesystem::path& dir) {
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error || !std::filesystem::is_empty(dir, error)) return;
   std::string why;
   {
     auto writer = kotir::RecordingWriter::Create((dir / "game.rec").string(), {9, 8, 7, 6}, why);
@@ -37,12 +35,8 @@ void WriteSeeds(const std::filesystem::path& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  for (int i = 1; i < *argc; ++i) {
-    if ((*argv)[i][0] != '-') {
-      WriteSeeds((*argv)[i]);
-      break;
-    }
-  }
+  const std::filesystem::path corpus = kotir::fuzz::EmptyCorpus(*argc, *argv);
+  if (!corpus.empty()) WriteSeeds(corpus);
   return 0;
 }
 

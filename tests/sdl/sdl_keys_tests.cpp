@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "platform/sdl/sdl_keys.h"
+#include "support/keys_text.h"
 
 namespace kotir {
 namespace {
+
+using testing::KeysText;
 
 constexpr uint16_t kNum = KMOD_NUM;
 
@@ -66,19 +69,6 @@ std::vector<SDL_Event> EventsOf(const Press& press) {
   return events;
 }
 
-std::string Describe(const std::vector<KeyEvent>& keys) {
-  std::string out;
-  for (const KeyEvent& key : keys) {
-    // Appended: a literal + string draws GCC 12's false -Wrestrict at -O3.
-    out += '{';
-    out += std::to_string(key.ascii);
-    out += ',';
-    out += std::to_string(key.scan);
-    out += '}';
-  }
-  return out.empty() ? "nothing" : out;
-}
-
 struct KeyCase {
   const char* name;
   Press press;
@@ -92,7 +82,7 @@ class KeyTableTest : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(KeyTableTest, GivesTheBiosKeysOncePerPress) {
   const KeyCase& c = GetParam();
   const Outcome outcome = Translate(EventsOf(c.press));
-  EXPECT_EQ(Describe(outcome.keys), Describe(c.expected));
+  EXPECT_EQ(KeysText(outcome.keys), KeysText(c.expected));
   EXPECT_TRUE(outcome.commands.empty());
 }
 
@@ -196,7 +186,7 @@ class CommandTest : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(CommandTest, ActsAndGivesTheGameNoKey) {
   const CommandCase& c = GetParam();
   const Outcome outcome = Translate(EventsOf(c.press));
-  EXPECT_EQ(Describe(outcome.keys), "nothing");
+  EXPECT_EQ(KeysText(outcome.keys), "nothing");
   ASSERT_EQ(outcome.commands.size(), 1u);
   EXPECT_EQ(outcome.commands[0], c.command);
 }
@@ -226,7 +216,7 @@ TEST(KeyTranslator, RepeatsGiveOneKeyEach) {
     events.push_back(down);
     events.push_back(TextEvent("7"));
   }
-  EXPECT_EQ(Describe(Translate(events).keys), "{55,8}{55,8}{55,8}");
+  EXPECT_EQ(KeysText(Translate(events).keys), "{55,8}{55,8}{55,8}");
 }
 
 TEST(KeyTranslator, AModifierBetweenKeyDownAndTextKeepsTheTextsOwner) {
@@ -234,23 +224,23 @@ TEST(KeyTranslator, AModifierBetweenKeyDownAndTextKeepsTheTextsOwner) {
   const Outcome alt =
       Translate({KeyDownEvent({SDL_SCANCODE_X, KMOD_LALT}),
                  KeyDownEvent({SDL_SCANCODE_LSHIFT, KMOD_LALT | KMOD_LSHIFT}), TextEvent("X")});
-  EXPECT_EQ(Describe(alt.keys), "{0,45}");
+  EXPECT_EQ(KeysText(alt.keys), "{0,45}");
   const Outcome plain =
       Translate({KeyDownEvent({SDL_SCANCODE_X}), KeyDownEvent({SDL_SCANCODE_LSHIFT, KMOD_LSHIFT}),
                  TextEvent("x")});
-  EXPECT_EQ(Describe(plain.keys), "{120,45}");
+  EXPECT_EQ(KeysText(plain.keys), "{120,45}");
 }
 
 TEST(KeyTranslator, TextWithoutItsOwnKeyDownIsAKey) {
   // An input method commits text after the keys it consumed were released.
   const Outcome outcome = Translate(
       {KeyDownEvent({SDL_SCANCODE_X, KMOD_LALT}), KeyUpEvent(SDL_SCANCODE_X), TextEvent("абв")});
-  EXPECT_EQ(Describe(outcome.keys), "{0,45}{160,0}{161,0}{162,0}");
+  EXPECT_EQ(KeysText(outcome.keys), "{0,45}{160,0}{161,0}{162,0}");
 }
 
 TEST(KeyTranslator, MalformedTextGivesOnlyItsGoodCharacters) {
   const Outcome outcome = Translate({TextEvent("1\xC3(2\xE2\x82")});
-  EXPECT_EQ(Describe(outcome.keys), "{49,0}{40,0}{50,0}");
+  EXPECT_EQ(KeysText(outcome.keys), "{49,0}{40,0}{50,0}");
 }
 
 TEST(XtScanCode, FollowsTheRowsOfAPcKeyboard) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/helpers/new_file.h"
 #include "support/temp_dir.h"
 
 namespace kotir::testing {
@@ -25,16 +26,6 @@ int CreateFile(const fs::path& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("cannot write the child's input");
-    done += static_cast<size_t>(n);
-  }
-}
-
 }  // namespace
 
 ChildRun RunChild(const std::vector<std::string>& argv, const fs::path& working_dir,
@@ -45,8 +36,9 @@ ChildRun RunChild(const std::vector<std::string>& argv, const fs::path& working_
   const fs::path err_path = working_dir / "child.stderr";
   const int in_write = CreateFile(in_path);
   if (in_write < 0) throw std::system_error(errno, std::generic_category(), in_path.string());
-  WriteAll(in_write, input);
+  const bool written = WriteAll(in_write, input);
   close(in_write);
+  if (!written) throw std::runtime_error("cannot write the child's input");
   const int in_fd = open(in_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   const int out_fd = CreateFile(out_path);
   const int err_fd = CreateFile(err_path);

@@ -1,4 +1,5 @@
-// New files and own folders with the POSIX calls that refuse links and existing names.
+// New files and own folders with the POSIX calls that refuse links and existing names, and
+// whole writes.
 #include "platform/helpers/new_file.h"
 
 #include <fcntl.h>
@@ -49,6 +50,16 @@ bool MakeFolders(const std::filesystem::path& path, mode_t mode) {
       errno = error == EEXIST ? ENOTDIR : error;
       return false;
     }
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = write(fd, data.data(), data.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(written));
   }
   return true;
 }

@@ -1,6 +1,6 @@
 // The files the port writes on its own (screenshots, settings, the benchmark's log) are always
 // new ones, made where they are named and never through a link: whatever was planted under a
-// name is left as it is.
+// name is left as it is. Beside them, what every writer of descriptors shares.
 #pragma once
 
 #include <sys/types.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kotir {
 
@@ -40,6 +41,11 @@ class ScopedFd {
  private:
   int fd_;
 };
+
+// Writes all of `data` to `fd` in one write where the kernel allows it, going on after a short
+// write or an interruption; false on an error (errno tells which) or when a write makes no
+// progress, which would otherwise loop for ever.
+bool WriteAll(int fd, std::string_view data);
 
 // Makes `path` and its missing parents with `mode` (the XDG folders want 0700); false with
 // errno set when one cannot be made or is not a folder.

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "platform/helpers/new_file.h"
 
 namespace kotir {
 
@@ -18,15 +19,6 @@ namespace {
 // More than any library says at start-up; what lies beyond is dropped unread.
 constexpr size_t kMaxAsideBytes = 1 << 20;
 constexpr std::string_view kOwnPrefix = "kotir:";
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
 
 }  // namespace
 
@@ -62,6 +54,7 @@ ChatterFilter::~ChatterFilter() {
     const std::string_view line = end == std::string_view::npos ? rest : rest.substr(0, end + 1);
     rest.remove_prefix(line.size());
     if (line.starts_with(kOwnPrefix)) {
+      // Where standard error itself fails there is nowhere left to say so.
       WriteAll(STDERR_FILENO, line);
       if (!line.ends_with('\n')) WriteAll(STDERR_FILENO, "\n");
     }

@@ -40,16 +40,6 @@ std::string SystemError(const char* what, const std::string& path) {
   return Tr(what, {path}) + ": " + std::strerror(error);
 }
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ParseWindowScale(std::string_view text, WindowScale& scale) {
