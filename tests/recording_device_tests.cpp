@@ -50,7 +50,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // A game on the harness's device under the recording device, which reports to `errors`;
 // returns the device's state log.
 std::string RecordOnHarness(const std::string& keys, const fs::path& recording, int& exit_code,
-                            std::ostream* errors = nullptr, Language language = kDefaultLanguage) {
+                            std::string* errors = nullptr, Language language = kDefaultLanguage) {
   std::ostringstream log;
   HeadlessOptions options;
   std::string error;
@@ -63,7 +63,9 @@ std::string RecordOnHarness(const std::string& keys, const fs::path& recording, 
   auto writer = RecordingWriter::Create(recording.string(), kTime, error, language);
   EXPECT_NE(writer, nullptr) << error;
   if (!writer) return {};
-  RecordingDevice device(inner, *writer, errors);
+  RecordingDevice::Report report;
+  if (errors != nullptr) report = [errors](std::string_view line) { *errors += line; };
+  RecordingDevice device(inner, *writer, std::move(report));
   UseLanguage(language);
   exit_code = RunGame(device);
   UseLanguage(kDefaultLanguage);
@@ -94,11 +96,11 @@ TEST(RecordingDevice, ADiskThatFillsUpIsReportedOnceAndTheGameGoesOnUnrecorded) 
   // Room for the header and a few keys of the game.
   const fs::path recording = dir.path() / "full.rec";
   const std::optional<std::string> report = testing::WithFileSizeLimit(150, [&] {
-    std::ostringstream errors;
+    std::string errors;
     int code = -1;
     const std::string log = RecordOnHarness(kGame, recording, code, &errors);
     return "exit " + std::to_string(code) + (log == unlimited ? ", the whole game\n" : "\n") +
-           errors.str();
+           errors;
   });
   ASSERT_TRUE(report) << "the child did not end by itself";
   EXPECT_EQ(*report, "exit 0, the whole game\nkotir: cannot write the recording " +

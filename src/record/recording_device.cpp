@@ -2,8 +2,6 @@
 // finds none, written down at once, so that a killed game loses at most its last key.
 #include "record/recording_device.h"
 
-#include <ostream>
-
 #include "platform/messages/messages.h"
 
 namespace kotir {
@@ -42,8 +40,8 @@ void RecordingDevice::Finish(int exit_code, int keys_read) {
 }
 
 void RecordingDevice::ReportError() {
-  if (error_reported_ || writer_.error().empty() || errors_ == nullptr) return;
-  *errors_ << "kotir: " << Tr("%s; the game goes on unrecorded", {writer_.error()}) << '\n';
+  if (error_reported_ || writer_.error().empty() || !report_) return;
+  report_("kotir: " + Tr("%s; the game goes on unrecorded", {writer_.error()}) + "\n");
   error_reported_ = true;
 }
 

@@ -2,7 +2,8 @@
 // that found none, so that the harness can give the program the very same key reads.
 #pragma once
 
-#include <iosfwd>
+#include <functional>
+#include <string_view>
 
 #include "platform/interface/forwarding_device.h"
 #include "record/recording.h"
@@ -11,10 +12,11 @@ namespace kotir {
 
 class RecordingDevice : public ForwardingDevice {
  public:
-  // `errors` hears once of a recording that could not be written on. The time of day the
-  // program reads must be the one in the recording's header.
-  RecordingDevice(Device& inner, RecordingWriter& writer, std::ostream* errors)
-      : ForwardingDevice(inner), writer_(writer), errors_(errors) {}
+  // A line to `report` (if any) says once that the recording could not be written on. The
+  // time of day the program reads must be the one in the recording's header.
+  using Report = std::function<void(std::string_view line)>;
+  RecordingDevice(Device& inner, RecordingWriter& writer, Report report)
+      : ForwardingDevice(inner), writer_(writer), report_(std::move(report)) {}
 
   void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;
@@ -44,7 +46,7 @@ class RecordingDevice : public ForwardingDevice {
   void ReportError();
 
   RecordingWriter& writer_;
-  std::ostream* errors_;
+  Report report_;
   bool error_reported_ = false;
 };
 

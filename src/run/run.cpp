@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 #include <utility>
 
@@ -41,7 +41,8 @@ class Messages {
     if (device_ != nullptr) {
       device_->WriteText(text);
     } else {
-      std::cerr << text;
+      // Not through the standard streams, which would bring their locales into the page.
+      std::fwrite(text.data(), 1, text.size(), stderr);
     }
   }
 
@@ -204,8 +205,11 @@ int Run(RunSetup setup) {
   std::unique_ptr<RecordingDevice> recorder;
   std::unique_ptr<PlaybackDevice> playback;
   if (writer) {
-    recorder = std::make_unique<RecordingDevice>(*inner, *writer,
-                                                 setup.messages_on_device ? nullptr : &std::cerr);
+    RecordingDevice::Report report;
+    if (!setup.messages_on_device) {
+      report = [](std::string_view line) { std::fwrite(line.data(), 1, line.size(), stderr); };
+    }
+    recorder = std::make_unique<RecordingDevice>(*inner, *writer, std::move(report));
     inner = recorder.get();
   } else if (!setup.play_path.empty() && !setup.device_plays_script) {
     playback = std::make_unique<PlaybackDevice>(*inner, std::move(playback_script));
