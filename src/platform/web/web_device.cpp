@@ -37,8 +37,8 @@ namespace {
 constexpr uint64_t kPollsPerLook = 65536;
 constexpr uint64_t kPollsPerMark = 20000;
 // Polls the console may answer by itself between two of the device's (see QuietPolls): a
-// drawing among them is seen this much later, some 0.6 ms at most.
-constexpr uint64_t kMostQuietPolls = 64;
+// drawing among them is seen this much later, some 2.3 ms at most, well within a frame.
+constexpr uint64_t kMostQuietPolls = 256;
 // A key wait with a tone to keep rendering looks again this often; with none it sleeps until
 // a key comes.
 constexpr uint32_t kBusyLook_ms = 10;

@@ -265,9 +265,11 @@
     toggleFullscreen: toggleFullscreen,
     presented: kotirLayout.presented,
     painted(polls, keys, graphics) {
-      root.dataset.polls = String(polls);
-      root.dataset.keys = String(keys);
-      root.dataset.graphics = String(graphics);
+      // Only what changed: each write of the root's attributes costs a look at the page's style.
+      const set = (name, value) => { if (root.dataset[name] !== value) root.dataset[name] = value; };
+      set('polls', String(polls));
+      set('keys', String(keys));
+      set('graphics', String(graphics));
       const now = performance.now();
       if (graphics && !stats.title) stats.title = now;
       if (bench) stats.paints.push([now, keys]);
