@@ -20,4 +20,7 @@ add_custom_command(
 add_custom_target(icons ALL DEPENDS ${KOTIR_ICON_FILES})
 if(TARGET kotir_sdl)
   target_sources(kotir_sdl PRIVATE ${KOTIR_WINDOW_ICON_CPP})
+  # One target draws them: two that both hold the rule may run it at once under make -j, and
+  # one of them then compiles a half-written source.
+  add_dependencies(kotir_sdl icons)
 endif()
