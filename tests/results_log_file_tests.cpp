@@ -30,6 +30,7 @@ using testing::WriteFileText;
 
 std::vector<double> Profits(const std::vector<GameResult>& results) {
   std::vector<double> profits;
+  profits.reserve(results.size());
   for (const GameResult& r : results) profits.push_back(r.profit);
   return profits;
 }
