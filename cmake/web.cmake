@@ -17,6 +17,43 @@ set(KOTIR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(KOTIR_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 set(KOTIR_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 
+# Code that cannot be on the stack when the game waits (kotir_web_wait), yet that Asyncify would
+# instrument for its indirect calls and its invokes (every call that may throw past a
+# destructor): the C and C++ libraries' own (strings, containers, {fmt}, fast_float, printf,
+# std::filesystem, exceptions, type info, operator new), the game's pure texts, numbers and
+# drawing, the reading and writing of recordings and pictures, and the key handler the browser
+# calls between the game's turns. None of them calls a device's PollKeys, WaitKeys or Delay, or
+# anything that may; an entry that did would crash the page at its first wait through it. Names
+# as in the WebAssembly name section, one a line; * matches anything; parentheses must pair.
+set(asyncify_remove
+  "std::__2::basic_*" "std::__2::vector*" "void std::__2::vector*" "std::__2::__split_buffer*"
+  "std::__2::_MetaBase*" "bool std::__2::operator==*" "std::__2::shared_ptr*"
+  "std::__2::__shared_ptr_emplace*" "std::__2::__allocation_guard*" "std::__2::allocator_traits*"
+  "fmt::*" "* fmt::*" "fast_float::*"
+  printf_core fmt_fp pop_arg __vfprintf_internal fiprintf __fwritex fwrite out pad
+  # std::filesystem, for FindDataFile, which only looks for the title picture.
+  "std::__2::__fs::*" "* std::__2::__fs::*"
+  "std::__2::__throw_*" "std::logic_error::*" "std::runtime_error::*" "std::length_error::*"
+  "std::out_of_range::*" "std::__2::__libcpp_refstring::*" "std::__2::system_error::*"
+  "std::__2::error_category::*" "std::__2::__generic_error_category::*"
+  "std::__2::__system_error_category::*" "std::__2::__do_message::*" "std::terminate()"
+  "__cxxabiv1::*" __dynamic_cast __cxa_can_catch __cxa_is_pointer_type "operator new*"
+  "kotir::Surface::*" "kotir::KeyQueue::*" "kotir::DecodePcx*"
+  "kotir::Printable*" "kotir::Cp866*" "kotir::NextCodePointOrReplacement*"
+  "kotir::FormatTimeOfDay*" "kotir::FormatInt*" "kotir::PriceText*" "kotir::MoneyText*"
+  "kotir::QuantityText*" "kotir::(anonymous namespace)::Real(*)" "kotir::Tr(*)" "kotir::Text(*)"
+  "kotir::UseLanguage*" "kotir::GraphErrorMsg(*)"
+  "kotir::ParseScriptFile*" "kotir::ReadScriptFile*" "kotir::AppendKeyScript*"
+  "kotir::AppendTextKeys*" "kotir::(anonymous namespace)::Parser::*" "kotir::RecordingWriter::*"
+  "kotir::(anonymous namespace)::HeaderText()" "kotir::(anonymous namespace)::SystemError(*)"
+  "kotir::(anonymous namespace)::LineError(*)"
+  "kotir::(anonymous namespace)::ReadPictureFile(*)" "kotir::pcxGetFilePalette(*)"
+  "kotir::(anonymous namespace)::WebDevice::OnKeyDown(*)")
+list(JOIN asyncify_remove "\n" asyncify_remove)
+set(KOTIR_ASYNCIFY_REMOVE ${CMAKE_BINARY_DIR}/asyncify_remove.txt)
+file(WRITE ${KOTIR_ASYNCIFY_REMOVE}.new "${asyncify_remove}\n")
+file(COPY_FILE ${KOTIR_ASYNCIFY_REMOVE}.new ${KOTIR_ASYNCIFY_REMOVE} ONLY_IF_DIFFERENT)
+
 add_executable(kotir src/web_main.cpp)
 target_link_libraries(kotir PRIVATE kotir_run kotir_web)
 set_target_properties(kotir PROPERTIES
@@ -26,16 +63,16 @@ set_target_properties(kotir PROPERTIES
   # emscripten's JavaScript optimizer finds Debian's acorn only there when Node.js is not
   # Debian's own.
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs"
-  LINK_DEPENDS ${KOTIR_WEB_LIBRARY})
+  LINK_DEPENDS "${KOTIR_WEB_LIBRARY};${KOTIR_ASYNCIFY_REMOVE}")
 target_link_options(kotir PRIVATE
   # The game's waits (key polls, key reads, delays) give the browser its turn.
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_IMPORTS=['kotir_web_wait']"
-  # Code that never calls back into the game cannot be on the stack when it waits, yet its
-  # virtual calls would have it instrumented: leaving the standard strings and streams, {fmt}
-  # and fast_float alone takes 18 KB off the download.
-  "-sASYNCIFY_REMOVE=['std::__2::basic_*','fmt::*','fast_float::*']"
+  # Code that never calls back into the game cannot be on the stack when it waits; see below.
+  -sASYNCIFY_REMOVE=@${KOTIR_ASYNCIFY_REMOVE}
+  # The smallest code at the link's own optimization; the game's arithmetic is the same.
+  -Oz
   # The page starts the program at the player's first gesture.
   -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state_log.h"
 #include "kotir_version.h"
 #include "platform/helpers/data_files.h"
 #include "platform/helpers/printable.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
   // its replay in the harness.
   if (const char* state_log = std::getenv("KOTIR_STATE_LOG"); state_log != nullptr) {
     setup.state_log_path = state_log;
+    setup.state_fields = kotir::GameStateJsonFields;
   }
   setup.keep_result = [path = ResultsPath()](const kotir::GameResult& result) {
     kotir::KeepResultInLog("kotir", path, result);

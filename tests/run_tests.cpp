@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "game/state_log.h"
 #include "platform/headless/headless_device.h"
 #include "platform/helpers/time_of_day.h"
 #include "platform/interface/forwarding_device.h"
@@ -118,6 +119,7 @@ TEST(Run, AReplayIsNoNewGameAndPlaysAtItsRecordingsTimeWhateverWasAsked) {
   setup.play_path = recording.string();
   const fs::path state_log = dir.path() / "replay.jsonl";
   setup.state_log_path = state_log.string();
+  setup.state_fields = GameStateJsonFields;
   EXPECT_EQ(kotir::Run(std::move(setup)), 0);
   EXPECT_TRUE(kept.empty());
 
@@ -137,6 +139,7 @@ TEST(Run, TheStateLogOfAWindowIsTheHarnessLogLineForLine) {
   setup.time_of_day = kAsked;
   const fs::path state_log = dir.path() / "state.jsonl";
   setup.state_log_path = state_log.string();
+  setup.state_fields = GameStateJsonFields;
   EXPECT_EQ(kotir::Run(std::move(setup)), 0);
   EXPECT_EQ(kept.size(), 1U);
 
@@ -157,6 +160,7 @@ TEST(Run, AStateLogIsNeverWrittenOverAFileThatIsThere) {
   std::vector<GameResult> kept;
   RunSetup setup = SetupOn(window, kept);
   setup.state_log_path = state_log.string();
+  setup.state_fields = GameStateJsonFields;
   EXPECT_EQ(kotir::Run(std::move(setup)), 0);
   EXPECT_EQ(testing::ReadFileText(state_log), "kept\n");
 }

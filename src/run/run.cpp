@@ -5,14 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "game/game_run.h"
 #include "game/game_state.h"
-#include "game/state_log.h"
 #include "platform/helpers/new_file.h"
 #include "platform/helpers/printable.h"
 #include "platform/helpers/state_log_writer.h"
@@ -71,9 +69,9 @@ class Watch final : public ForwardingDevice {
  public:
   Watch(Device& inner, TimeOfDay market) : ForwardingDevice(inner), market_(market) {}
 
-  void KeepState(const StateLogFile& file) {
+  void KeepState(const StateLogFile& file, StateLogWriter::Fields fields) {
     state_log_.emplace([&file](std::string_view line) { return file.Write(line); },
-                       GameStateJsonFields);
+                       std::move(fields));
   }
   void KeepResults(std::function<void(const GameResult&)> keep, std::string recording,
                    const PlaybackDevice* playback) {
@@ -118,10 +116,14 @@ class Watch final : public ForwardingDevice {
   const PlaybackDevice* playback_ = nullptr;
 };
 
+// As std::filesystem::absolute has it, without bringing the file system library into the page.
 std::string AbsoluteName(const std::string& path) {
-  std::error_code ec;
-  std::string name = std::filesystem::absolute(path, ec).string();
-  return ec ? path : name;
+  if (path.empty() || path.front() == '/') return path;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  std::string name = folder;
+  if (name.back() != '/') name += '/';
+  return name + path;
 }
 
 }  // namespace
@@ -228,7 +230,7 @@ int Run(RunSetup setup) {
       messages.Say(Tr("cannot create the state log %s", {Printable(setup.state_log_path)}));
     } else {
       state_log = std::make_unique<StateLogFile>(fd);
-      watch.KeepState(*state_log);
+      watch.KeepState(*state_log, std::move(setup.state_fields));
     }
   }
   try {

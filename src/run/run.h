@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/helpers/language.h"
+#include "platform/helpers/state_log_writer.h"
 #include "platform/interface/device.h"
 #include "platform/script/key_script.h"
 #include "record/results_log.h"
@@ -42,6 +43,9 @@ struct RunSetup {
   std::vector<ScriptStep> script;  // keys given outright, when no file is played
   std::string record_path;         // a recording to make
   std::string state_log_path;      // a new file for the JSON state line at every read; empty: none
+  // The state's members on each of those lines, from the programs that keep a state log, so
+  // that one without (the page) carries no state as JSON.
+  StateLogWriter::Fields state_fields;
 
   // Makes the device once the run's inputs are checked, with the script it is to play and the
   // run's progress to show; null, with the reason in `refusal`, refuses the command line.
