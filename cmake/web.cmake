@@ -38,7 +38,7 @@ set(asyncify_remove
   "std::__2::error_category::*" "std::__2::__generic_error_category::*"
   "std::__2::__system_error_category::*" "std::__2::__do_message::*" "std::terminate()"
   "__cxxabiv1::*" __dynamic_cast __cxa_can_catch __cxa_is_pointer_type "operator new*"
-  "kotir::Surface::*" "kotir::KeyQueue::*" "kotir::DecodePcx*"
+  "kotir::Surface::*" "kotir::KeyQueue::*" "kotir::ReadDecimal*" "kotir::DecodePcx*"
   "kotir::Printable*" "kotir::Cp866*" "kotir::NextCodePointOrReplacement*"
   "kotir::FormatTimeOfDay*" "kotir::FormatInt*" "kotir::PriceText*" "kotir::MoneyText*"
   "kotir::QuantityText*" "kotir::(anonymous namespace)::Real(*)" "kotir::Tr(*)" "kotir::Text(*)"

@@ -5,8 +5,6 @@
 # The program ends through an exception (Halt), as everywhere else.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# The page is downloaded: the smallest code, which the game (no heavy computing) runs as fast.
-add_compile_options(-Oz)
 
 set(KOTIR_HOST_TOOLS_DIR "" CACHE PATH
     "A native build directory whose psf2cp866, make_title and kotir-replay to use; empty: build them here")
