@@ -26,7 +26,7 @@ set(KOTIR_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 # anything that may; an entry that did would crash the page at its first wait through it. Names
 # as in the WebAssembly name section, one a line; * matches anything; parentheses must pair.
 set(asyncify_remove
-  "std::__2::basic_*" "std::__2::vector*" "void std::__2::vector*" "std::__2::__split_buffer*"
+  "std::__2::basic_*" "std::__2::vector*" "std::__2::__split_buffer*"
   "std::__2::_MetaBase*" "bool std::__2::operator==*" "std::__2::shared_ptr*"
   "std::__2::__shared_ptr_emplace*" "std::__2::__allocation_guard*" "std::__2::allocator_traits*"
   "fmt::*" "* fmt::*" "fast_float::*"
@@ -53,6 +53,12 @@ list(JOIN asyncify_remove "\n" asyncify_remove)
 set(KOTIR_ASYNCIFY_REMOVE ${CMAKE_BINARY_DIR}/asyncify_remove.txt)
 file(WRITE ${KOTIR_ASYNCIFY_REMOVE}.new "${asyncify_remove}\n")
 file(COPY_FILE ${KOTIR_ASYNCIFY_REMOVE}.new ${KOTIR_ASYNCIFY_REMOVE} ONLY_IF_DIFFERENT)
+
+# The recordings, the run's assembly and the key scripts are read or run once, or once in 256
+# polls: compiled for size. The game, its drawing and the devices keep the speed of -O3.
+foreach(target kotir_script kotir_record kotir_run)
+  target_compile_options(${target} PRIVATE -Oz)
+endforeach()
 
 add_executable(kotir src/web_main.cpp)
 target_link_libraries(kotir PRIVATE kotir_run kotir_web)
