@@ -22,7 +22,7 @@
   let prescale = 0;  // 1 while the picture is shown by whole multiples
   let bands = [];    // [canvas, context] from the top
   let picture = null;  // the program's picture as last put on the screen canvas (ImageData)
-  let block = null;    // a prescaled part, kept for the next part of its size (the ticker's)
+  let block = null;    // one band's prescaled pixels, the part last drawn in it up to date
 
   // Rows y to y + h of the picture, prescaled into the bands they fall in.
   function redraw(image, x, y, w, h) {
@@ -37,20 +37,20 @@
 
   function put(image, context, x, y, w, h, bandTop) {
     const p = prescale;
-    const bw = w * p;
-    if (!block || block.width !== bw || block.height !== h * p) block = new ImageData(bw, h * p);
+    const stride = 640 * p;
     const from = new Uint32Array(image.data.buffer);
     const to = new Uint32Array(block.data.buffer);
-    let o = 0;
     for (let row = y; row < y + h; row++) {
-      const line = o;
+      const line = (row - bandTop) * p * stride + x * p;
+      let o = line;
       for (let i = row * 640 + x, end = i + w; i < end; i++) {
         const c = from[i];
         for (let k = 0; k < p; k++) to[o++] = c;
       }
-      for (let k = 1; k < p; k++, o += bw) to.copyWithin(o, line, line + bw);
+      for (let k = 1; k < p; k++) to.copyWithin(line + k * stride, line, line + w * p);
     }
-    context.putImageData(block, x * p, (y - bandTop) * p);
+    // Only the part drawn goes to the canvas.
+    context.putImageData(block, 0, 0, x * p, (y - bandTop) * p, w * p, h * p);
   }
 
   function fit() {
@@ -76,6 +76,7 @@
       prescale = next;
       sharp.replaceChildren();
       bands = [];
+      block = new ImageData(640 * prescale, kBandRows * prescale);
       for (let i = 0; i < kBands; i++) {
         const band = document.createElement('canvas');
         band.width = 640 * prescale;
