@@ -35,7 +35,7 @@ class Messages {
 
   void OnDevice(Device* device) { device_ = device; }
   void Say(const std::string& text) const { Write(program_ + ": " + text + "\n"); }
-  void Write(const std::string& text) const {
+  void Write(std::string_view text) const {
     if (device_ != nullptr) {
       device_->WriteText(text);
     } else {
@@ -207,9 +207,10 @@ int Run(RunSetup setup) {
   std::unique_ptr<RecordingDevice> recorder;
   std::unique_ptr<PlaybackDevice> playback;
   if (writer) {
+    // Where the run's own messages go, unless those go to the device.
     RecordingDevice::Report report;
     if (!setup.messages_on_device) {
-      report = [](std::string_view line) { std::fwrite(line.data(), 1, line.size(), stderr); };
+      report = [&messages](std::string_view line) { messages.Write(line); };
     }
     recorder = std::make_unique<RecordingDevice>(*inner, *writer, std::move(report));
     inner = recorder.get();
