@@ -102,7 +102,7 @@ def sweep(site_url):
                 start(driver)
                 ActionChains(driver).send_keys(Keys.ENTER).perform()
                 web_browser.wait_for(lambda: int(driver.execute_script(
-                    'return document.documentElement.dataset.polls || 0')) > 0, 'trading', 20)
+                    'return kotirStats.polls')) > 0, 'trading', 20)
                 s = driver.execute_script('return kotirStats')
                 spans.append([t for t, keys in s['paints'] if keys >= 1][0] - s['title'])
             spans.sort()
@@ -179,7 +179,7 @@ def trading(site_url):
         cpu(driver, 'the title waits for its key')
         ActionChains(driver).send_keys(Keys.ENTER).perform()
         web_browser.wait_for(lambda: int(driver.execute_script(
-            'return document.documentElement.dataset.polls || 0')) > 0, 'the trading screen', 20)
+            'return kotirStats.polls')) > 0, 'the trading screen', 20)
         time.sleep(1)
 
         driver.execute_script('kotirStats.paints = []; kotirStats.pollMarks = [];')
