@@ -124,8 +124,7 @@ WIDTH, HEIGHT = 640, 480
 # where a test gives it that count.
 TICKER_BOX = (100, 60, 540, 90)  # x1, y1, x2, y2 inclusive
 CANVAS_RGB = '''
-const c = document.getElementById('screen');
-const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+const d = kotirPicture().data;
 let s = '';
 for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
 return [btoa(s), String(kotirStats.polls)];

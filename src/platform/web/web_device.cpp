@@ -105,8 +105,8 @@ class WebDevice final : public Device {
   KeyPolls::Time drawn_due_{};
   std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> shown_pixels_{};
   std::array<Rgb, 16> shown_palette_{};
-  // The picture as the canvas takes it, converted here, where it costs a tenth of the page's
-  // own loop.
+  // The picture as the page's canvases take it: converted here, where it is cheaper than in
+  // the page's script.
   std::vector<uint32_t> rgba_ = std::vector<uint32_t>(size_t{kScreenWidth} * kScreenHeight);
 
   WebSpeaker speaker_;

@@ -24,7 +24,7 @@ mergeInto(LibraryManager.library, {
       var page = Module.kotirPage;
       var d = kotirWeb.dirty;
       kotirWeb.dirty = null;
-      if (d) kotirWeb.convert(p, page.context, d[0], d[1], d[2] - d[0], d[3] - d[1]);
+      if (d) kotirWeb.copy(p, d[0], d[1], d[2] - d[0], d[3] - d[1]);
       page.painted(p.polls, p.keys, p.graphics);
     },
     onFrame: function() {
@@ -46,17 +46,16 @@ mergeInto(LibraryManager.library, {
       kotirWeb.frame = true;
       requestAnimationFrame(kotirWeb.onFrame);
     },
-    // Only the changed part is copied and put, so that a step of the ticker costs the ticker's
+    // Only the changed part is copied and shown, so that a step of the ticker costs the ticker's
     // box and not the screen. The picture is the page's own, as the program's memory may move.
-    convert: function(p, ctx, x, y, w, h) {
-      if (!kotirWeb.image) kotirWeb.image = ctx.createImageData(640, 480);
+    copy: function(p, x, y, w, h) {
+      if (!kotirWeb.image) kotirWeb.image = new ImageData(640, 480);
       var image = kotirWeb.image;
       for (var row = y; row < y + h; row++) {
         var at = 4 * (row * 640 + x);
         image.data.set(HEAPU8.subarray(p.rgba + at, p.rgba + at + 4 * w), at);
       }
-      ctx.putImageData(image, 0, 0, x, y, w, h);
-      if (Module.kotirPage.presented) Module.kotirPage.presented(image, x, y, w, h);
+      Module.kotirPage.presented(image, x, y, w, h);
     },
   },
 

@@ -5,7 +5,6 @@
 
 (function () {
   const root = document.documentElement;
-  const canvas = document.getElementById('screen');
   const prompt = document.getElementById('prompt');
   const loading = document.getElementById('loading');
   const ended = document.getElementById('ended');
@@ -256,8 +255,6 @@
 
   let shownKeys = null, shownGraphics = null;
   const page = {
-    // The program's picture, whole, for whatever reads it; layout.js shows it.
-    context: canvas.getContext('2d', { alpha: false }),
     timeOfDay: timeOfDay,
     // The program's messages are in the page's language.
     get language() { return language.current; },

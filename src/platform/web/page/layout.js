@@ -1,7 +1,7 @@
 // Where the picture, the on-screen keys and the bar go, and the picture's size: as large as
 // fits in what they leave, by a whole multiple where one fills well, else prescaled by a whole
 // number and smoothed down to the size, so that pixels stay sharp and only their edges blend.
-// The program's picture is on the hidden screen canvas; what is shown is drawn from it here.
+// The program's picture comes here as it changes, and what is shown is drawn from it.
 'use strict';
 
 (function () {
@@ -21,7 +21,10 @@
   const kBandRows = 480 / kBands;
   let prescale = 0;  // 1 while the picture is shown by whole multiples
   let bands = [];    // [canvas, context] from the top
-  let picture = null;  // the program's picture as last put on the screen canvas (ImageData)
+  // The program's picture, whole, as last shown (ImageData): black, as the bands are, until
+  // the program draws.
+  let picture = new ImageData(640, 480);
+  new Uint32Array(picture.data.buffer).fill(0xff000000);
   let block = null;    // one band's prescaled pixels, the part last drawn in it up to date
 
   // Rows y to y + h of the picture, prescaled into the bands they fall in.
@@ -87,7 +90,7 @@
         // page, which is most of the cost of a step of the ticker.
         bands.push([band, band.getContext('2d', { alpha: false, desynchronized: true })]);
       }
-      if (picture) redraw(picture, 0, 0, 640, 480);
+      redraw(picture, 0, 0, 640, 480);
     }
   }
 
@@ -95,6 +98,8 @@
   document.addEventListener('fullscreenchange', fit);
   // The bar and the keys change the stage's room too (a button shown makes the bar wrap).
   if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(stage);
+  // For whatever reads the picture the player sees, such as the tests.
+  window.kotirPicture = () => picture;
   window.kotirLayout = {
     fit: fit,
     // The canvas's part that the program has just drawn.
