@@ -111,8 +111,9 @@ class Surface {
   };
   // Where drawing may go: the viewport with clipping on, else the whole screen.
   Rect ClipRect() const;
-  // Pixels changed in screen rows y1..y2 (clamped to the screen).
-  void Changed(int64_t y1, int64_t y2);
+  // Pixels changed in screen rows y1..y2 (clamped to the screen). Once a drawing, so kept out
+  // of line, where it is written once in the page's download.
+  [[gnu::noinline]] void Changed(int64_t y1, int64_t y2);
   // One pixel in screen coordinates, dropped outside `clip`.
   void Plot(int64_t sx, int64_t sy, int color, const Rect& clip);
   // What the fill style paints at a screen pixel; the patterns are tied to the screen, not

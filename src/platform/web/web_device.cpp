@@ -217,6 +217,8 @@ void WebDevice::ToRgba(const PixelRect& changed, bool graphics) {
   }
   // Bytes R, G, B, A in memory, on a little-endian machine.
   std::array<uint32_t, 16> lut{};
+  // A few thousand pixels a step: unrolled, the loops would only make the download larger.
+#pragma clang loop unroll(disable)
   for (size_t i = 0; i < lut.size(); ++i) {
     const Rgb& c = surface_->palette()[i];
     lut[i] = kOpaque | uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r;
@@ -224,8 +226,10 @@ void WebDevice::ToRgba(const PixelRect& changed, bool graphics) {
   const uint8_t* pixels = surface_->pixels();
   for (int y = changed.y; y < changed.y + changed.h; ++y) {
     const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(changed.x);
-    for (size_t i = at; i < at + static_cast<size_t>(changed.w); ++i)
+#pragma clang loop unroll(disable)
+    for (size_t i = at; i < at + static_cast<size_t>(changed.w); ++i) {
       rgba_[i] = lut[pixels[i] & 15];
+    }
   }
 }
 
