@@ -21,10 +21,7 @@
   const kBandRows = 480 / kBands;
   let prescale = 0;  // 1 while the picture is shown by whole multiples
   let bands = [];    // [canvas, context] from the top
-  // The program's picture, whole, as last shown (ImageData): black, as the bands are, until
-  // the program draws.
-  let picture = new ImageData(640, 480);
-  new Uint32Array(picture.data.buffer).fill(0xff000000);
+  let picture = null;  // the program's picture, whole, as last shown (ImageData)
   let block = null;    // one band's prescaled pixels, the part last drawn in it up to date
 
   // Rows y to y + h of the picture, prescaled into the bands they fall in.
@@ -90,7 +87,7 @@
         // page, which is most of the cost of a step of the ticker.
         bands.push([band, band.getContext('2d', { alpha: false, desynchronized: true })]);
       }
-      redraw(picture, 0, 0, 640, 480);
+      if (picture) redraw(picture, 0, 0, 640, 480);
     }
   }
 
@@ -98,8 +95,14 @@
   document.addEventListener('fullscreenchange', fit);
   // The bar and the keys change the stage's room too (a button shown makes the bar wrap).
   if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(stage);
-  // For whatever reads the picture the player sees, such as the tests.
-  window.kotirPicture = () => picture;
+  // For whatever reads the picture the player sees, such as the tests: black, as new bands are,
+  // until the program draws.
+  window.kotirPicture = () => {
+    if (picture) return picture;
+    const black = new ImageData(640, 480);
+    new Uint32Array(black.data.buffer).fill(0xff000000);
+    return black;
+  };
   window.kotirLayout = {
     fit: fit,
     // The canvas's part that the program has just drawn.
