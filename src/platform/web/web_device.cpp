@@ -107,7 +107,7 @@ class WebDevice final : public Device {
   std::array<Rgb, 16> shown_palette_{};
   // The picture as the page's canvases take it: converted here, where it is cheaper than in
   // the page's script.
-  std::vector<uint32_t> rgba_ = std::vector<uint32_t>(size_t{kScreenWidth} * kScreenHeight);
+  std::array<uint32_t, size_t{kScreenWidth} * kScreenHeight> rgba_{};
 
   WebSpeaker speaker_;
 
