@@ -25,9 +25,9 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 import web_browser  # noqa: E402
 
 LOADS = 5
-CPU_SECONDS = 10
+CPU_SECONDS = 30
+CPU_SLICE_SECONDS = 2
 KEY_PRESSES = 30
-TICKS = os.sysconf('SC_CLK_TCK')
 
 
 def sizes(site):
@@ -102,7 +102,7 @@ def sweep(site_url):
                 start(driver)
                 ActionChains(driver).send_keys(Keys.ENTER).perform()
                 web_browser.wait_for(lambda: int(driver.execute_script(
-                    'return document.documentElement.dataset.polls || 0')) > 0, 'trading', 20)
+                    'return kotirStats.polls')) > 0, 'trading', 20)
                 s = driver.execute_script('return kotirStats')
                 spans.append([t for t, keys in s['paints'] if keys >= 1][0] - s['title'])
             spans.sort()
@@ -132,16 +132,25 @@ def descendants(pid):
     return out
 
 
-def cpu_ticks(pid):
+def cpu_seconds(pid):
+    """The CPU time of the process's threads, to the nanosecond (the process's own count is in
+    ticks of 10 ms, a twentieth of a percent over the benchmark's window)."""
+    total = 0
     try:
-        fields = open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()
-        return int(fields[11]) + int(fields[12])
+        tasks = os.listdir('/proc/%d/task' % pid)
     except OSError:
         return 0
+    for task in tasks:
+        try:
+            total += int(open('/proc/%d/task/%s/schedstat' % (pid, task)).read().split()[0])
+        except OSError:
+            pass  # a thread that has just ended
+    return total / 1e9
 
 
 def process_type(pid):
-    """renderer, gpu-process, utility, zygote, ... or browser; None for chromedriver."""
+    """renderer, gpu-process, utility, zygote, ... or browser; None for chromedriver. The
+    renderer of the browser's own user interface is told apart from the page's."""
     try:
         # Chromium rewrites its children's command lines into one string.
         line = open('/proc/%d/cmdline' % pid, 'rb').read().replace(b'\0', b' ').decode()
@@ -149,22 +158,34 @@ def process_type(pid):
         return None
     match = re.search(r'--type=(\S+)', line)
     if match:
-        return match.group(1)
+        return 'renderer (browser UI)' if '--top-chrome-webui' in line else match.group(1)
     return 'browser' if 'chrom' in line.split(' ')[0] else None
 
 
 def cpu(driver, what):
     print('== CPU while %s (%d s, from /proc)' % (what, CPU_SECONDS))
+    # The mean over the whole window, and the median of its slices: the browser does some
+    # things once in a while (it ends an idle service worker after 30 s), which the mean holds
+    # and the median leaves out.
     procs = [p for p in descendants(driver.service.process.pid) if process_type(p)]
-    before = {p: cpu_ticks(p) for p in procs}
-    t0 = time.monotonic()
-    time.sleep(CPU_SECONDS)
-    elapsed = time.monotonic() - t0
-    by_type = {}
-    for p in procs:
-        by_type.setdefault(process_type(p), []).append((cpu_ticks(p) - before[p]) / TICKS / elapsed)
-    for kind, shares in sorted(by_type.items()):
-        print('%-20s %5.1f %% of one core' % (kind, 100 * sum(shares)))
+    kinds = sorted(set(process_type(p) for p in procs))
+
+    def sample():
+        totals = dict.fromkeys(kinds, 0.0)
+        for p in procs:
+            totals[process_type(p)] += cpu_seconds(p)
+        return time.monotonic(), totals
+
+    samples = [sample()]
+    for _ in range(CPU_SECONDS // CPU_SLICE_SECONDS):
+        time.sleep(CPU_SLICE_SECONDS)
+        samples.append(sample())
+    print('%-22s %7s %9s' % ('', 'mean', 'median of %d s' % CPU_SLICE_SECONDS))
+    for kind in kinds:
+        slices = [(b[1][kind] - a[1][kind]) / (b[0] - a[0]) for a, b in zip(samples, samples[1:])]
+        whole = (samples[-1][1][kind] - samples[0][1][kind]) / (samples[-1][0] - samples[0][0])
+        print('%-22s %5.2f %% %7.2f %% of one core' % (kind, 100 * whole,
+                                                    100 * statistics.median(slices)))
 
 
 def trading(site_url):
@@ -179,8 +200,10 @@ def trading(site_url):
         cpu(driver, 'the title waits for its key')
         ActionChains(driver).send_keys(Keys.ENTER).perform()
         web_browser.wait_for(lambda: int(driver.execute_script(
-            'return document.documentElement.dataset.polls || 0')) > 0, 'the trading screen', 20)
-        time.sleep(1)
+            'return kotirStats.polls')) > 0, 'the trading screen', 20)
+        # As at the title: the audio graph is suspended two seconds after the last samples,
+        # those of the key that opened the screen.
+        time.sleep(3)
 
         driver.execute_script('kotirStats.paints = []; kotirStats.pollMarks = [];')
         cpu(driver, 'the game waits at the trading screen, its ticker running')

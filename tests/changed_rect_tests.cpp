@@ -38,6 +38,31 @@ TEST(ChangedRect, BoundsEveryChangedPixelAndNothingMore) {
   }
 }
 
+TEST(ChangedRect, SinceAVersionLooksOnlyAtTheRowsDrawnSinceAndFindsAllOfThem) {
+  Surface s;
+  Picture shown{};
+  auto show = [&] { std::copy(s.pixels(), s.pixels() + shown.size(), shown.begin()); };
+  EXPECT_EQ(ChangedRectSince(shown.data(), s, s.version()), PixelRect{});
+
+  s.OutTextXY(104, 66, "AB");
+  s.set_pixel(639, 479, 9);
+  s.set_pixel(0, 0, 3);
+  EXPECT_EQ(ChangedRectSince(shown.data(), s, 0), ChangedRect(shown.data(), s.pixels()));
+  EXPECT_EQ(ChangedRectSince(shown.data(), s, 0).h, 480);
+
+  // What was drawn before the version given is the caller's, as shown already.
+  show();
+  const uint64_t shown_version = s.version();
+  s.PutPixel(10, 200, 4);
+  s.set_pixel(0, 0, 3);  // no change: no row to look at
+  EXPECT_EQ(ChangedRectSince(shown.data(), s, shown_version), (PixelRect{10, 200, 1, 1}));
+  show();
+  const uint64_t before_fill = s.version();
+  s.SetFillStyle(SolidFill, 2);
+  s.FloodFill(5, 5, 15);  // all around the text, row by row
+  EXPECT_EQ(ChangedRectSince(shown.data(), s, before_fill), (PixelRect{0, 0, 640, 480}));
+}
+
 TEST(ChangedRect, UnionHoldsBothAndAnEmptyOneAddsNothing) {
   const PixelRect ticker{100, 60, 441, 31}, cell{200, 300, 40, 10};
   EXPECT_EQ(Union(ticker, cell), (PixelRect{100, 60, 441, 250}));

@@ -185,6 +185,13 @@ void ExpectLikeModel(Surface& s, const std::function<void(Surface&)>& draw,
     ADD_FAILURE() << what << ": " << differences << " pixels differ from the model";
   }
   EXPECT_EQ(s.version() > before_version, after != before) << what;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const auto row = static_cast<ptrdiff_t>(y) * kScreenWidth;
+    if (!std::equal(after.begin() + row, after.begin() + row + kScreenWidth,
+                    before.begin() + row)) {
+      EXPECT_GT(s.row_version(y), before_version) << what << ": row " << y << " changed unseen";
+    }
+  }
 }
 
 class SurfaceTest : public ::testing::Test {
@@ -242,6 +249,10 @@ TEST_F(SurfaceTest, DrawingStopsExactlyAtEveryViewportEdge) {
        [](Surface& g) { g.FillEllipse(50, 25, 200, 100); },
        {100, 100, 199, 149},
        5000},
+      {"arc wholly inside",
+       [](Surface& g) { g.Ellipse(50, 25, 0, 360, 20, 10); },
+       {130, 115, 170, 135},
+       -1},
       {"arc through left and right",
        [](Surface& g) { g.Ellipse(50, 25, 0, 360, 80, 10); },
        {100, 115, 199, 135},
@@ -269,11 +280,20 @@ TEST_F(SurfaceTest, DrawingStopsExactlyAtEveryViewportEdge) {
   for (const Case& c : cases) {
     s->Reset();
     s->SetViewPort(100, 100, 199, 149, ClipOn);
+    const uint64_t before = s->version();
     c.draw(*s);
     const Extent e = ExtentOfDrawn(*s);
     EXPECT_EQ(e.box, c.box) << c.what;
     if (c.count >= 0) {
       EXPECT_EQ(e.count, c.count) << c.what;
+    }
+    // A device looks only at the rows marked as drawn.
+    for (int y = 0; y < kScreenHeight; ++y) {
+      bool drawn = false;
+      for (int x = 0; x < kScreenWidth; ++x) drawn = drawn || s->pixel(x, y) != 0;
+      if (drawn) {
+        EXPECT_GT(s->row_version(y), before) << c.what << ": row " << y;
+      }
     }
   }
 }

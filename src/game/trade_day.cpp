@@ -221,12 +221,14 @@ void TradeDay() {
   G.LastKey = kBlank;
   EditRow = BuyRow;
   DrawEditField(EditRow);
+  // Taken once: the wait polls the keys some hundred thousand times a second.
+  Console& con = Con();
   while (G.LastKey != code::F2 && G.LastKey != code::F10) {
     do {
       ShowTicker();
-    } while (!Con().KeyPressed());
-    G.LastKey = Con().ReadKey();
-    if (G.LastKey == 0) G.LastKey = Con().ReadKey();
+    } while (!con.KeyPressed());
+    G.LastKey = con.ReadKey();
+    if (G.LastKey == 0) G.LastKey = con.ReadKey();
     Dispatch();
   }
 }

@@ -14,7 +14,6 @@ namespace kotir {
 
 namespace {
 
-constexpr int kPollsPerStep = 20000;
 constexpr int kWindow = 27;
 
 // 27 full blocks at magnification 2 make the bar, in the box's own blue.
@@ -28,10 +27,7 @@ void ClearBar() {
 
 }  // namespace
 
-void ShowTicker() {
-  ++G.TickerCounter;
-  if (G.TickerCounter != kPollsPerStep) return;
-
+void StepTicker() {
   ClearBar();
   const std::string& text = G.TickerText.str();
   const size_t from = static_cast<size_t>(G.TickerFrom > 0 ? G.TickerFrom : 1);

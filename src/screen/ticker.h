@@ -1,10 +1,21 @@
 // The help ticker and the oversell warning in the ticker box.
 #pragma once
 
+#include "game/game_state.h"
+
 namespace kotir {
 
-// One poll of the key-wait loop; draws on every 20000th, then 19999th.
-void ShowTicker();
+inline constexpr int kPollsPerTickerStep = 20000;
+
+// The ticker's next step: the window on the help text drawn, then moved on by one.
+void StepTicker();
+
+// One poll of the key-wait loop; draws on every 20000th, then 19999th. Inline, as the loop
+// polls some hundred thousand times a second and nearly every poll only counts.
+inline void ShowTicker() {
+  if (++G.TickerCounter == kPollsPerTickerStep) StepTicker();
+}
+
 void OversellWarning();
 
 }  // namespace kotir

@@ -124,11 +124,10 @@ WIDTH, HEIGHT = 640, 480
 # where a test gives it that count.
 TICKER_BOX = (100, 60, 540, 90)  # x1, y1, x2, y2 inclusive
 CANVAS_RGB = '''
-const c = document.getElementById('screen');
-const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+const d = kotirPicture().data;
 let s = '';
 for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-return [btoa(s), document.documentElement.dataset.polls || '0'];
+return [btoa(s), String(kotirStats.polls)];
 '''
 
 
@@ -242,7 +241,7 @@ class PageTest:
             'return document.documentElement.dataset[arguments[0]] || null', name)
 
     def polls(self):
-        return int(self.dataset('polls') or 0)
+        return int(self.driver.execute_script('return window.kotirStats ? kotirStats.polls : 0'))
 
     def recording(self):
         return self.driver.execute_script('return window.kotirRecording()')

@@ -38,7 +38,6 @@ for (let i = 0; i < 640 * 480; i++) {
   masked[i] = x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3] ? 1 : 0;
 }
 const want = new Uint32Array(expected.buffer);
-const context = document.getElementById('screen').getContext('2d');
 const burst = {keys: 0, lastKeyAt: null, shownAt: null, difference: null};
 window.burst = burst;
 addEventListener('keydown', () => {
@@ -46,7 +45,7 @@ addEventListener('keydown', () => {
   burst.lastKeyAt = performance.now();
 }, true);
 function difference() {
-  const d = context.getImageData(0, 0, 640, 480).data;
+  const d = kotirPicture().data;
   const got = new Uint32Array(d.buffer);
   for (let i = 0; i < got.length; i++) {
     if (got[i] !== want[i] && !masked[i]) {

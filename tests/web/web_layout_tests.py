@@ -21,10 +21,10 @@ BOXES = '''
 const box = (e) => { const r = e.getBoundingClientRect();
                      return [r.left, r.top, r.right, r.bottom]; };
 const shown = (e) => e.getClientRects().length > 0;
-const screen = document.getElementById('screen'), sharp = document.getElementById('sharp');
+const sharp = document.getElementById('sharp');
 return {
   viewport: [innerWidth, innerHeight], dpr: devicePixelRatio,
-  picture: box(sharp), screen: shown(screen),
+  picture: box(sharp),
   sharpSize: [sharp.firstChild.width,
               Array.from(sharp.children).reduce((h, c) => h + c.height, 0)],
   others: [document.getElementById('bar'), document.getElementById('console'),
@@ -37,8 +37,7 @@ return {
 # each pixel repeated prescale times each way; [band's top, x, y] at the first that differs.
 BANDS_SHOW_THE_PICTURE = '''
 const bands = Array.from(document.getElementById('sharp').children);
-const picture = document.getElementById('screen').getContext('2d')
-  .getImageData(0, 0, 640, 480).data;
+const picture = kotirPicture().data;
 const p = bands[0].width / 640;
 let top = 0;
 for (const band of bands) {
@@ -92,7 +91,6 @@ class Layout(web_browser.PageTest, unittest.TestCase):
         # Sharp: a whole multiple of device pixels, or a whole prescale smoothed down to it.
         dpr, device = b['dpr'], width * b['dpr']
         whole = math.floor(space * dpr + 1e-6)
-        self.assertFalse(b['screen'], what + ': the program\'s own canvas is shown')
         if whole >= 1 and whole >= 0.9 * space * dpr:
             self.assertEqual(round(device), 640 * whole, what + ': not the whole multiple')
             self.assertEqual(b['sharpSize'], [640, 480], what)

@@ -27,7 +27,7 @@ const [name, text] = arguments;
 const data = new DataTransfer();
 data.items.add(new File([text], name, { type: 'text/plain' }));
 for (const kind of ['dragover', 'drop']) {
-  document.getElementById('screen').dispatchEvent(
+  document.getElementById('sharp').dispatchEvent(
       new DragEvent(kind, { dataTransfer: data, bubbles: true, cancelable: true }));
 }'''
 

@@ -1,5 +1,6 @@
 // Row by row: a row that is the same is passed over eight pixels at a time (the browser's
-// memcmp goes byte by byte, and the page compares the whole picture at every change).
+// memcmp goes byte by byte), and only the rows drawn since the last look where the surface
+// says which they are.
 #include "platform/helpers/changed_rect.h"
 
 #include <algorithm>
@@ -23,12 +24,11 @@ bool SameRow(const uint8_t* a, const uint8_t* b) {
   return true;
 }
 
-}  // namespace
-
-PixelRect ChangedRect(const uint8_t* before, const uint8_t* after) {
+// Compares rows first..last only.
+PixelRect ChangedRows(const uint8_t* before, const uint8_t* after, int first, int last) {
   int y1 = -1, y2 = -1;
   int x1 = kScreenWidth, x2 = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
+  for (int y = first; y <= last; ++y) {
     const uint8_t* a = before + static_cast<ptrdiff_t>(y) * kScreenWidth;
     const uint8_t* b = after + static_cast<ptrdiff_t>(y) * kScreenWidth;
     if (SameRow(a, b)) continue;
@@ -42,6 +42,20 @@ PixelRect ChangedRect(const uint8_t* before, const uint8_t* after) {
   }
   if (y1 < 0) return {};
   return {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+}
+
+}  // namespace
+
+PixelRect ChangedRect(const uint8_t* before, const uint8_t* after) {
+  return ChangedRows(before, after, 0, kScreenHeight - 1);
+}
+
+PixelRect ChangedRectSince(const uint8_t* before, const Surface& after, uint64_t since) {
+  int first = 0, last = kScreenHeight - 1;
+  while (first <= last && after.row_version(first) <= since) ++first;
+  while (last >= first && after.row_version(last) <= since) --last;
+  if (first > last) return {};
+  return ChangedRows(before, after.pixels(), first, last);
 }
 
 PixelRect Union(const PixelRect& a, const PixelRect& b) {

@@ -16,6 +16,11 @@ struct PixelRect {
 // when none does.
 PixelRect ChangedRect(const uint8_t* before, const uint8_t* after);
 
+class Surface;
+// The same, looking only at the rows `after` has changed since its version `since`; `before`
+// must hold the picture as it was then, outside those rows at least.
+PixelRect ChangedRectSince(const uint8_t* before, const Surface& after, uint64_t since);
+
 // The smallest rectangle holding both; an empty one adds nothing.
 PixelRect Union(const PixelRect& a, const PixelRect& b);
 

@@ -248,12 +248,18 @@ Surface::Rect Surface::ClipRect() const {
   return {0, 0, kScreenWidth - 1, kScreenHeight - 1};
 }
 
+void Surface::Changed(int64_t y1, int64_t y2) {
+  ++version_;
+  const int64_t first = std::max<int64_t>(y1, 0), last = std::min<int64_t>(y2, kScreenHeight - 1);
+  for (int64_t y = first; y <= last; ++y) row_version_[static_cast<size_t>(y)] = version_;
+}
+
 void Surface::Plot(int64_t sx, int64_t sy, int color, const Rect& clip) {
   if (sx < clip.x1 || sx > clip.x2 || sy < clip.y1 || sy > clip.y2) return;
   uint8_t& p = pixels_[sy * kScreenWidth + sx];
   if (p != color) {
     p = static_cast<uint8_t>(color);
-    ++version_;
+    Changed(sy, sy);
   }
 }
 
@@ -264,14 +270,14 @@ void Surface::FillSpan(int64_t sx1, int64_t sx2, int64_t sy, const Rect& clip) {
   const SpanWords words = WordsOf(static_cast<int>(x1), static_cast<int>(x2));
   if (PaintTiled(&pixels_[sy * kScreenWidth], 1, words, fill_tile_, static_cast<int>(sy % 8)) !=
       0) {
-    ++version_;
+    Changed(sy, sy);
   }
 }
 
 void Surface::FillRect(const Rect& area) {
   if (PaintTiled(&pixels_[static_cast<size_t>(area.y1) * kScreenWidth], area.y2 - area.y1 + 1,
                  WordsOf(area.x1, area.x2), fill_tile_, area.y1 % 8) != 0) {
-    ++version_;
+    Changed(area.y1, area.y2);
   }
 }
 
@@ -293,7 +299,7 @@ void Surface::PutPixel(int x, int y, int color) {
 void Surface::Clear() {
   if (std::any_of(pixels_.begin(), pixels_.end(), [](uint8_t p) { return p != 0; })) {
     pixels_.fill(0);
-    ++version_;
+    Changed(0, kScreenHeight - 1);
   }
 }
 
@@ -422,7 +428,7 @@ void Surface::PlotWholeOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, c
       paint(above - q.x);
       paint(below - q.x);
     }
-    if (changed != 0) ++version_;
+    if (changed != 0) Changed(cy - ry, cy + ry);
     return;
   }
   for (const QuadrantPoint& q : quadrant_) {
@@ -462,7 +468,7 @@ void Surface::FillEllipse(int x, int y, int rx, int ry) {
     span(cy - qy, half);
     if (qy != 0) span(cy + qy, half);
   }
-  if (changed != 0) ++version_;
+  if (changed != 0) Changed(cy - ry_px, cy + ry_px);
   // The outline, as Ellipse(x, y, 0, 360, rx, ry) draws it, from the same points.
   PlotWholeOutline(cx, cy, rx_px, ry_px, clip);
 }
@@ -536,7 +542,7 @@ void Surface::OutTextXY(int x, int y, std::string_view text) {
       row(0), row(1), row(2), row(3), row(4), row(5), row(6), row(7);
       at += 8;
     }
-    if (changed != 0) ++version_;
+    if (changed != 0) Changed(top, top + 7);
     return;
   }
 
@@ -567,7 +573,7 @@ void Surface::OutTextXY(int x, int y, std::string_view text) {
     }
     cell_x += cell;
   }
-  if (changed != 0) ++version_;
+  if (changed != 0) Changed(y_first, y_last);
 }
 
 }  // namespace kotir

@@ -74,7 +74,7 @@ class Surface {
     color &= 15;
     if (p != color) {
       p = color;
-      ++version_;
+      row_version_[y] = ++version_;
     }
   }
   const uint8_t* pixels() const { return pixels_.data(); }
@@ -89,6 +89,9 @@ class Surface {
 
   // Grows on every change of pixels or palette, so that a device presents only what changed.
   uint64_t version() const { return version_; }
+  // The version at which row y last changed (0: never), so that a device compares only the
+  // rows drawn since it last looked. A palette change changes no row.
+  uint64_t row_version(int y) const { return row_version_[y]; }
 
   // Drawing state, for tests and for routines that must restore it.
   int color() const { return color_; }
@@ -108,6 +111,9 @@ class Surface {
   };
   // Where drawing may go: the viewport with clipping on, else the whole screen.
   Rect ClipRect() const;
+  // Pixels changed in screen rows y1..y2 (clamped to the screen). Once a drawing, so kept out
+  // of line, where it is written once in the page's download.
+  [[gnu::noinline]] void Changed(int64_t y1, int64_t y2);
   // One pixel in screen coordinates, dropped outside `clip`.
   void Plot(int64_t sx, int64_t sy, int color, const Rect& clip);
   // What the fill style paints at a screen pixel; the patterns are tied to the screen, not
@@ -128,6 +134,7 @@ class Surface {
   std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> pixels_{};
   std::array<Rgb, 16> palette_{};
   uint64_t version_ = 0;
+  std::array<uint64_t, kScreenHeight> row_version_{};
   ViewPort viewport_{0, 0, kScreenWidth - 1, kScreenHeight - 1, true};
   int color_ = 15;
   int fill_pattern_ = SolidFill;

@@ -91,6 +91,8 @@ class WebDevice final : public Device {
   void ShowIfChanged(KeyPolls::Time show_at = {});
   // What differs from the picture the page was last given, which is then this one.
   PixelRect TakeChangedRect(bool graphics);
+  // The part of the page's pixels that shows `changed`.
+  void ToRgba(const PixelRect& changed, bool graphics);
 
   const Surface* surface_ = nullptr;
   VideoMode mode_ = VideoMode::Text;
@@ -103,6 +105,9 @@ class WebDevice final : public Device {
   KeyPolls::Time drawn_due_{};
   std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> shown_pixels_{};
   std::array<Rgb, 16> shown_palette_{};
+  // The picture as the page's canvases take it: converted here, where it is cheaper than in
+  // the page's script.
+  std::array<uint32_t, size_t{kScreenWidth} * kScreenHeight> rgba_{};
 
   WebSpeaker speaker_;
 
@@ -181,10 +186,9 @@ void WebDevice::ShowIfChanged(KeyPolls::Time show_at) {
   shown_once_ = true;
   shown_graphics_ = graphics;
   shown_version_ = version;
-  const uint8_t* pixels = surface_ != nullptr ? surface_->pixels() : nullptr;
-  const uint8_t* palette = surface_ != nullptr ? &surface_->palette().front().r : nullptr;
-  kotir_web_show_picture(pixels, palette, graphics ? 1 : 0, changed.x, changed.y, changed.w,
-                         changed.h, static_cast<double>(key_polls_.polls()),
+  ToRgba(changed, graphics);
+  kotir_web_show_picture(rgba_.data(), graphics ? 1 : 0, changed.x, changed.y, changed.w, changed.h,
+                         static_cast<double>(key_polls_.polls()),
                          static_cast<double>(key_polls_.keys_handed()),
                          std::chrono::duration<double, std::milli>(show_at).count());
 }
@@ -195,12 +199,38 @@ PixelRect WebDevice::TakeChangedRect(bool graphics) {
   const uint8_t* pixels = surface_->pixels();
   // A new palette or a switch of mode changes every pixel on the canvas.
   const bool whole = !shown_once_ || !shown_graphics_ || surface_->palette() != shown_palette_;
-  const PixelRect changed = whole ? kWhole : ChangedRect(shown_pixels_.data(), pixels);
+  const PixelRect changed =
+      whole ? kWhole : ChangedRectSince(shown_pixels_.data(), *surface_, shown_version_);
   const auto first = static_cast<size_t>(changed.y) * kScreenWidth;
   std::copy(pixels + first, pixels + first + static_cast<size_t>(changed.h) * kScreenWidth,
             shown_pixels_.begin() + static_cast<ptrdiff_t>(first));
   shown_palette_ = surface_->palette();
   return changed;
+}
+
+void WebDevice::ToRgba(const PixelRect& changed, bool graphics) {
+  // Text mode shows no picture; the text panel holds the console.
+  constexpr uint32_t kOpaque = 0xFF000000;
+  if (!graphics) {
+    std::fill(rgba_.begin(), rgba_.end(), kOpaque);
+    return;
+  }
+  // Bytes R, G, B, A in memory, on a little-endian machine.
+  std::array<uint32_t, 16> lut{};
+  // A few thousand pixels a step: unrolled, the loops would only make the download larger.
+#pragma clang loop unroll(disable)
+  for (size_t i = 0; i < lut.size(); ++i) {
+    const Rgb& c = surface_->palette()[i];
+    lut[i] = kOpaque | uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r;
+  }
+  const uint8_t* pixels = surface_->pixels();
+  for (int y = changed.y; y < changed.y + changed.h; ++y) {
+    const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(changed.x);
+#pragma clang loop unroll(disable)
+    for (size_t i = at; i < at + static_cast<size_t>(changed.w); ++i) {
+      rgba_[i] = lut[pixels[i] & 15];
+    }
+  }
 }
 
 void WebDevice::PollKeys(KeySink& keys) {

@@ -4,7 +4,7 @@
 mergeInto(LibraryManager.library, {
   $kotirWeb: {
     wake: null,
-    picture: null,       // {pixels, palette, graphics, polls, keys} as last shown by the program
+    picture: null,       // {rgba, graphics, polls, keys} as last shown by the program
     // The part of the picture changed since the last paint: x1, y1 inclusive, x2, y2 exclusive.
     dirty: null,
     // A paint is asked for: at the next animation frame (frame) or by a timer (timer).
@@ -24,7 +24,7 @@ mergeInto(LibraryManager.library, {
       var page = Module.kotirPage;
       var d = kotirWeb.dirty;
       kotirWeb.dirty = null;
-      if (d) kotirWeb.convert(p, page.context, d[0], d[1], d[2] - d[0], d[3] - d[1]);
+      if (d) kotirWeb.copy(p, d[0], d[1], d[2] - d[0], d[3] - d[1]);
       page.painted(p.polls, p.keys, p.graphics);
     },
     onFrame: function() {
@@ -46,28 +46,16 @@ mergeInto(LibraryManager.library, {
       kotirWeb.frame = true;
       requestAnimationFrame(kotirWeb.onFrame);
     },
-    // Only the changed part is converted and put, so that a step of the ticker costs the
-    // ticker's box and not the screen.
-    convert: function(p, ctx, x, y, w, h) {
-      if (!kotirWeb.image) kotirWeb.image = ctx.createImageData(640, 480);
+    // Only the changed part is copied and shown, so that a step of the ticker costs the ticker's
+    // box and not the screen. The picture is the page's own, as the program's memory may move.
+    copy: function(p, x, y, w, h) {
+      if (!kotirWeb.image) kotirWeb.image = new ImageData(640, 480);
       var image = kotirWeb.image;
-      var out = new Uint32Array(image.data.buffer);
-      if (p.graphics) {
-        var lut = new Uint32Array(16);
-        for (var i = 0; i < 16; i++) {
-          var rgb = p.palette + 3 * i;
-          lut[i] = 0xff000000 | (HEAPU8[rgb + 2] << 16) | (HEAPU8[rgb + 1] << 8) | HEAPU8[rgb];
-        }
-        for (var row = y; row < y + h; row++) {
-          var from = p.pixels + row * 640 + x;
-          for (var j = row * 640 + x, end = j + w; j < end; j++) out[j] = lut[HEAPU8[from++] & 15];
-        }
-      } else {
-        // Text mode shows no picture; the text panel holds the console.
-        out.fill(0xff000000);
+      for (var row = y; row < y + h; row++) {
+        var at = 4 * (row * 640 + x);
+        image.data.set(HEAPU8.subarray(p.rgba + at, p.rgba + at + 4 * w), at);
       }
-      ctx.putImageData(image, 0, 0, x, y, w, h);
-      if (Module.kotirPage.presented) Module.kotirPage.presented(image, x, y, w, h);
+      Module.kotirPage.presented(image, x, y, w, h);
     },
   },
 
@@ -104,10 +92,8 @@ mergeInto(LibraryManager.library, {
   },
 
   kotir_web_show_picture__deps: ['$kotirWeb'],
-  kotir_web_show_picture: function(pixels, palette, graphics, x, y, w, h, polls, keys,
-                                   show_at_ms) {
-    kotirWeb.picture =
-        {pixels: pixels, palette: palette, graphics: graphics, polls: polls, keys: keys};
+  kotir_web_show_picture: function(rgba, graphics, x, y, w, h, polls, keys, show_at_ms) {
+    kotirWeb.picture = {rgba: rgba, graphics: graphics, polls: polls, keys: keys};
     if (w > 0 && h > 0) {
       var d = kotirWeb.dirty;
       kotirWeb.dirty = d ? [Math.min(d[0], x), Math.min(d[1], y), Math.max(d[2], x + w),

@@ -14,11 +14,11 @@ void kotir_web_wake();
 
 // The picture changed within x, y, w, h (picture pixels; w 0 when no pixel did): the page
 // shows it at its next animation frame, or at show_at_ms on the page's clock if that is later,
-// reading the 640 x 480 colour numbers and the 16 RGB palette entries where they are then (the
-// program waits meanwhile). `polls` (key polls so far) and `keys` (keys handed to the game so
-// far) say what the picture shows, for the tests and the benchmark.
-void kotir_web_show_picture(const uint8_t* pixels, const uint8_t* palette_rgb, int graphics, int x,
-                            int y, int w, int h, double polls, double keys, double show_at_ms);
+// reading the 640 x 480 RGBA pixels where they are then (the program waits meanwhile, and
+// changes them only before its next call). `polls` (key polls so far) and `keys` (keys handed
+// to the game so far) say what the picture shows, for the tests and the benchmark.
+void kotir_web_show_picture(const uint32_t* rgba, int graphics, int x, int y, int w, int h,
+                            double polls, double keys, double show_at_ms);
 // Every 20000th key poll, for the benchmark.
 void kotir_web_poll_mark(double polls);
 

@@ -5,7 +5,6 @@
 
 (function () {
   const root = document.documentElement;
-  const canvas = document.getElementById('screen');
   const prompt = document.getElementById('prompt');
   const loading = document.getElementById('loading');
   const ended = document.getElementById('ended');
@@ -25,8 +24,10 @@
   // ?audio=script-processor: the fallback for browsers without AudioWorklet, on any browser.
   const worklets = params.get('audio') !== 'script-processor';
 
-  // What the benchmark and the tests read.
-  const stats = { keys: [], paints: [], pollMarks: [], audio: [], ready: 0, started: 0, title: 0 };
+  // What the benchmark and the tests read; polls: the key polls before the picture on the canvas.
+  const stats = {
+    keys: [], paints: [], pollMarks: [], audio: [], ready: 0, started: 0, title: 0, polls: 0,
+  };
   window.kotirStats = stats;
   function setState(state) { root.dataset.state = state; }
   setState('loading');
@@ -252,9 +253,8 @@
   let runtimeReady;
   const runtime = new Promise((resolve) => { runtimeReady = resolve; });
 
+  let shownKeys = null, shownGraphics = null;
   const page = {
-    // The program's picture, whole, for whatever reads it; layout.js shows it.
-    context: canvas.getContext('2d', { alpha: false }),
     timeOfDay: timeOfDay,
     // The program's messages are in the page's language.
     get language() { return language.current; },
@@ -265,11 +265,11 @@
     toggleFullscreen: toggleFullscreen,
     presented: kotirLayout.presented,
     painted(polls, keys, graphics) {
-      // Only what changed: each write of the root's attributes costs a look at the page's style.
-      const set = (name, value) => { if (root.dataset[name] !== value) root.dataset[name] = value; };
-      set('polls', String(polls));
-      set('keys', String(keys));
-      set('graphics', String(graphics));
+      // The count of polls changes at every paint, so it stays out of the root's attributes:
+      // each write of one costs a look at the page's style.
+      stats.polls = polls;
+      if (keys !== shownKeys) root.dataset.keys = String(shownKeys = keys);
+      if (graphics !== shownGraphics) root.dataset.graphics = String(shownGraphics = graphics);
       const now = performance.now();
       if (graphics && !stats.title) stats.title = now;
       if (bench) stats.paints.push([now, keys]);

@@ -1,7 +1,7 @@
 // Where the picture, the on-screen keys and the bar go, and the picture's size: as large as
 // fits in what they leave, by a whole multiple where one fills well, else prescaled by a whole
 // number and smoothed down to the size, so that pixels stay sharp and only their edges blend.
-// The program's picture is on the hidden screen canvas; what is shown is drawn from it here.
+// The program's picture comes here as it changes, and what is shown is drawn from it.
 'use strict';
 
 (function () {
@@ -21,7 +21,7 @@
   const kBandRows = 480 / kBands;
   let prescale = 0;  // 1 while the picture is shown by whole multiples
   let bands = [];    // [canvas, context] from the top
-  let picture = null;  // the program's picture as last put on the screen canvas (ImageData)
+  let picture = null;  // the program's picture, whole, as last shown (ImageData)
   let block = null;    // one band's prescaled pixels, the part last drawn in it up to date
 
   // Rows y to y + h of the picture, prescaled into the bands they fall in.
@@ -95,6 +95,14 @@
   document.addEventListener('fullscreenchange', fit);
   // The bar and the keys change the stage's room too (a button shown makes the bar wrap).
   if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(stage);
+  // For whatever reads the picture the player sees, such as the tests: black, as new bands are,
+  // until the program draws.
+  window.kotirPicture = () => {
+    if (picture) return picture;
+    const black = new ImageData(640, 480);
+    new Uint32Array(black.data.buffer).fill(0xff000000);
+    return black;
+  };
   window.kotirLayout = {
     fit: fit,
     // The canvas's part that the program has just drawn.
