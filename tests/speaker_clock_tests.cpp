@@ -122,5 +122,69 @@ TEST(SpeakerClock, EverythingIsHeardOnceTheLastChangeIsRendered) {
   EXPECT_EQ(clock.FramesUntilHeard(kLeadFrames + 5 * kFramesPerMs), 0u);
 }
 
+TEST(SpeakerClock, FoundLateTheLeadGrowsToItsMostAndARestBringsItBack) {
+  SpeakerClock clock(kLeadFrames, 4 * kLeadFrames);
+  uint64_t rendered = 0;
+  clock.Stamp(rendered);
+  for (int step = 0; step < 10; ++step) {
+    clock.Advance(rendered, 1);
+    rendered = clock.frame() + 1;  // the program comes back after its delay was heard out
+  }
+  EXPECT_EQ(clock.lead_frames(), 4 * kLeadFrames);
+  clock.Rest();
+  EXPECT_EQ(clock.lead_frames(), kLeadFrames);
+  // Behind after a rest is a wait for the player, not lateness.
+  rendered += 48000;
+  EXPECT_EQ(clock.Stamp(rendered), rendered + kLeadFrames);
+  EXPECT_EQ(clock.lead_frames(), kLeadFrames);
+}
+
+TEST(SpeakerClock, AProgramKeptFromRunningLeavesGapsButNeverMoreSound) {
+  // The title's sweep as the window plays it, each step handed to the audio as a tone of its
+  // length, by a program that is kept from running for 40 ms now and then.
+  SpeakerSynth synth;
+  SpeakerClock clock(kLeadFrames, 8 * kBufferFrames);
+  std::vector<int16_t> out;
+  auto render = [&](uint64_t frames) {
+    const size_t at = out.size();
+    out.resize(at + frames);
+    synth.Render(out.data() + at, frames);
+  };
+  for (int step = 0; step < 200; ++step) {
+    const auto freq_hz = static_cast<uint16_t>(25 * (200 - step));
+    clock.Stamp(synth.frames_rendered());
+    const uint64_t start = clock.Advance(synth.frames_rendered(), 1);
+    ASSERT_TRUE(synth.Push({start, freq_hz, uint32_t{kFramesPerMs}}));
+    while (clock.FramesToWait(synth.frames_rendered()) > 0) render(kBufferFrames);
+    if (step % 25 == 24) render(40 * kFramesPerMs);
+    clock.Stamp(synth.frames_rendered());  // NoSound
+  }
+  render(kAudioRate_hz);
+
+  // Runs of sound with more than 2 ms of silence between them; each has one fade-in and one
+  // fade-out, which together take the length of one fade.
+  uint64_t sound_frames = 0;
+  int runs = 0;
+  size_t first = 0;
+  size_t last = 0;
+  for (size_t i = 0; i <= out.size(); ++i) {
+    if (i < out.size() && out[i] == 0) continue;
+    if (runs > 0 && (i == out.size() || i - last > 2 * kFramesPerMs)) {
+      sound_frames += last - first + 1 - SpeakerSynth::kFadeFrames;
+    }
+    if (i == out.size()) break;
+    if (runs == 0 || i - last > 2 * kFramesPerMs) {
+      first = i;
+      ++runs;
+    }
+    last = i;
+  }
+  EXPECT_GT(runs, 1) << "the program was never late enough to leave a gap";
+  // Seven absences fall between two steps (the eighth after the last): a lead that grows
+  // covers the later ones.
+  EXPECT_LT(runs, 1 + 7) << "the lead never grew to cover the program's absences";
+  EXPECT_NEAR(static_cast<double>(sound_frames), 200.0 * kFramesPerMs, runs);
+}
+
 }  // namespace
 }  // namespace kotir

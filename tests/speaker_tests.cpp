@@ -287,6 +287,55 @@ TEST(SpeakerSynth, ChangeStampedInThePastAppliesAtOnce) {
   EXPECT_LE(NonSilent(late).first, 2u);
 }
 
+// ---- Tones of a fixed length ----
+
+// The same sweep as the window's speaker hands it over: each step a tone of its own length.
+Timeline FixedSweep(bool falling, uint64_t stamp_step) {
+  Timeline changes;
+  for (int step = 1; step <= 200; ++step) {
+    const int i = falling ? 201 - step : step;
+    changes.push_back({stamp_step * static_cast<uint64_t>(step - 1), static_cast<uint16_t>(25 * i),
+                       uint32_t{kFramesPerMs}});
+  }
+  return changes;
+}
+
+TEST(SpeakerSynth, FixedLengthSweepSoundsAsTheSweepWithItsChanges) {
+  // Stamped on time, or all at frame 0 as a producer that fell behind would leave them: each
+  // step follows the one before whole, and none collapses into the next.
+  for (const uint64_t stamp_step : {uint64_t{kFramesPerMs}, uint64_t{0}}) {
+    SCOPED_TRACE(stamp_step == 0 ? "every step due at once" : "each step on time");
+    const size_t frames = 200 * kFramesPerMs + 4800;
+    EXPECT_EQ(Render(FixedSweep(true, stamp_step), frames), Render(Sweep(true, true), frames));
+  }
+}
+
+TEST(SpeakerSynth, FixedLengthToneIsHeardWholeHoweverLateAndNeverLonger) {
+  for (const uint64_t late_frames : {uint64_t{0}, uint64_t{700}, uint64_t{48000}}) {
+    SCOPED_TRACE(late_frames);
+    auto synth = std::make_unique<SpeakerSynth>();
+    constexpr uint64_t kStamp = 480;
+    constexpr uint32_t kLength = 200 * kFramesPerMs;
+    // Rendered past the tone's stamp before it is pushed, then on for a second with nothing
+    // after it: no off change ever comes.
+    Samples before(kStamp + late_frames);
+    synth->Render(before.data(), before.size());
+    ASSERT_TRUE(synth->Push({kStamp, 100, kLength}));
+    Samples after(kLength + kAudioRate_hz);
+    synth->Render(after.data(), after.size());
+    // Exactly the tone between its on and off changes, from the first frame rendered after
+    // the push, and silence to the end.
+    EXPECT_EQ(after, Render(Tone(0, kLength, 100), after.size()));
+  }
+}
+
+TEST(SpeakerSynth, ChangeAfterAFixedLengthToneWaitsForItsEnd) {
+  // A tone handed over late ends later than its stamp said; what follows it still starts
+  // after it, so neither is cut.
+  const Samples out = Render({{0, 100, 960}, {480, 1200, 432}}, 4800);
+  EXPECT_EQ(out, Render({{0, 100}, {960, 1200}, {960 + 432, 0}}, 4800));
+}
+
 // ---- Band limit, clicks, silence ----
 
 TEST(SpeakerSynth, HighToneDoesNotAlias) {

@@ -54,11 +54,18 @@ void SpeakerQueue::Pop() {
 void SpeakerSynth::Render(int16_t* out, size_t count) {
   const uint64_t first = frames_rendered_.load(std::memory_order_relaxed);
   for (size_t i = 0; i < count; ++i) {
+    const uint64_t frame = first + i;
+    if (tone_end_ != 0 && frame >= tone_end_) {
+      freq_hz_ = 0;
+      tone_end_ = 0;
+    }
     // Only the last of the changes due by this frame counts: the game's sweeps switch the
-    // speaker off and on again at the same instant, and that must not open a gap.
+    // speaker off and on again at the same instant, and that must not open a gap. A tone of
+    // fixed length holds the queue until it is over.
     SpeakerChange change;
-    while (queue_.Peek(change) && change.frame <= first + i) {
+    while (tone_end_ == 0 && queue_.Peek(change) && change.frame <= frame) {
       freq_hz_ = change.freq_hz;
+      if (change.frames != 0) tone_end_ = frame + change.frames;
       queue_.Pop();
     }
     out[i] = NextSample();

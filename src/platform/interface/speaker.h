@@ -15,6 +15,10 @@ inline constexpr int kFramesPerMs = kAudioRate_hz / 1000;
 struct SpeakerChange {
   uint64_t frame = 0;    // when it takes effect, in frames of the audio clock
   uint16_t freq_hz = 0;  // 0 silences the speaker
+  // 0: the speaker stays so until the next change. Otherwise a tone of exactly this many
+  // frames, silent after them: heard whole from `frame`, or from the end of the tone before it
+  // if that is later, so that a producer found late leaves a gap, never a longer tone.
+  uint32_t frames = 0;
 };
 
 // Single producer, single consumer; neither side ever blocks or allocates.
@@ -35,7 +39,8 @@ class SpeakerQueue {
 
 // Renders the speaker: a square wave with PolyBLEP edges, faded in and out over a few
 // samples so that starting and stopping never clicks. Changes at the same frame collapse to
-// the last one, so an off and on within one frame leaves the tone running.
+// the last one, so an off and on within one frame leaves the tone running; tones of a fixed
+// length never collapse, each is heard whole after the one before.
 class SpeakerSynth {
  public:
   // Peak level of the tone, a third of full scale.
@@ -57,6 +62,7 @@ class SpeakerSynth {
   std::atomic<uint64_t> frames_rendered_{0};
   uint16_t freq_hz_ = 0;   // as last set; 0 or out of range means off
   uint16_t voice_hz_ = 0;  // what the oscillator plays, kept through the fade-out
+  uint64_t tone_end_ = 0;  // the frame a tone of fixed length stops at; 0 with none playing
   double phase_ = 0;       // 0..1 within one period
   int fade_frames_ = 0;    // 0..kFadeFrames: the envelope in steps, exact so silence is exact
 };

@@ -10,6 +10,10 @@ namespace kotir {
 
 namespace {
 constexpr uint16_t kRequestedBufferFrames = 512;  // about 11 ms
+// The game runs two buffers ahead of the audio, so that a wait that wakes a buffer late still
+// finds its change in time; found later than that, up to eight, until it waits for a key.
+constexpr uint64_t kLeadBuffers = 2;
+constexpr uint64_t kMaxLeadBuffers = 8;
 // No callback for this long means the device is gone for good.
 constexpr auto kStallTimeout = std::chrono::milliseconds(500);
 // At the end, the last tone may still be playing; it gets this long to finish.
@@ -31,7 +35,7 @@ uint32_t CeilMs(uint64_t frames) {
 
 SdlSpeaker::SdlSpeaker()
     : synth_(std::make_unique<SpeakerSynth>()),
-      clock_(2 * uint64_t{kRequestedBufferFrames}),
+      clock_(kLeadBuffers * kRequestedBufferFrames, kMaxLeadBuffers * kRequestedBufferFrames),
       silent_since_(Clock::now()),
       last_progress_(Clock::now()) {}
 
@@ -88,9 +92,8 @@ void SdlSpeaker::FinishOpening() {
     silent_since_ = now;
     return;
   }
-  // A change must be queued before the callback that renders its frame starts; the game runs
-  // two buffers ahead, so that a wait that wakes a buffer late still finds it in time.
-  clock_ = SpeakerClock(2 * uint64_t{buffer_frames_});
+  // A change must be queued before the callback that renders its frame starts.
+  clock_ = SpeakerClock(kLeadBuffers * buffer_frames_, kMaxLeadBuffers * buffer_frames_);
   last_progress_ = now;
 }
 
@@ -132,7 +135,9 @@ uint64_t SdlSpeaker::Position() {
 }
 
 void SdlSpeaker::Idle() {
-  if (opening_ || held_ || freq_hz_ != 0 || !audible()) return;
+  if (opening_) return;
+  clock_.Rest();
+  if (held_ || freq_hz_ != 0 || !audible()) return;
   const uint64_t rendered = Position();
   if (!audible() || rendered < clock_.frame() + kHoldAfterFrames) return;
   // The audio thread waits on this lock instead of rendering silence; the device plays out
@@ -152,14 +157,20 @@ void SdlSpeaker::Set(uint16_t freq_hz) {
   FinishOpening();
   Resume();
   freq_hz_ = freq_hz;
-  const uint64_t frame = clock_.Stamp(Position());
-  if (audible()) synth_->Push({frame, freq_hz});
+  clock_.Stamp(Position());
 }
 
 void SdlSpeaker::StartDelay(uint32_t delay_ms) {
   FinishOpening();
   Resume();
-  clock_.Advance(Position(), delay_ms);
+  const uint64_t start = clock_.Advance(Position(), delay_ms);
+  // Every tone the game makes is a frequency held for one delay, so the tone is handed to the
+  // audio thread whole, its end with its start: a program kept from running for longer than
+  // its lead then leaves a gap, where a change still to come would have let the tone sound
+  // on until the program came back. A frequency held through no delay is never heard.
+  if (audible() && freq_hz_ != 0 && delay_ms != 0) {
+    synth_->Push({start, freq_hz_, delay_ms * uint32_t{kFramesPerMs}});
+  }
 }
 
 bool SdlSpeaker::DelayOver() {

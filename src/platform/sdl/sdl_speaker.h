@@ -32,9 +32,9 @@ class SdlSpeaker {
   bool DelayOver();
   // How long the running delay may sleep before it must look again.
   uint32_t SleepMs();
-  // The program waits in silence: a while after the last tone was heard out, the audio
-  // callback is held, so that the audio thread stops waking for every buffer; the next change
-  // resumes it.
+  // The program waits for the player: the clock's lead goes back to its least, and a while
+  // after the last tone was heard out, the audio callback is held, so that the audio thread
+  // stops waking for every buffer; the next change resumes it.
   void Idle();
 
   // Still opening on its thread: nothing of it has been used yet.
