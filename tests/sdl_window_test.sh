@@ -159,14 +159,13 @@ if [ "$mode" = "--sound" ]; then
   find_window
   # The disk driver writes a buffer of some 20 ms at a time while the audio thread runs: a
   # file that grew by nothing over two looks 50 ms apart is held, which the device does after
-  # a second of silence. Each key comes only then, or after the key loop's next mark of 20000
-  # polls, by when it was read and its sound is over: a key read while a tone plays, and the
-  # drawing after it, are no part of what is measured.
+  # a second of silence.
   audio_size=-1
   audio_unchanged=0
+  audio_bytes() { stat -c %s "$work/audio.raw" 2>/dev/null || echo 0; }
   audio_held() {
     local size
-    size=$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)
+    size=$(audio_bytes)
     if [ "$size" -gt 0 ] && [ "$size" = "$audio_size" ]; then
       audio_unchanged=$((audio_unchanged + 1))
     else
@@ -175,47 +174,85 @@ if [ "$mode" = "--sound" ]; then
     audio_size=$size
     [ "$audio_unchanged" -ge 2 ]
   }
+  audio_grown_to() { [ "$(audio_bytes)" -ge "$1" ]; }
+  # A key's click is over, as the program sees it, once its answer is drawn; it is heard out
+  # once the device has played on past the program's longest lead on it (8 buffers of 512
+  # frames) and another buffer, some 100 ms of 2-byte frames at 48 kHz. Only then does the
+  # next key come, so that its click is a tone of its own, not one typed ahead.
+  wait_click_heard() {  # ANSWERS_BEFORE
+    wait_log_lines answer $(($1 + 1)) "the key was never answered"
+    wait_until 30 "the audio stopped after the click" audio_grown_to $(($(audio_bytes) + 9600))
+  }
   wait_until 30 "the audio thread was never held after the title's tone" audio_held
   xdotool key Return
   wait_trading_loop
   # A refused letter; a cursor key's click after the audio thread was held for silence, and
-  # another one straight after.
+  # another one straight after, with the device still playing.
   xdotool key a
   wait_next_poll_mark
   audio_unchanged=0
   wait_until 30 "the audio thread was never held in the silence after the refusal" audio_held
+  answers=$(log_lines answer)
   xdotool key Right
-  wait_next_poll_mark
+  wait_click_heard "$answers"
+  answers=$(log_lines answer)
   xdotool key Left
-  wait_next_poll_mark
+  wait_click_heard "$answers"
   quit_from_trading
-  # Tones as runs of sound between at least 2 ms of silence: their frames from the first to
-  # the last sound (the fade after the stop adds 24 frames), and their frequency.
-  tones=$(od -An -v -td2 -w2 "$work/audio.raw" | awk '
+  # The title is on the screen when its tone starts, however late the sound device opened.
+  read -r _ _ _ shown drawn < <(grep -m1 '^tone ' "$bench_log") ||
+    fail "no tone in the benchmark log"
+  [ "$drawn" -gt 0 ] && [ "$shown" = "$drawn" ] ||
+    fail "the title's tone started with picture $shown on the screen, not $drawn"
+  # Tones as runs of sound between at least 2 ms of silence: where they start, their frames
+  # from the first to the last sound (the fade after the stop adds 24 frames), and their
+  # frequency.
+  runs=$(od -An -v -td2 -w2 "$work/audio.raw" | awk '
     { v = $1 + 0; n = NR - 1
       if (v != 0) {
         if (!on) { on = 1; start = n; cross = 0 } else if ((v > 0) != (prev > 0)) cross++
         last = n; prev = v
       } else if (on && n - last > 96) {
-        printf "%d:%d ", last - start + 1, cross * 48000 / 2 / (last - start + 1); on = 0
+        printf "%d:%d:%d ", start, last - start + 1, cross * 48000 / 2 / (last - start + 1); on = 0
       }
     }')
-  read -r -a tone <<<"$tones"
-  [ "${#tone[@]}" -ge 4 ] || fail "tones '$tones', not the title's, a refusal and two clicks"
+  read -r -a run <<<"$runs"
+  [ "${#run[@]}" -ge 1 ] || fail "no sound at all"
+  # A program kept from running may leave gaps in the title's sweep of 200 tones of 1 ms, but
+  # no more sound than it asked for: its runs, up to the second of silence that held the
+  # device, are one tone, whose sound without each run's fade lasts 200 ms.
+  sweep=0
+  pieces=0
+  end=0
+  tones=()
+  for r in "${run[@]}"; do
+    IFS=: read -r start frames hz <<<"$r"
+    if [ "${#tones[@]}" -eq 0 ] && { [ "$pieces" -eq 0 ] || [ $((start - end)) -lt 24000 ]; }; then
+      sweep=$((sweep + frames - 24))
+      pieces=$((pieces + 1))
+      end=$((start + frames))
+      continue
+    fi
+    [ "${#tones[@]}" -eq 0 ] && tones+=("$((sweep + 24)):sweep")
+    tones+=("$frames:$hz")
+  done
+  [ "${#tones[@]}" -ge 4 ] ||
+    fail "tones '${tones[*]}', not the title's, a refusal and two clicks (runs $runs)"
   near() { [ $(($1 - $2)) -le $3 ] && [ $(($2 - $1)) -le $3 ]; }
   for i in 0 1 2 3; do
-    frames=${tone[$i]%:*}
-    hz=${tone[$i]#*:}
+    frames=${tones[$i]%:*}
+    hz=${tones[$i]#*:}
     case $i in
       0) want=$((200 * 48 + 24)) want_hz="" ;;      # 200 steps of 1 ms, falling
       1) want=$((200 * 48 + 24)) want_hz=100 ;;     # the refusal
       *) want=$((9 * 48 + 24)) want_hz=1200 ;;      # the clicks
     esac
-    near "$frames" "$want" 2 || fail "tone $i lasted $frames frames, not $want ($tones)"
+    near "$frames" "$want" $((2 * (i == 0 ? pieces : 1))) ||
+      fail "tone $i lasted $frames frames, not $want (${tones[*]}; runs $runs)"
     [ -z "$want_hz" ] || near "$hz" "$want_hz" $((want_hz / 10)) ||
-      fail "tone $i at $hz Hz, not $want_hz ($tones)"
+      fail "tone $i at $hz Hz, not $want_hz (${tones[*]}; runs $runs)"
   done
-  echo "PASS: tones (frames:Hz) $tones"
+  echo "PASS: tones (frames:Hz) ${tones[*]}, the title's in $pieces run(s)"
   exit 0
 fi
 

@@ -29,17 +29,23 @@ TEST(BenchLog, WritesItsLinesIntoANewFile) {
     log.Poll(BenchLog::kPollsPerMark);
     log.Answer(7);
     log.Present(7);
+    log.Tone(100, 7, 8);
   }
   std::istringstream lines(ReadFileText(path));
   std::string line, what;
-  uint64_t ns = 0, a = 0, b = 0;
+  uint64_t ns = 0;
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_EQ(line, "# software");
-  const std::string expected[] = {"key 13 28", "polls 20000 0", "answer 7 0", "present 7 0"};
+  const std::string expected[] = {"key 13 28", "polls 20000 0", "answer 7 0", "present 7 0",
+                                  "tone 100 7 8"};
   for (const std::string& want : expected) {
-    ASSERT_TRUE(lines >> what >> ns >> a >> b) << want;
+    ASSERT_TRUE(std::getline(lines, line)) << want;
+    std::istringstream fields(line);
+    ASSERT_TRUE(fields >> what >> ns) << line;
     EXPECT_GT(ns, 0u);
-    EXPECT_EQ(what + " " + std::to_string(a) + " " + std::to_string(b), want);
+    std::string values;
+    std::getline(fields, values);
+    EXPECT_EQ(what + values, want);
   }
   EXPECT_FALSE(lines >> what);
 }

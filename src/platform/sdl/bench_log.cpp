@@ -37,22 +37,28 @@ void BenchLog::Close() {
 }
 
 void BenchLog::Key(const KeyEvent& key) {
-  if (file_ != nullptr) Line("key", key.ascii, key.scan);
+  if (file_ != nullptr) Line("key", {key.ascii, key.scan});
 }
 
 void BenchLog::Answer(uint64_t version) {
-  if (file_ != nullptr) Line("answer", version, 0);
+  if (file_ != nullptr) Line("answer", {version, 0});
 }
 
 void BenchLog::Present(uint64_t version) {
-  if (file_ != nullptr) Line("present", version, 0);
+  if (file_ != nullptr) Line("present", {version, 0});
 }
 
-void BenchLog::Line(const char* what, uint64_t a, uint64_t b) {
+void BenchLog::Tone(uint16_t freq_hz, uint64_t shown_version, uint64_t drawn_version) {
+  if (file_ != nullptr) Line("tone", {freq_hz, shown_version, drawn_version});
+}
+
+void BenchLog::Line(const char* what, std::initializer_list<uint64_t> values) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const uint64_t ns = uint64_t(now.tv_sec) * 1'000'000'000u + uint64_t(now.tv_nsec);
-  std::fprintf(file_, "%s %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", what, ns, a, b);
+  std::fprintf(file_, "%s %" PRIu64, what, ns);
+  for (const uint64_t value : values) std::fprintf(file_, " %" PRIu64, value);
+  std::fputc('\n', file_);
   std::fflush(file_);
 }
 

@@ -164,6 +164,7 @@ class SdlDevice final : public Device {
   bool answer_waiting_ = false;
 
   SdlSpeaker speaker_;
+  uint16_t freq_hz_ = 0;  // as the game last set the speaker
 
   KeyTranslator translator_;
   KeyPolls key_polls_{kPollsPerLook};
@@ -479,6 +480,7 @@ void SdlDevice::SetSpeaker(uint16_t freq_hz) {
   // tone comes with the title, whenever the sound device finishes opening.
   PresentIfDue();
   speaker_.Set(freq_hz);
+  freq_hz_ = freq_hz;
   SoundDeviceOpened();
 }
 
@@ -486,6 +488,10 @@ void SdlDevice::Delay(uint32_t delay_ms) {
   if (key_polls_.break_seen()) return;
   speaker_.StartDelay(delay_ms);
   SoundDeviceOpened();
+  if (freq_hz_ != 0 && delay_ms != 0) {
+    const bool graphics = mode_ == VideoMode::Graphics && surface_ != nullptr;
+    bench_.Tone(freq_hz_, shown_graphics_ ? shown_version_ : 0, graphics ? surface_->version() : 0);
+  }
   // Events are pumped all through a long delay, so the desktop never takes the window for
   // hung; keys pressed meanwhile wait for the next key poll.
   DrainEvents();
