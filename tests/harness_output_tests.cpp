@@ -66,6 +66,38 @@ TEST(HarnessOutput, AnOutputThatCannotBeWrittenEndsTheRunWithItsOwnCode) {
   }
 }
 
+TEST(HarnessOutput, AnOutputThatCannotBeOpenedRefusesTheRunSayingWhichAndWhy) {
+  const testing::TempDir dir("kotir-unopened");
+  const fs::path missing = dir.path() / "missing";
+  const fs::path file = dir.path() / "file";
+  std::ofstream(file) << "a file, not a folder";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+  } kCases[] = {
+      {"the log in a folder that does not exist",
+       {"--log", (missing / "log.jsonl").string()},
+       "cannot write the log " + (missing / "log.jsonl").string()},
+      {"the recording in a folder that does not exist",
+       {"--wav", (missing / "game.wav").string()},
+       "cannot write the recording " + (missing / "game.wav").string()},
+      {"the screenshots where a file is",
+       {"--shots", file.string()},
+       "cannot make the shots directory " + file.string()},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"--time", kTime, "--keys", "Enter F10 Enter"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const testing::ReplayRun run = testing::RunReplay(args);
+    EXPECT_EQ(run.exit_code, 2) << c.what;
+    EXPECT_TRUE(run.err.starts_with("kotir-replay: " + c.message + "\nusage: kotir-replay"))
+        << c.what << ": " << run.err;
+    EXPECT_TRUE(run.log_lines.empty()) << c.what << ": no key is played";
+  }
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 // The samples of a 48 kHz mono 16-bit WAV file whose sizes agree with its length; none if not.
 std::vector<int16_t> ReadWav(const fs::path& path) {
   const std::string bytes = ReadFileText(path);

@@ -8,8 +8,9 @@
 #                   only the port's lines;
 #   --settings      under Xvfb and openbox (fullscreen wants a window manager): F11 switches
 #                   fullscreen and the next run starts so; a hand-made scale holds, the command
-#                   line wins for its run without being saved, and a damaged file means the
-#                   defaults and one warning;
+#                   line wins for its run without being saved, the language of --lang holds
+#                   for the next plain run, and a damaged file means the defaults and one
+#                   warning;
 #   --screenshot    under Xvfb: F12 saves a PNG of the screen into the pictures folder's kotir
 #                   folder past planted links, shows its name in the title for about two seconds,
 #                   and --time gives the market the harness gives at that time; the benchmark log
@@ -181,6 +182,25 @@ if [ "$mode" = "--settings" ]; then
   finish_game "a scale from the command line"
   cmp -s "$settings" "$work/saved" || fail "the command line's scale was saved"
 
+  cp "$(dirname "$picture")/Kotir-en.PCX" "$work/" || fail "no English title picture"
+  step="a game in English"
+  start_kotir --lang en
+  find_window "$step"
+  xdotool key Return
+  wait_trading_loop
+  finish_game "$step"
+  # The next game without --lang: its help line, as the game's state log has it, is English.
+  step="the next plain run"
+  kotir_env=(KOTIR_STATE_LOG="$work/plain.jsonl")
+  start_kotir
+  kotir_env=()
+  find_window "$step"
+  xdotool key Return
+  wait_trading_loop
+  finish_game "$step"
+  grep -q '"TickerText":"With the cursor keys' "$work/plain.jsonl" ||
+    fail "$step was not in English [$(grep "^language=" "$settings")]"
+
   printf 'fullscreen=true\nscale=lots\n' >"$settings"
   step="damaged settings"
   start_kotir
@@ -192,7 +212,8 @@ if [ "$mode" = "--settings" ]; then
   [ "$(grep -c . "$work/stderr.txt")" -eq 1 ] &&
     grep -q "^kotir: damaged settings $settings (line 2: bad scale 'lots'); the defaults hold$" \
       "$work/stderr.txt" || fail "damaged settings: not the one warning line"
-  echo "PASS: fullscreen kept, scale from the settings, the command line for its run only"
+  echo "PASS: fullscreen kept, scale from the settings, the command line for its run only," \
+    "the language of --lang kept"
   exit 0
 fi
 

@@ -41,5 +41,31 @@ INSTANTIATE_TEST_SUITE_P(
                              "a?b?"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
+// The first and last code point of each range kept, and the ones just outside, each alone.
+INSTANTIATE_TEST_SUITE_P(RangeEdges, CompoundTextOf,
+                         testing::Values(TextCase{"U001FBecomesAQuestionMark", "\u001f", "?"},
+                                         TextCase{"U0020IsKept", " ", " "},
+                                         TextCase{"U007EIsKept", "~", "~"},
+                                         TextCase{"U009FBecomesAQuestionMark", "\u009f", "?"},
+                                         TextCase{"U00A0IsLatin1", "\u00a0", "\xA0"},
+                                         TextCase{"U00FFIsLatin1", "\u00ff", "\xFF"},
+                                         TextCase{"U0100BecomesAQuestionMark", "\u0100", "?"},
+                                         TextCase{"U0400BecomesAQuestionMark", "\u0400", "?"},
+                                         TextCase{"U0401IsCyrillic", "\u0401", "\x1b-L\xA1"},
+                                         TextCase{"U040CIsCyrillic", "\u040c", "\x1b-L\xAC"},
+                                         TextCase{"U040DBecomesAQuestionMark", "\u040d", "?"},
+                                         TextCase{"U040EIsCyrillic", "\u040e", "\x1b-L\xAE"},
+                                         TextCase{"U0410IsCyrillic", "\u0410", "\x1b-L\xB0"},
+                                         TextCase{"U044FIsCyrillic", "\u044f", "\x1b-L\xEF"},
+                                         TextCase{"U0450BecomesAQuestionMark", "\u0450", "?"},
+                                         TextCase{"U0451IsCyrillic", "\u0451", "\x1b-L\xF1"},
+                                         TextCase{"U045CIsCyrillic", "\u045c", "\x1b-L\xFC"},
+                                         TextCase{"U045DBecomesAQuestionMark", "\u045d", "?"},
+                                         TextCase{"U045FIsCyrillic", "\u045f", "\x1b-L\xFF"},
+                                         TextCase{"U0460BecomesAQuestionMark", "\u0460", "?"}),
+                         [](const testing::TestParamInfo<TextCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace kotir
