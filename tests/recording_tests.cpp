@@ -1,6 +1,7 @@
-// Recordings as files: every key writes down as a token that reads back the same, a recording
-// reads back as it was written, a cut one is valid up to its last whole line, and damage of
-// every kind is refused before anything could be replayed.
+// Recordings as files: each line's check splits off whole or not at all, every key writes
+// down as a token that reads back the same, a recording reads back as it was written, a cut
+// one is valid up to its last whole line, and damage of every kind is refused before anything
+// could be replayed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,50 @@ std::vector<ScriptStep> SampleSteps() {
   std::string error;
   EXPECT_TRUE(ParseKeyScript("Space poll:250 5 Enter poll:1 F2 Ctrl-Break", steps, error));
   return steps;
+}
+
+TEST(LineCheck, SplitsOffTheLastEightHexDigitsAfterTheMarkAndRefusesALineThatLostThem) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::optional<std::string> text;  // none: refused as having no check
+    uint32_t check = 0;
+  };
+  const std::vector<Case> cases = {
+      {"a key line", "F2 ~0123abcd", "F2", 0x0123abcd},
+      {"an empty body", " ~89abcdef", "", 0x89abcdef},
+      {"the highest check", "x ~ffffffff", "x", 0xffffffff},
+      {"a mark inside the body", "a ~b ~00000001", "a ~b", 1},
+      {"an empty line", "", std::nullopt},
+      {"no check", "F2", std::nullopt},
+      {"one digit short", " ~0123abc", std::nullopt},
+      {"one digit short after a body", "F2 ~0123abc", std::nullopt},
+      {"no space before the mark", "F2~0123abcd", std::nullopt},
+      {"the mark alone", "~0123abcd", std::nullopt},
+      {"capital digits", "F2 ~0123ABCD", std::nullopt},
+      {"a letter past f", "F2 ~0123abcg", std::nullopt},
+      {"a space after the check", "F2 ~0123abcd ", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<CheckedLine> split = SplitCheck(c.line);
+    ASSERT_EQ(split.has_value(), c.text.has_value()) << c.name;
+    if (!split) continue;
+    EXPECT_EQ(split->text, *c.text) << c.name;
+    EXPECT_EQ(split->check, c.check) << c.name;
+  }
+}
+
+TEST(LineCheck, IsZipsCrc32AndSplitsBackFromTheLineItEnds) {
+  EXPECT_EQ(Crc32("123456789"), 0xcbf43926U);
+  // Continued over two pieces as over the whole.
+  EXPECT_EQ(Crc32("456789", Crc32("123")), 0xcbf43926U);
+  for (const std::string text : {"", "F2", "poll:250 5"}) {
+    const std::string line = text + CheckSuffix(Crc32(text));
+    const std::optional<CheckedLine> split = SplitCheck(line);
+    ASSERT_TRUE(split.has_value()) << line;
+    EXPECT_EQ(split->text, text);
+    EXPECT_EQ(split->check, Crc32(text));
+  }
 }
 
 TEST(Recording, ReadsBackAsWrittenWithItsTimeAndEveryPoll) {

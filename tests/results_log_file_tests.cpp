@@ -68,6 +68,37 @@ TEST(ResultsLogFile, AnAppendStartsOnALineOfItsOwn) {
   EXPECT_EQ(warnings, std::vector<std::string>{"line 2 is damaged; it is skipped"});
 }
 
+TEST(ResultsLogFile, AnAppendAddsItsLineAfterANewlineOnlyWhereTheLogLacksOne) {
+  const std::string first = ResultLine(SampleResult(1));
+  const std::string cut = ResultLine(SampleResult(2)).substr(0, 25);
+  const std::string added = ResultLine(SampleResult(3));
+  struct Case {
+    const char* name;
+    bool exists;
+    std::string before;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"no log yet", false, "", added},
+      {"an empty log", true, "", added},
+      {"a whole last line", true, first, first + added},
+      {"a last line without its newline", true, first.substr(0, first.size() - 1), first + added},
+      {"a line cut short", true, first + cut, first + cut + "\n" + added},
+      {"empty lines at the end", true, first + "\n\n", first + "\n\n" + added},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir("kotir-results");
+    const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+    if (c.exists) {
+      fs::create_directories(fs::path(path).parent_path());
+      WriteFileText(path, c.before);
+    }
+    std::string error;
+    ASSERT_TRUE(AppendResult(path, SampleResult(3), error)) << c.name << ": " << error;
+    EXPECT_EQ(ReadFileText(path), c.after) << c.name;
+  }
+}
+
 TEST(ResultsLogFile, AFifoOrADeviceInItsPlaceIsRefusedAtOnce) {
   const TempDir dir("kotir-results");
   const fs::path fifo = dir / "fifo";

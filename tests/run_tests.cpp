@@ -1,6 +1,6 @@
 // The assembly of a run: the game reads the one time of day the run chose, a game that reaches
-// its results is kept once (a replay only once the player takes it over), and the state log
-// of a run on any device is the harness's.
+// its results is kept once (a replay only once the player takes it over), the state log
+// of a run on any device is the harness's, and the device still hears of every console read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/helpers/time_of_day.h"
 #include "platform/interface/forwarding_device.h"
+#include "platform/kits/graphics.h"
 #include "record/recording.h"
 #include "record/results_log.h"
 #include "run/results_file.h"
@@ -149,6 +150,49 @@ TEST(Run, TheStateLogOfAWindowIsTheHarnessLogLineForLine) {
   const std::vector<std::string> lines = Lines(state_log);
   EXPECT_EQ(lines, harness.log_lines);
   EXPECT_GT(lines.size(), 3U);
+}
+
+// A window whose driver file is missing at the first try, so that the game asks on the console
+// for its folder; it keeps the count of keys read that each line read came with.
+class PromptingWindow final : public TestDevice {
+ public:
+  std::vector<int> line_reads;
+
+  int OpenGraphics(const std::string& path) override {
+    TestDevice::OpenGraphics(path);
+    return open_graphics_calls == 1 ? grFileNotFound : grOk;
+  }
+  void BeforeLineRead(int keys_read) override { line_reads.push_back(keys_read); }
+};
+
+TEST(Run, TheDeviceHearsOfAConsoleLineReadWhateverTheRunKeepsOverIt) {
+  struct Case {
+    const char* name;
+    bool state_log;
+    bool recording;
+  };
+  const std::vector<Case> cases = {{"nothing kept", false, false},
+                                   {"a state log", true, false},
+                                   {"a recording", false, true},
+                                   {"a state log and a recording", true, true}};
+  for (const Case& c : cases) {
+    const TempDir dir("kotir-run");
+    PromptingWindow window;
+    TypeShortGame(window);
+    window.input_lines = {"C:\\KOTIR"};
+    std::vector<GameResult> kept;
+    RunSetup setup = SetupOn(window, kept);
+    setup.time_of_day = kAsked;
+    if (c.state_log) {
+      setup.state_log_path = (dir.path() / "state.jsonl").string();
+      setup.state_fields = GameStateJsonFields;
+    }
+    if (c.recording) setup.record_path = (dir.path() / "game.rec").string();
+    EXPECT_EQ(kotir::Run(std::move(setup)), 0) << c.name;
+    // The prompt comes after the title's one key.
+    EXPECT_EQ(window.line_reads, std::vector<int>{1}) << c.name;
+    EXPECT_TRUE(window.input_lines.empty()) << c.name;
+  }
 }
 
 TEST(Run, AStateLogIsNeverWrittenOverAFileThatIsThere) {

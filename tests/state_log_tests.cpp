@@ -1,7 +1,9 @@
-// GameState as JSON: every field under its name, arrays from index 1, texts as UTF-8, reals
-// that read back exactly; checked by parsing the text back.
+// GameState as JSON: every field under its name with as many values as the game declares,
+// arrays from index 1, texts as UTF-8, reals that read back exactly; checked by parsing the
+// text back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -113,6 +115,62 @@ TEST(StateLog, EveryFieldStandsUnderItsNameInOrder) {
                                                "TextColor",    "BackColor",
                                                "PcxResult"};
     EXPECT_EQ(names, expected);
+  });
+}
+
+// A value's shape as a declaration gives it: "number", "text", "number[2][5]" for an array of
+// two arrays of five numbers; "mixed" for an array whose items differ.
+std::string Shape(const Json& json) {
+  switch (json.kind) {
+    case Json::Kind::Number:
+      return "number";
+    case Json::Kind::String:
+      return "text";
+    case Json::Kind::Array: {
+      std::string item = json.items.empty() ? "nothing" : Shape(json.items.front());
+      for (const Json& other : json.items) {
+        if (Shape(other) != item) return "mixed";
+      }
+      const size_t inner = std::min(item.find('['), item.size());
+      return item.insert(inner, "[" + std::to_string(json.items.size()) + "]");
+    }
+    default:
+      return "other";
+  }
+}
+
+TEST(StateLog, EveryFieldHoldsAsManyValuesAsTheGameDeclares) {
+  RunOnDevice([] {
+    // DailyFlow runs to the day, which at the start is day 0.
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"InitialSum", "number"},     {"Day", "number"},
+        {"DaysPlayed", "number"},     {"DailyFlow", "number[1]"},
+        {"Balance", "number"},        {"Profit", "number"},
+        {"BasePrice", "number[4]"},   {"PrevBid", "number[4]"},
+        {"Shock", "number[4]"},       {"BidPrice", "number[4]"},
+        {"AskPrice", "number[4]"},    {"HeldAtDayStart", "number[4]"},
+        {"Holding", "number[4]"},     {"OrderQty", "number[2][5]"},
+        {"OrderSum", "number[2][5]"}, {"OversoldCompany", "number"},
+        {"EditCol", "number"},        {"CursorPos", "number"},
+        {"EditText", "text"},         {"FieldModified", "number"},
+        {"LastKey", "number"},        {"ChartPage", "number"},
+        {"ChartPrevY", "number[3]"},  {"ChartCurY", "number[3]"},
+        {"ChartOriginX", "number"},   {"ChartOriginY", "number"},
+        {"TickerText", "text"},       {"TickerFrom", "number"},
+        {"TickerTo", "number"},       {"TickerCounter", "number"},
+        {"MaxX", "number"},           {"MaxY", "number"},
+        {"ColumnX", "number[5]"},     {"BidRowY", "number"},
+        {"AskRowY", "number"},        {"HoldingRowY", "number"},
+        {"OrderRowY", "number[2]"},   {"CompanyNameLines", "text[4][4]"},
+        {"TextColor", "number[5]"},   {"BackColor", "number[5]"},
+        {"PcxResult", "number"},
+    };
+    std::vector<std::pair<std::string, std::string>> shapes;
+    for (const auto& member : ParseFields().members) {
+      shapes.emplace_back(member.first, Shape(member.second));
+    }
+    ASSERT_EQ(shapes.size(), expected.size());
+    for (size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(shapes[i], expected[i]);
   });
 }
 
