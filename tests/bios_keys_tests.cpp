@@ -85,6 +85,63 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"NumLock", "NumLock", kNumLock, "modifier"}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
+constexpr KeyModifiers kShiftNumLock{true, false, false, true};
+
+// The keypad as INT 16h function 0 gives it on a PC/AT: the signs with their own scan codes
+// (keypad / and Enter under the main keys' codes, since function 0 hides the enhanced
+// keyboard's E0 prefix), the digits with NumLock or Shift, the cursor keys without, and
+// nothing for what only an enhanced keyboard has a code for.
+INSTANTIATE_TEST_SUITE_P(
+    Keypad, CodePressTest,
+    ::testing::Values(
+        CodeCase{"Multiply", "NumpadMultiply", kNone, "{42,55}"},
+        CodeCase{"MultiplyWithNumLock", "NumpadMultiply", kNumLock, "{42,55}"},
+        CodeCase{"ShiftMultiply", "NumpadMultiply", kShift, "{42,55}"},
+        CodeCase{"Minus", "NumpadSubtract", kNone, "{45,74}"},
+        CodeCase{"ShiftMinus", "NumpadSubtract", kShift, "{45,74}"},
+        CodeCase{"Plus", "NumpadAdd", kNumLock, "{43,78}"},
+        CodeCase{"ShiftPlus", "NumpadAdd", kShift, "{43,78}"},
+        CodeCase{"Divide", "NumpadDivide", kNone, "{47,53}"},
+        CodeCase{"DivideWithNumLock", "NumpadDivide", kNumLock, "{47,53}"},
+        CodeCase{"Enter", "NumpadEnter", kNumLock, "{13,28}"},
+        CodeCase{"CtrlEnter", "NumpadEnter", kCtrl, "{10,28}"},
+        CodeCase{"CtrlMultiply", "NumpadMultiply", kCtrl, "nothing"},
+        CodeCase{"AltMultiply", "NumpadMultiply", kAlt, "nothing"},
+        CodeCase{"CtrlMinus", "NumpadSubtract", kCtrl, "nothing"},
+        CodeCase{"AltPlus", "NumpadAdd", kAlt, "nothing"},
+        CodeCase{"CtrlDivide", "NumpadDivide", kCtrl, "nothing"},
+        CodeCase{"Seven", "Numpad7", kNumLock, "{55,71}"},
+        CodeCase{"Eight", "Numpad8", kNumLock, "{56,72}"},
+        CodeCase{"Nine", "Numpad9", kNumLock, "{57,73}"},
+        CodeCase{"Four", "Numpad4", kNumLock, "{52,75}"},
+        CodeCase{"Five", "Numpad5", kNumLock, "{53,76}"},
+        CodeCase{"Six", "Numpad6", kNumLock, "{54,77}"},
+        CodeCase{"One", "Numpad1", kNumLock, "{49,79}"},
+        CodeCase{"Two", "Numpad2", kNumLock, "{50,80}"},
+        CodeCase{"Three", "Numpad3", kNumLock, "{51,81}"},
+        CodeCase{"Zero", "Numpad0", kNumLock, "{48,82}"},
+        CodeCase{"Point", "NumpadDecimal", kNumLock, "{46,83}"},
+        CodeCase{"ShiftSevenWithoutNumLock", "Numpad7", kShift, "{55,71}"},
+        CodeCase{"ShiftPointWithoutNumLock", "NumpadDecimal", kShift, "{46,83}"},
+        CodeCase{"Home", "Numpad7", kNone, "{0,71}"}, CodeCase{"Up", "Numpad8", kNone, "{0,72}"},
+        CodeCase{"PgUp", "Numpad9", kNone, "{0,73}"}, CodeCase{"Left", "Numpad4", kNone, "{0,75}"},
+        CodeCase{"CentreGivesNothing", "Numpad5", kNone, "nothing"},
+        CodeCase{"Right", "Numpad6", kNone, "{0,77}"}, CodeCase{"End", "Numpad1", kNone, "{0,79}"},
+        CodeCase{"Down", "Numpad2", kNone, "{0,80}"}, CodeCase{"PgDn", "Numpad3", kNone, "{0,81}"},
+        CodeCase{"Ins", "Numpad0", kNone, "{0,82}"},
+        CodeCase{"Del", "NumpadDecimal", kNone, "{0,83}"},
+        CodeCase{"ShiftWithNumLockMoves", "Numpad6", kShiftNumLock, "{0,77}"},
+        CodeCase{"CtrlHome", "Numpad7", kCtrl, "{0,119}"},
+        CodeCase{"CtrlPgUp", "Numpad9", kCtrl, "{0,132}"},
+        CodeCase{"CtrlLeft", "Numpad4", kCtrl, "{0,115}"},
+        CodeCase{"CtrlRight", "Numpad6", kCtrl, "{0,116}"},
+        CodeCase{"CtrlEnd", "Numpad1", kCtrl, "{0,117}"},
+        CodeCase{"CtrlPgDn", "Numpad3", kCtrl, "{0,118}"},
+        CodeCase{"CtrlUpIsEnhancedOnly", "Numpad8", kCtrl, "nothing"},
+        CodeCase{"CtrlDownIsEnhancedOnly", "Numpad2", kCtrl, "nothing"},
+        CodeCase{"AltHome", "Numpad7", kAlt, "nothing"}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
+
 TEST(UsageOfCodeName, KnowsOnlyTheNamesOfKeys) {
   for (const char* name : {"", "Key", "KeyAA", "Keya", "Digit10", "F0", "F13", "F01", "Numpad10",
                            "NumpadEqual", "Fn", "Lang1", "MediaPlayPause"}) {

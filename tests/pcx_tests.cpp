@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -20,6 +21,23 @@
 #include "support/test_device.h"
 
 namespace kotir {
+
+// Outside the unnamed namespace, where a failed check on a status finds it by its type.
+void PrintTo(PcxStatus status, std::ostream* os) {
+  switch (status) {
+    case PcxStatus::Ok:
+      *os << "Ok";
+      return;
+    case PcxStatus::Format:
+      *os << "Format";
+      return;
+    case PcxStatus::Unsupported:
+      *os << "Unsupported";
+      return;
+  }
+  *os << "PcxStatus " << static_cast<int>(status);
+}
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -244,6 +262,57 @@ TEST(PcxCodec, DamagedFilesAreRefused) {
     PcxPicture picture = untouched;
     EXPECT_EQ(DecodePcx(file, picture), c.status);
     ExpectSamePicture(picture, untouched);  // a refused file changes nothing
+  }
+}
+
+// The cap on a scan line's bytes over all planes, at its edge. Every byte is written as a run of
+// one, the longest a file can be, so that a refusal can come only from the header's length of a
+// line.
+TEST(PcxCodec, ScanLinesUpTo4096BytesAreTakenAndLongerOnesRefused) {
+  const struct {
+    const char* name;
+    int bits, planes, bytes_per_line;
+    PcxStatus status;
+  } kCases[] = {
+      {"1 plane of 4095 bytes", 4, 1, 4095, PcxStatus::Ok},
+      {"1 plane of 4096 bytes", 4, 1, 4096, PcxStatus::Ok},
+      {"1 plane of 4097 bytes", 4, 1, 4097, PcxStatus::Format},
+      {"4 planes of 1024 bytes", 1, 4, 1024, PcxStatus::Ok},
+      {"4 planes of 1025 bytes", 1, 4, 1025, PcxStatus::Format},
+  };
+  constexpr int kWidth = 8, kHeight = 2;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const size_t line_bytes = size_t{static_cast<unsigned>(c.planes)} * c.bytes_per_line;
+    Bytes file = Header(c.bits, c.planes, 0, 0, kWidth - 1, kHeight - 1, c.bytes_per_line);
+    Bytes want;
+    for (int y = 0; y < kHeight; ++y) {
+      Bytes line(line_bytes, 0x00);
+      for (int x = 0; x < kWidth; ++x) {
+        const auto colour = static_cast<uint8_t>((x + 5 * y) % 16);
+        want.push_back(colour);
+        if (c.planes == 1) {
+          line[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? colour << 4 : colour);
+        } else {
+          for (int p = 0; p < 4; ++p) {
+            if ((colour >> p) & 1) line[p * c.bytes_per_line] |= static_cast<uint8_t>(0x80 >> x);
+          }
+        }
+      }
+      for (uint8_t byte : line) file.insert(file.end(), {0xC1, byte});
+    }
+
+    const bool taken = c.status == PcxStatus::Ok;
+    EXPECT_EQ(PcxUsefulFileBytes(file), taken ? file.size() : kPcxHeaderBytes);
+    PcxPicture picture;
+    ASSERT_EQ(DecodePcx(file, picture), c.status);
+    if (taken) {
+      EXPECT_EQ(picture.width, kWidth);
+      EXPECT_EQ(picture.height, kHeight);
+      EXPECT_EQ(picture.pixels, want);
+    } else {
+      EXPECT_TRUE(picture.pixels.empty());
+    }
   }
 }
 

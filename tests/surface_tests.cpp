@@ -563,6 +563,42 @@ TEST_F(SurfaceTest, FloodFillDoesNothingFromABorderPixelOrOutsideTheViewport) {
   EXPECT_EQ(ExtentOfColor(*s, 14).count, 0);
 }
 
+// A device redraws only the rows marked as changed, so a fill whose one changed pixel went
+// unmarked would stay stale in the window. Pixels are painted eight at a time: every place in
+// such a word, the span's own ends, and colours one bit apart or all four.
+TEST_F(SurfaceTest, FloodFillChangingOnePixelMarksItsRowWhereverThePixelIs) {
+  // Row 100 from x = 100 to 131, boxed in colour 5: one span over words 12 to 16.
+  constexpr int kRow = 100, kFirst = 100, kLast = 131, kBorder = 5;
+  const struct { int old_colour, fill_colour; } kColours[] = {{0, 1}, {14, 15}, {8, 9}, {3, 12}};
+  std::vector<int> places = {kFirst, kLast};
+  for (int x = 104; x < 112; ++x) places.push_back(x);
+  for (const auto& colours : kColours) {
+    for (int place : places) {
+      SCOPED_TRACE("x " + std::to_string(place) + " (" + std::to_string(place % 8) +
+                   " in its word), colour " + std::to_string(colours.old_colour) + " to " +
+                   std::to_string(colours.fill_colour));
+      s->Reset();
+      for (int x = kFirst - 1; x <= kLast + 1; ++x) {
+        s->set_pixel(x, kRow - 1, kBorder);
+        s->set_pixel(x, kRow + 1, kBorder);
+      }
+      s->set_pixel(kFirst - 1, kRow, kBorder);
+      s->set_pixel(kLast + 1, kRow, kBorder);
+      for (int x = kFirst; x <= kLast; ++x) s->set_pixel(x, kRow, colours.fill_colour);
+      s->set_pixel(place, kRow, colours.old_colour);
+      const uint64_t before = s->version();
+
+      s->SetFillStyle(SolidFill, colours.fill_colour);
+      s->FloodFill(place, kRow, kBorder);
+      ASSERT_EQ(s->pixel(place, kRow), colours.fill_colour);
+      EXPECT_GT(s->version(), before);
+      EXPECT_GT(s->row_version(kRow), before) << "the changed row is not marked";
+      EXPECT_LE(s->row_version(kRow - 1), before);
+      EXPECT_LE(s->row_version(kRow + 1), before);
+    }
+  }
+}
+
 TEST_F(SurfaceTest, FillPatternsUseTheFillColourAndZeroAndRepeatEveryEightPixels) {
   struct Case {
     int pattern;

@@ -284,6 +284,72 @@ TEST(PictureScaler, EveryOutputPixelIsWhereThePrescaleAndTheSmoothingPutIt) {
   }
 }
 
+// The first and last output pixel whose colour a source pixel in first..last takes a share of,
+// by the model; -1, -1 when none does.
+std::pair<int, int> ModelReach(int source, int output, int first, int last) {
+  const std::vector<ModelSample> samples = ModelSamples(source, output);
+  std::pair<int, int> reach{-1, -1};
+  for (int i = 0; i < output; ++i) {
+    const ModelSample& s = samples[static_cast<size_t>(i)];
+    const bool a = s.weight < 256 && s.a >= first && s.a <= last;
+    const bool b = s.weight > 0 && s.b >= first && s.b <= last;
+    if (!a && !b) continue;
+    if (reach.first < 0) reach.first = i;
+    reach.second = i;
+  }
+  return reach;
+}
+
+// A device redraws and presents only this rectangle, so it must hold every output pixel that
+// the change reaches and no pixel beyond the picture, at its edges above all.
+TEST(PictureScaler, RedrawnRectangleIsWhatTheChangeReachesAndStaysOnThePicture) {
+  const struct {
+    const char* name;
+    SDL_Rect target;
+  } kTargets[] = {
+      {"scale 1", {0, 0, 640, 480}},
+      {"scale 2 in bars", {60, 20, 1280, 960}},
+      {"scale 3", {0, 0, 1920, 1440}},
+      {"fit 1.7", {0, 0, 1100, 816}},
+      {"fit 4.5 in bars", {480, 0, 2880, 2160}},
+      {"shrunk below one", {0, 12, 500, 375}},
+  };
+  const struct {
+    const char* name;
+    SDL_Rect changed;
+  } kChanges[] = {
+      {"right edge pixel", {kScreenWidth - 1, 200, 1, 1}},
+      {"right edge column", {kScreenWidth - 1, 0, 1, kScreenHeight}},
+      {"bottom edge pixel", {300, kScreenHeight - 1, 1, 1}},
+      {"bottom edge row", {0, kScreenHeight - 1, kScreenWidth, 1}},
+      {"bottom right corner", {kScreenWidth - 1, kScreenHeight - 1, 1, 1}},
+      {"block at the bottom right", {600, 450, 40, 30}},
+      {"top left corner", {0, 0, 1, 1}},
+      {"whole picture", {0, 0, kScreenWidth, kScreenHeight}},
+      {"inside", {123, 77, 9, 5}},
+  };
+  for (const auto& t : kTargets) {
+    PictureScaler scaler;
+    scaler.SetTarget(t.target);
+    for (const auto& c : kChanges) {
+      SCOPED_TRACE(std::string(t.name) + ", " + c.name);
+      const SDL_Rect r = scaler.OutputRect(c.changed);
+      EXPECT_GE(r.x, t.target.x);
+      EXPECT_GE(r.y, t.target.y);
+      EXPECT_LE(r.x + r.w, t.target.x + t.target.w) << "past the picture's right edge";
+      EXPECT_LE(r.y + r.h, t.target.y + t.target.h) << "past the picture's bottom edge";
+      const auto [x1, x2] =
+          ModelReach(kScreenWidth, t.target.w, c.changed.x, c.changed.x + c.changed.w - 1);
+      const auto [y1, y2] =
+          ModelReach(kScreenHeight, t.target.h, c.changed.y, c.changed.y + c.changed.h - 1);
+      const SDL_Rect want{t.target.x + x1, t.target.y + y1, x2 - x1 + 1, y2 - y1 + 1};
+      EXPECT_TRUE(SameRect(r, want))
+          << "redrawn " << r.x << "," << r.y << " " << r.w << "x" << r.h << ", reached " << want.x
+          << "," << want.y << " " << want.w << "x" << want.h;
+    }
+  }
+}
+
 struct RedrawCase {
   const char* name;
   int width, height;
