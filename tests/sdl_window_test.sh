@@ -183,15 +183,61 @@ if [ "$mode" = "--sound" ]; then
     wait_log_lines answer $(($1 + 1)) "the key was never answered"
     wait_until 30 "the audio stopped after the click" audio_grown_to $(($(audio_bytes) + 9600))
   }
+  # The program kept from running, as on a busy machine: its main thread, in the scheduler's
+  # idle class, shares one core with three processes that never wait, while the sound
+  # device's threads run on the others. Only where the thread can be given its class back
+  # (an unprivileged user cannot leave the idle class), and with a core to spare.
+  hogs=()
+  starved=""
+  starve_program() {
+    sh -c 'chrt -i -p 0 $$ && chrt -o -p 0 $$' >/dev/null 2>&1 || return 0
+    cpus=$(taskset -p -c "$kotir_pid" | sed 's/.*: //')
+    # The cores allowed, one by one: the first for the program's main thread, the rest for
+    # the sound.
+    local list=() part task
+    for part in ${cpus//,/ }; do
+      if [[ $part == *-* ]]; then
+        mapfile -t -O "${#list[@]}" list < <(seq "${part%-*}" "${part#*-}")
+      else
+        list+=("$part")
+      fi
+    done
+    [ "${#list[@]}" -ge 2 ] || return 0
+    local rest="${list[*]:1}"
+    for task in /proc/"$kotir_pid"/task/*; do
+      [ "${task##*/}" = "$kotir_pid" ] || taskset -p -c "${rest// /,}" "${task##*/}" >/dev/null
+    done
+    taskset -p -c "${list[0]}" "$kotir_pid" >/dev/null && chrt -i -p 0 "$kotir_pid" ||
+      fail "the program's main thread could not be put aside"
+    for _ in 1 2 3; do
+      timeout 20 taskset -c "${list[0]}" sh -c 'while :; do :; done' &
+      hogs+=($!)
+    done
+    starved=" (the refusal's while the program was kept from running)"
+  }
+  feed_program() {
+    [ "${#hogs[@]}" -gt 0 ] || return 0
+    kill "${hogs[@]}" 2>/dev/null
+    wait "${hogs[@]}" 2>/dev/null
+    hogs=()
+    chrt -o -p 0 "$kotir_pid"
+    local task
+    for task in /proc/"$kotir_pid"/task/*; do taskset -p -c "$cpus" "${task##*/}" >/dev/null; done
+  }
   wait_until 30 "the audio thread was never held after the title's tone" audio_held
   xdotool key Return
   wait_trading_loop
-  # A refused letter; a cursor key's click after the audio thread was held for silence, and
-  # another one straight after, with the device still playing.
+  # A refused letter while the program is kept from running; a cursor key's click after the
+  # audio thread was held for silence, and another one straight after, with the device still
+  # playing.
+  starve_program
+  refused_from=$(audio_bytes)
   xdotool key a
-  wait_next_poll_mark
+  # The held device goes on only with the refusal; it is held again a second after it.
+  wait_until 30 "the refusal was never heard" audio_grown_to $((refused_from + 200 * 96))
   audio_unchanged=0
   wait_until 30 "the audio thread was never held in the silence after the refusal" audio_held
+  feed_program
   answers=$(log_lines answer)
   xdotool key Right
   wait_click_heard "$answers"
@@ -252,7 +298,7 @@ if [ "$mode" = "--sound" ]; then
     [ -z "$want_hz" ] || near "$hz" "$want_hz" $((want_hz / 10)) ||
       fail "tone $i at $hz Hz, not $want_hz (${tones[*]}; runs $runs)"
   done
-  echo "PASS: tones (frames:Hz) ${tones[*]}, the title's in $pieces run(s)"
+  echo "PASS: tones (frames:Hz) ${tones[*]}$starved, the title's in $pieces run(s)"
   exit 0
 fi
 
