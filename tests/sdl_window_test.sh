@@ -9,7 +9,8 @@
 #   --fullscreen  under a window manager (openbox), Alt+Enter fills the screen and gives the
 #                 window back, drawn anew each time;
 #   --sound       the tones as the sound device receives them (SDL's disk driver): the title's
-#                 falling tone, the refusal and the clicks last exactly their time;
+#                 falling tone, the refusal (while the program is kept from running) and the
+#                 clicks last exactly their time, and the title is on screen as its tone starts;
 #   --no-display  without any display it reports the graphics error and ends with code 1.
 # Usage: sdl_window_test.sh KOTIR KOTIR.PCX [--break | --bounds | --fullscreen | --sound |
 #                                            --no-display]
