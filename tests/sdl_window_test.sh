@@ -265,41 +265,44 @@ if [ "$mode" = "--sound" ]; then
     }')
   read -r -a run <<<"$runs"
   [ "${#run[@]}" -ge 1 ] || fail "no sound at all"
-  # A program kept from running may leave gaps in the title's sweep of 200 tones of 1 ms, but
-  # no more sound than it asked for: its runs, up to the second of silence that held the
-  # device, are one tone, whose sound without each run's fade lasts 200 ms.
-  sweep=0
-  pieces=0
+  # A program kept from running may leave gaps in a sweep of 200 tones of 1 ms, but no more
+  # sound than it asked for: the title's runs up to the second of silence that held the
+  # device are one tone, and the results' runs after the clicks another, each lasting 200 ms
+  # without its runs' fades. The refusal and the clicks are one run each.
+  sounds=(0 0 0 0 0)
+  pieces=(0 0 0 0 0)
+  hzs=("" "" "" "" "")
+  tone=0
   end=0
-  tones=()
   for r in "${run[@]}"; do
     IFS=: read -r start frames hz <<<"$r"
-    if [ "${#tones[@]}" -eq 0 ] && { [ "$pieces" -eq 0 ] || [ $((start - end)) -lt 24000 ]; }; then
-      sweep=$((sweep + frames - 24))
-      pieces=$((pieces + 1))
-      end=$((start + frames))
-      continue
+    if [ "$tone" -eq 0 ] && [ "${pieces[0]}" -gt 0 ] && [ $((start - end)) -ge 24000 ]; then
+      tone=1
+    elif [ "$tone" -ge 1 ] && [ "$tone" -le 3 ] && [ "${pieces[$tone]}" -gt 0 ]; then
+      tone=$((tone + 1))
     fi
-    [ "${#tones[@]}" -eq 0 ] && tones+=("$((sweep + 24)):sweep")
-    tones+=("$frames:$hz")
+    sounds[tone]=$((sounds[tone] + frames - 24))
+    pieces[tone]=$((pieces[tone] + 1))
+    hzs[tone]=$hz
+    end=$((start + frames))
   done
-  [ "${#tones[@]}" -ge 4 ] ||
-    fail "tones '${tones[*]}', not the title's, a refusal and two clicks (runs $runs)"
+  tones=()
+  for i in 0 1 2 3 4; do tones+=("$((sounds[i] + 24)):${hzs[i]}/${pieces[i]}"); done
   near() { [ $(($1 - $2)) -le $3 ] && [ $(($2 - $1)) -le $3 ]; }
-  for i in 0 1 2 3; do
-    frames=${tones[$i]%:*}
-    hz=${tones[$i]#*:}
+  for i in 0 1 2 3 4; do
     case $i in
-      0) want=$((200 * 48 + 24)) want_hz="" ;;      # 200 steps of 1 ms, falling
-      1) want=$((200 * 48 + 24)) want_hz=100 ;;     # the refusal
-      *) want=$((9 * 48 + 24)) want_hz=1200 ;;      # the clicks
+      0 | 4) want=$((200 * 48)) want_hz="" ;;     # 200 steps of 1 ms, falling and rising
+      1) want=$((200 * 48)) want_hz=100 ;;        # the refusal
+      *) want=$((9 * 48)) want_hz=1200 ;;         # the clicks
     esac
-    near "$frames" "$want" $((2 * (i == 0 ? pieces : 1))) ||
-      fail "tone $i lasted $frames frames, not $want (${tones[*]}; runs $runs)"
-    [ -z "$want_hz" ] || near "$hz" "$want_hz" $((want_hz / 10)) ||
-      fail "tone $i at $hz Hz, not $want_hz (${tones[*]}; runs $runs)"
+    [ "${pieces[$i]}" -ge 1 ] && { [ "${pieces[$i]}" -eq 1 ] || [ -z "$want_hz" ]; } ||
+      fail "tone $i in ${pieces[$i]} runs (frames+fade:Hz/runs ${tones[*]}; runs $runs)"
+    near "${sounds[$i]}" "$want" $((2 * pieces[i])) ||
+      fail "tone $i sounded ${sounds[$i]} frames, not $want (${tones[*]}; runs $runs)"
+    [ -z "$want_hz" ] || near "${hzs[$i]}" "$want_hz" $((want_hz / 10)) ||
+      fail "tone $i at ${hzs[$i]} Hz, not $want_hz (${tones[*]}; runs $runs)"
   done
-  echo "PASS: tones (frames:Hz) ${tones[*]}$starved, the title's in $pieces run(s)"
+  echo "PASS: tones (frames+fade:Hz/runs) ${tones[*]}$starved"
   exit 0
 fi
 

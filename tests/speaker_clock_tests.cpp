@@ -114,14 +114,6 @@ TEST(SpeakerClock, AWaitThatOversleepsTheLeadRestartsRatherThanStampingThePast) 
   EXPECT_GE(sim.clock().frame(), sim.rendered());
 }
 
-TEST(SpeakerClock, EverythingIsHeardOnceTheLastChangeIsRendered) {
-  SpeakerClock clock(kLeadFrames);
-  clock.Stamp(0);
-  clock.Advance(0, 5);
-  EXPECT_EQ(clock.FramesUntilHeard(0), kLeadFrames + 5 * kFramesPerMs);
-  EXPECT_EQ(clock.FramesUntilHeard(kLeadFrames + 5 * kFramesPerMs), 0u);
-}
-
 TEST(SpeakerClock, FoundLateTheLeadGrowsToItsMostAndARestBringsItBack) {
   SpeakerClock clock(kLeadFrames, 4 * kLeadFrames);
   uint64_t rendered = 0;

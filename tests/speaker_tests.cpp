@@ -336,6 +336,24 @@ TEST(SpeakerSynth, ChangeAfterAFixedLengthToneWaitsForItsEnd) {
   EXPECT_EQ(out, Render({{0, 100}, {960, 1200}, {960 + 432, 0}}, 4800));
 }
 
+TEST(SpeakerSynth, IsQuietOnlyOnceNothingButSilenceIsLeftToRender) {
+  auto synth = std::make_unique<SpeakerSynth>();
+  Samples out(4800);
+  auto render = [&](size_t frames) { synth->Render(out.data(), frames); };
+  EXPECT_TRUE(synth->Quiet()) << "before anything";
+  ASSERT_TRUE(synth->Push({1000, 1200, 432}));
+  EXPECT_FALSE(synth->Quiet()) << "a tone queued";
+  render(1000);
+  EXPECT_FALSE(synth->Quiet()) << "a tone still to start";
+  render(432);
+  EXPECT_FALSE(synth->Quiet()) << "its fade-out still to come";
+  render(kFade);
+  EXPECT_TRUE(synth->Quiet()) << "after its fade-out";
+  ASSERT_TRUE(synth->Push({0, 1200}));
+  render(4800);
+  EXPECT_FALSE(synth->Quiet()) << "a tone left on";
+}
+
 // ---- Band limit, clicks, silence ----
 
 TEST(SpeakerSynth, HighToneDoesNotAlias) {

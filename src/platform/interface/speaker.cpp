@@ -51,6 +51,10 @@ void SpeakerQueue::Pop() {
   head_.store(head + 1, std::memory_order_release);
 }
 
+bool SpeakerQueue::Empty() const {
+  return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
+}
+
 void SpeakerSynth::Render(int16_t* out, size_t count) {
   const uint64_t first = frames_rendered_.load(std::memory_order_relaxed);
   for (size_t i = 0; i < count; ++i) {
@@ -70,6 +74,8 @@ void SpeakerSynth::Render(int16_t* out, size_t count) {
     }
     out[i] = NextSample();
   }
+  quiet_.store(tone_end_ == 0 && !Audible(freq_hz_) && fade_frames_ == 0,
+               std::memory_order_release);
   frames_rendered_.store(first + count, std::memory_order_release);
 }
 

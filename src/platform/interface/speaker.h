@@ -28,6 +28,7 @@ class SpeakerQueue {
   bool Push(const SpeakerChange& change);  // producer; false when full
   bool Peek(SpeakerChange& change) const;  // consumer
   void Pop();                              // consumer; does nothing when empty
+  bool Empty() const;                      // either side
 
  private:
   static_assert((kCapacity & (kCapacity - 1)) == 0, "the counters wrap by masking");
@@ -54,12 +55,15 @@ class SpeakerSynth {
   void Render(int16_t* out, size_t count);
   // Frames rendered so far (readable from any thread).
   uint64_t frames_rendered() const { return frames_rendered_.load(std::memory_order_acquire); }
+  // Nothing left to render but silence, as of the last render (readable from any thread).
+  bool Quiet() const { return queue_.Empty() && quiet_.load(std::memory_order_acquire); }
 
  private:
   int16_t NextSample();
 
   SpeakerQueue queue_;
   std::atomic<uint64_t> frames_rendered_{0};
+  std::atomic<bool> quiet_{true};
   uint16_t freq_hz_ = 0;   // as last set; 0 or out of range means off
   uint16_t voice_hz_ = 0;  // what the oscillator plays, kept through the fade-out
   uint64_t tone_end_ = 0;  // the frame a tone of fixed length stops at; 0 with none playing

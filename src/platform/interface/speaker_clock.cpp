@@ -38,8 +38,4 @@ uint64_t SpeakerClock::FramesToWait(uint64_t rendered) const {
   return frame_ > reached ? frame_ - reached : 0;
 }
 
-uint64_t SpeakerClock::FramesUntilHeard(uint64_t rendered) const {
-  return frame_ > rendered ? frame_ - rendered : 0;
-}
-
 }  // namespace kotir

@@ -28,8 +28,6 @@ class SpeakerClock {
   void Rest();
   // Frames the audio must still render before the last delay is over; 0 once it is.
   uint64_t FramesToWait(uint64_t rendered) const;
-  // Frames until everything stamped so far has been rendered.
-  uint64_t FramesUntilHeard(uint64_t rendered) const;
 
   uint64_t frame() const { return frame_; }
   uint64_t lead_frames() const { return lead_frames_; }

@@ -101,9 +101,12 @@ void SdlSpeaker::Close() {
   FinishOpening();
   Resume();
   if (device_ != 0) {
-    if (audible()) {
-      const uint64_t left = clock_.FramesUntilHeard(Position());
-      if (left > 0) SDL_Delay(std::min(CeilMs(left), kMaxDrain_ms));
+    if (audible() && !synth_->Quiet()) {
+      // A tone handed over late is heard whole, later than its stamp said: the synthesis
+      // itself says when it has rendered the last, and the device then plays out its buffers.
+      const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kMaxDrain_ms);
+      while (!synth_->Quiet() && Clock::now() < until) SDL_Delay(1);
+      SDL_Delay(CeilMs(2 * uint64_t{buffer_frames_}));
     }
     SDL_CloseAudioDevice(device_);
     device_ = 0;
