@@ -32,8 +32,8 @@ for tool in "${tools[@]}"; do
 done
 
 # The tests' helpers: the run's own folder, display and window manager, and bounded waits.
-# shellcheck source=tests/lib.sh
-. "$root/tests/lib.sh"
+# shellcheck source=tests/shell/lib.sh
+. "$root/tests/shell/lib.sh"
 fail() { echo "sdl_bench: $*" >&2; exit 1; }
 cp "$picture" "$work/Kotir.PCX"
 # Switching fullscreen is kept in the program's settings: those of the run, never the user's.

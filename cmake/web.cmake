@@ -136,33 +136,33 @@ if(KOTIR_TESTS)
   enable_testing()
   find_program(KOTIR_TEST_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
   add_test(NAME web_browser
-    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_tests.py
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_tests.py
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   add_test(NAME web_browser_english
-    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_english_tests.py
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_english_tests.py
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   # The test bounds each wait itself; this is the backstop for a hung browser.
   set_tests_properties(web_browser web_browser_english PROPERTIES TIMEOUT 240
                        SKIP_RETURN_CODE 77)
   foreach(suite recordings faults)
     add_test(NAME web_${suite}
-      COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_${suite}_tests.py
+      COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_${suite}_tests.py
               --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
     set_tests_properties(web_${suite} PROPERTIES TIMEOUT 400 SKIP_RETURN_CODE 77)
   endforeach()
   # A game on a phone's touch screen, by taps on the on-screen keys alone.
   add_test(NAME web_touch
-    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_touch_tests.py
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_touch_tests.py
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   set_tests_properties(web_touch PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
   # The page's layout on phones, tablets and desktops.
   add_test(NAME web_layout
-    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_layout_tests.py
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_layout_tests.py
             --site ${KOTIR_SITE_DIR})
   set_tests_properties(web_layout PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
   # Keys at key-repeat speed reach the canvas within a frame or two.
   add_test(NAME web_key_burst
-    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/web_key_burst_test.py
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_key_burst_test.py
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   set_tests_properties(web_key_burst PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()

@@ -20,7 +20,7 @@ screen_check=${4:-}
 app_id=io.github.kotir.Kotir
 icon_sizes="16 22 24 32 48 64 128 256"
 
-# shellcheck source=tests/lib.sh
+# shellcheck source=tests/shell/lib.sh
 . "$(dirname "$0")/lib.sh"
 need() { skip_without "$@"; }
 

@@ -25,7 +25,7 @@ picture=$2
 mode=$3
 rows_equal=${4:-}
 golden=${5:-}
-# shellcheck source=tests/lib.sh
+# shellcheck source=tests/shell/lib.sh
 . "$(dirname "$0")/lib.sh"
 if [ "$mode" != "--command-line" ] && [ "$mode" != "--quiet" ]; then
   skip_without Xvfb xdotool

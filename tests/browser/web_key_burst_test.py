@@ -3,7 +3,7 @@
 33 ms apart, as a keyboard repeats them) and a digit, as real key events; the canvas must show
 the harness's picture after the same keys (outside the help ticker's box, which runs on the
 clock) within WITHIN_MS of the last key: its click (9 ms) and a frame or two, with room for a
-busy machine. The window has the same test (tests/sdl_key_burst_test.sh).
+busy machine. The window has the same test (tests/shell/sdl_key_burst_test.sh).
 
 Usage: web_key_burst_test.py --site DIR --replay KOTIR_REPLAY [--chromium PATH]
                              [--chromedriver PATH]

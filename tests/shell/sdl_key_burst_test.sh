@@ -17,7 +17,7 @@ burst_keys=${BURST_KEYS:-40}
 within_ms=${WITHIN_MS:-100}
 # x1 y1 x2 y2, inclusive
 ticker_box=(100 60 540 90)
-# shellcheck source=tests/lib.sh
+# shellcheck source=tests/shell/lib.sh
 . "$(dirname "$0")/lib.sh"
 skip_without Xvfb xdotool
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"

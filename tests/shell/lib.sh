@@ -10,7 +10,7 @@
 # says what it waited for when it fails.
 # shellcheck shell=bash
 
-tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""

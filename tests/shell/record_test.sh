@@ -21,7 +21,7 @@ kotir=$1
 replay=$2
 picture=$3
 mode=${4:-window}
-# shellcheck source=tests/lib.sh
+# shellcheck source=tests/shell/lib.sh
 . "$(dirname "$0")/lib.sh"
 [ "$mode" != "--refusals" ] && skip_without Xvfb xdotool
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"

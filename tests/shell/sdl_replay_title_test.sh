@@ -7,7 +7,7 @@ set -uo pipefail
 
 kotir=$(realpath "$1")
 picture=$2
-# shellcheck source=tests/lib.sh
+# shellcheck source=tests/shell/lib.sh
 . "$(dirname "$0")/lib.sh"
 skip_without Xvfb xdotool xprop
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"

@@ -13,7 +13,7 @@ kotir=$1
 picture=$2
 mode=${3:-window}
 
-# shellcheck source=tests/lib.sh
+# shellcheck source=tests/shell/lib.sh
 . "$(dirname "$0")/lib.sh"
 [ "$mode" != "--no-display" ] && skip_without Xvfb xdotool
 # The player's settings (a saved fullscreen, say) have no say in the test.

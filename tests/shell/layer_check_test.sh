@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check refuses what it is there to refuse: each wrong include below, planted alone in
 # a copy of the sources, fails it, and the copy as it is passes.
-# Usage: tests/layer_check_test.sh CHECK_LAYERS SRC_DIR
+# Usage: tests/shell/layer_check_test.sh CHECK_LAYERS SRC_DIR
 set -euo pipefail
 check=$1
 src=$2

@@ -20,7 +20,7 @@ kotir=$1
 picture=$2
 mode=${3:-window}
 
-# shellcheck source=tests/lib.sh
+# shellcheck source=tests/shell/lib.sh
 . "$(dirname "$0")/lib.sh"
 [ "$mode" != "--no-display" ] && skip_without Xvfb xdotool xprop
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
