@@ -14,7 +14,7 @@ add_library(kotir_web STATIC
 target_link_libraries(kotir_web PUBLIC kotir_platform)
 
 set(KOTIR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-set(KOTIR_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
+set(KOTIR_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/page)
 set(KOTIR_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 
 # Code that cannot be on the stack when the game waits (kotir_web_wait), yet that Asyncify would
