@@ -12,6 +12,11 @@ jobs=$(nproc)
 echo "== format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 echo "format: clean"
+# The page's script and its tests (src/page/.eslintrc.json, tests/page/.eslintrc.json). Debian's
+# eslint finds its modules only there when Node.js is not Debian's own; the unix format needs no
+# colour module.
+NODE_PATH=/usr/share/nodejs eslint -f unix --ext .js,.mjs src/page tests/page
+echo "eslint: clean"
 
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOTIR_TESTS=ON -DKOTIR_WERROR=ON >/dev/null

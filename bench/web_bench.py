@@ -34,9 +34,10 @@ def sizes(site):
     print('== download sizes (bytes)')
     print('%-20s %9s %9s %9s' % ('file', 'raw', 'gzip -9', 'brotli'))
     total = [0, 0, 0]
-    for name in ['kotir.wasm', 'kotir.js', 'kotir-page.js', 'recordings.js', 'site.js',
-                 'page-texts.js', 'layout.js', 'keypad.js', 'help.js', 'speaker-worklet.js',
-                 'index.html', 'kotir.css', 'Kotir.PCX']:
+    # The program, the page and every module of its script, the style and the title picture.
+    modules = sorted(n for n in os.listdir(site) if n.endswith('.js') and
+                     n not in ('kotir.js', 'service-worker.js'))
+    for name in ['kotir.wasm', 'kotir.js', *modules, 'index.html', 'kotir.css', 'Kotir.PCX']:
         data = open(os.path.join(site, name), 'rb').read()
         gz = len(gzip.compress(data, 9))
         br = len(subprocess.run(['brotli', '-c', '-q', '11'], input=data, capture_output=True,
@@ -58,7 +59,8 @@ def open_page(driver, url):
 
 def start(driver):
     ActionChains(driver).send_keys(Keys.SPACE).perform()
-    web_browser.wait_for(lambda: driver.execute_script('return kotirStats.title'), 'the title', 20)
+    web_browser.wait_for(lambda: driver.execute_script('return kotirHooks.stats.title'),
+                         'the title', 20)
 
 
 def loads(site_url):
@@ -73,7 +75,7 @@ def loads(site_url):
             open_page(driver, site_url + '?bench=1')
             # The first gesture goes in as soon as the page is ready.
             start(driver)
-            s = driver.execute_script('return kotirStats')
+            s = driver.execute_script('return kotirHooks.stats')
             rows.append((s['ready'], s['title'] - s['started'], s['title']))
         finally:
             driver.quit()
@@ -102,8 +104,8 @@ def sweep(site_url):
                 start(driver)
                 ActionChains(driver).send_keys(Keys.ENTER).perform()
                 web_browser.wait_for(lambda: int(driver.execute_script(
-                    'return kotirStats.polls')) > 0, 'trading', 20)
-                s = driver.execute_script('return kotirStats')
+                    'return kotirHooks.stats.polls')) > 0, 'trading', 20)
+                s = driver.execute_script('return kotirHooks.stats')
                 spans.append([t for t, keys in s['paints'] if keys >= 1][0] - s['title'])
             spans.sort()
             print('%-12s median %6.1f ms  min %6.1f  max %6.1f' % (
@@ -200,35 +202,36 @@ def trading(site_url):
         cpu(driver, 'the title waits for its key')
         ActionChains(driver).send_keys(Keys.ENTER).perform()
         web_browser.wait_for(lambda: int(driver.execute_script(
-            'return kotirStats.polls')) > 0, 'the trading screen', 20)
+            'return kotirHooks.stats.polls')) > 0, 'the trading screen', 20)
         # As at the title: the audio graph is suspended two seconds after the last samples,
         # those of the key that opened the screen.
         time.sleep(3)
 
-        driver.execute_script('kotirStats.paints = []; kotirStats.pollMarks = [];')
+        driver.execute_script('kotirHooks.stats.paints = []; kotirHooks.stats.pollMarks = [];')
         cpu(driver, 'the game waits at the trading screen, its ticker running')
         # A mark is taken when its poll runs, in a run of polls that returns at once, so only
         # the mean over many runs is the pace; the ticker's steps are painted when due.
-        marks = driver.execute_script('return kotirStats.pollMarks')
+        marks = driver.execute_script('return kotirHooks.stats.pollMarks')
         if len(marks) >= 2:
             print('== 20000 key polls: mean %.3f s (over %d)' % (
                 (marks[-1][1] - marks[0][1]) * 20000 / (marks[-1][0] - marks[0][0]) / 1000,
                 marks[-1][0] - marks[0][0]))
-        steps = [t for t, _ in driver.execute_script('return kotirStats.paints')]
+        steps = [t for t, _ in driver.execute_script('return kotirHooks.stats.paints')]
         gaps = sorted(b - a for a, b in zip(steps, steps[1:]))
         if gaps:
             print('== the ticker\'s steps on the canvas: every %.1f ms (median), %.1f to %.1f ms'
                   ' (%d steps)' % (statistics.median(gaps), gaps[0], gaps[-1], len(steps)))
 
         print('== key to changed canvas (%d cursor keys, 150 ms apart)' % KEY_PRESSES)
-        driver.execute_script('kotirStats.keys = []; kotirStats.paints = []; kotirStats.audio = [];')
+        driver.execute_script(
+            'const s = kotirHooks.stats; s.keys = []; s.paints = []; s.audio = [];')
         keys_before = int(driver.execute_script(
             'return document.documentElement.dataset.keys || 0'))
         for i in range(KEY_PRESSES):
             ActionChains(driver).send_keys(Keys.ARROW_RIGHT if i % 2 == 0 else Keys.ARROW_LEFT)\
                 .perform()
             time.sleep(0.15)
-        stats = driver.execute_script('return kotirStats')
+        stats = driver.execute_script('return kotirHooks.stats')
         latencies = []
         for i, key_ms in enumerate(stats['keys']):
             shown = [t for t, keys in stats['paints'] if keys - keys_before >= i + 1]
@@ -243,7 +246,8 @@ def trading(site_url):
         # A refusal tone after the clicks: a key the trading screen does not take.
         ActionChains(driver).send_keys('x').perform()
         time.sleep(0.5)
-        samples = [x for block in driver.execute_script('return kotirStats.audio') for x in block]
+        samples = [x for block in driver.execute_script('return kotirHooks.stats.audio')
+                   for x in block]
         tones('the speaker as played (%d samples)' % len(samples), samples)
     finally:
         driver.quit()

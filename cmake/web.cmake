@@ -14,7 +14,7 @@ add_library(kotir_web STATIC
 target_link_libraries(kotir_web PUBLIC kotir_platform)
 
 set(KOTIR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-set(KOTIR_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
+set(KOTIR_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/page)
 set(KOTIR_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 
 # Code that cannot be on the stack when the game waits (kotir_web_wait), yet that Asyncify would
@@ -104,10 +104,13 @@ add_custom_command(
   DEPENDS kotir_host_tools ${KOTIR_MAKE_TITLE}
   COMMENT "Drawing the English title picture")
 
-# index.html and service-worker.js name the other files by their content's hash; see
-# web_site.cmake.
-set(page_files language.js kotir-page.js site.js recordings.js kotir.css speaker-worklet.js
-    manifest.webmanifest icon.svg page-texts.js layout.js keypad.js help.js)
+# index.html and service-worker.js name the other files by their content's hash, and the
+# modules the modules they import; see web_site.cmake.
+set(page_modules kotir-page.js audio.js elements.js faults.js help.js hooks.js keypad.js
+    language.js layout.js options.js program.js recording-check.js replay-source.js
+    results-panel.js results-store.js scaling.js share-link.js share-panel.js show-texts.js
+    site.js texts.js)
+set(page_files kotir.css speaker-worklet.js manifest.webmanifest icon.svg)
 set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX ${KOTIR_SITE_DIR}/Kotir-en.PCX)
 set(versioned_files Kotir.PCX Kotir-en.PCX kotir.js kotir.wasm)
 foreach(file ${page_files})
@@ -119,16 +122,21 @@ foreach(file ${page_files})
   list(APPEND versioned_files ${file})
 endforeach()
 list(JOIN versioned_files "," versioned_files)
+list(TRANSFORM page_modules PREPEND ${KOTIR_SITE_DIR}/ OUTPUT_VARIABLE site_modules)
+list(TRANSFORM page_modules PREPEND ${KOTIR_PAGE_DIR}/ OUTPUT_VARIABLE page_module_sources)
+list(JOIN page_modules "," modules)
 add_custom_command(
-  OUTPUT ${KOTIR_SITE_DIR}/index.html ${KOTIR_SITE_DIR}/service-worker.js
+  OUTPUT ${KOTIR_SITE_DIR}/index.html ${KOTIR_SITE_DIR}/service-worker.js ${site_modules}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KOTIR_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${KOTIR_SITE_DIR} -DPAGE_DIR=${KOTIR_PAGE_DIR}
-          -DVERSION_HEADER=${KOTIR_VERSION_HEADER} -DFILES=${versioned_files}
-          -P ${CMAKE_CURRENT_LIST_DIR}/web_site.cmake
+          -DVERSION_HEADER=${KOTIR_VERSION_HEADER} -DMODULES=${modules}
+          -DFILES=${versioned_files} -P ${CMAKE_CURRENT_LIST_DIR}/web_site.cmake
   DEPENDS ${site_files} kotir $<TARGET_FILE:kotir> ${KOTIR_PAGE_DIR}/index.html
-          ${KOTIR_PAGE_DIR}/service-worker.js ${CMAKE_CURRENT_LIST_DIR}/web_site.cmake
-          ${KOTIR_VERSION_HEADER}
+          ${KOTIR_PAGE_DIR}/service-worker.js ${page_module_sources}
+          ${CMAKE_CURRENT_LIST_DIR}/web_site.cmake ${KOTIR_VERSION_HEADER}
   COMMENT "Naming the site's files by their content"
   VERBATIM)
+list(APPEND site_files ${site_modules})
 list(APPEND site_files ${KOTIR_SITE_DIR}/index.html ${KOTIR_SITE_DIR}/service-worker.js)
 add_custom_target(site ALL DEPENDS ${site_files} kotir)
 

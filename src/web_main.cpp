@@ -1,7 +1,8 @@
 // The game in a web page; the page starts it at the player's first key or click, with
 // --record FILE to keep the game's recording for its download button, or --play FILE to
-// replay one it was given, and --lang ru|en for the language the player chose; the page keeps
-// the results of the games played in it.
+// replay one it was given, and --lang ru|en for the language the player chose, or
+// --default-lang ru|en for the one kept from an earlier visit (a recording replays in its own
+// instead, as run.cpp decides); the page keeps the results of the games played in it.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -24,6 +25,9 @@ int Run(const std::vector<std::string>& args) {
     if (args[i] == "--play") setup.play_path = args[i + 1];
     kotir::Language chosen = kotir::kDefaultLanguage;
     if (args[i] == "--lang" && kotir::ParseLanguage(args[i + 1], chosen)) setup.language = chosen;
+    if (args[i] == "--default-lang" && kotir::ParseLanguage(args[i + 1], chosen)) {
+      setup.default_language = chosen;
+    }
   }
   // The page says what it refuses on its own text panel.
   setup.messages_on_device = true;

@@ -124,10 +124,10 @@ WIDTH, HEIGHT = 640, 480
 # where a test gives it that count.
 TICKER_BOX = (100, 60, 540, 90)  # x1, y1, x2, y2 inclusive
 CANVAS_RGB = '''
-const d = kotirPicture().data;
+const d = kotirHooks.picture().data;
 let s = '';
 for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-return [btoa(s), String(kotirStats.polls)];
+return [btoa(s), String(kotirHooks.stats.polls)];
 '''
 
 
@@ -241,10 +241,11 @@ class PageTest:
             'return document.documentElement.dataset[arguments[0]] || null', name)
 
     def polls(self):
-        return int(self.driver.execute_script('return window.kotirStats ? kotirStats.polls : 0'))
+        return int(self.driver.execute_script(
+            'const s = window.kotirHooks && kotirHooks.stats; return s ? s.polls : 0'))
 
     def recording(self):
-        return self.driver.execute_script('return window.kotirRecording()')
+        return self.driver.execute_script('return kotirHooks.recording()')
 
     def open(self, url, timeout=WAIT_S, or_ended=False):
         """Loads `url` and waits for the page to be ready (or, with or_ended, to have ended)."""

@@ -147,7 +147,7 @@ class PageFaults(web_browser.PageTest, unittest.TestCase):
 
     def test_bodies_that_never_end_trickle_or_break_end_the_page_with_a_reason(self):
         # The time limit is the page's own; here it is short, so that the trickle reaches it.
-        self.with_limits('window.kotirLimits = { fetchMs: 2000 };')
+        self.with_limits('window.kotirHooks = { limits: { fetchMs: 2000 } };')
         for name, fault in [('endless.rec', 'tooLarge'), ('trickle.rec', 'tooSlow'),
                             ('broken.rec', 'notFetched'), ('missing.rec', 'notFetched')]:
             with self.subTest(name):

@@ -45,7 +45,7 @@ addEventListener('keydown', () => {
   burst.lastKeyAt = performance.now();
 }, true);
 function difference() {
-  const d = kotirPicture().data;
+  const d = kotirHooks.picture().data;
   const got = new Uint32Array(d.buffer);
   for (let i = 0; i < got.length; i++) {
     if (got[i] !== want[i] && !masked[i]) {

@@ -37,7 +37,7 @@ return {
 # each pixel repeated prescale times each way; [band's top, x, y] at the first that differs.
 BANDS_SHOW_THE_PICTURE = '''
 const bands = Array.from(document.getElementById('sharp').children);
-const picture = kotirPicture().data;
+const picture = kotirHooks.picture().data;
 const p = bands[0].width / 640;
 let top = 0;
 for (const band of bands) {

@@ -67,10 +67,11 @@ class WebGame(web_browser.PageTest, unittest.TestCase):
                     self.skipTest('this browser gave the page no audio output')
                 self.assertEqual(self.dataset('audio'), kind)
                 wait_for(lambda: self.driver.execute_script(
-                    'return kotirStats.audio.reduce((n, b) => n + b.length, 0) >= arguments[0]',
+                    'return kotirHooks.stats.audio.reduce((n, b) => n + b.length, 0) >= '
+                    'arguments[0]',
                     len(expected)), 'the falling tone')
                 played = [round(x * 32768) for block in self.driver.execute_script(
-                    'return kotirStats.audio') for x in block]
+                    'return kotirHooks.stats.audio') for x in block]
                 self.assertEqual(played[:len(expected)], expected)
 
     def test_the_picture_scales_by_whole_numbers_and_goes_fullscreen(self):

@@ -5,6 +5,8 @@
 'use strict';
 
 // The build writes its hash and the site's files here, named by their content (web_site.cmake).
+// The hash is read by nothing: it makes every build's worker a new one to the browser.
+// eslint-disable-next-line no-unused-vars
 const kBuild = '';
 const kFiles = ['./', 'index.html' /* the site's files */];
 const kCache = 'kotir-site-2';

@@ -1,0 +1,258 @@
+// The page around the program: the start gesture, fullscreen, the text panel, the download,
+// the end of the program, and what the program asks of the page (Module.kotirPage, read by
+// web_library.js). The layout, the on-screen keys, the help, the sound, the recordings and the
+// page's words have modules of their own.
+import { openAudio } from './audio.js';
+import { fault, onFault } from './faults.js';
+import { hooks } from './hooks.js';
+// The help before the keys: its key listener comes first.
+import './help.js';
+import { numLock } from './keypad.js';
+import { language } from './language.js';
+import { fit, presented } from './layout.js';
+import { readOptions, recordingFileName } from './options.js';
+import { kRecordingPath, loadProgram, program, recordingBytes } from './program.js';
+import { replaySource } from './replay-source.js';
+import './share-panel.js';
+import { gameResult } from './results-panel.js';
+import { endedInShown, showTexts } from './show-texts.js';
+import { checkBuild, url } from './site.js';
+
+const root = document.documentElement;
+const prompt = document.getElementById('prompt');
+const loading = document.getElementById('loading');
+const ended = document.getElementById('ended');
+const panel = document.getElementById('console');
+const options = readOptions(location.search);
+const bench = options.bench;
+
+// What the benchmark and the tests read; polls: the key polls before the picture on the canvas.
+const stats = {
+  keys: [], paints: [], pollMarks: [], audio: [], ready: 0, started: 0, title: 0, polls: 0,
+};
+hooks.stats = stats;
+function setState(state) { root.dataset.state = state; }
+setState('loading');
+
+function writeText(text) {
+  panel.hidden = false;
+  panel.textContent += text;
+  panel.scrollTop = panel.scrollHeight;
+  fit();
+}
+if (options.badTime !== null) {
+  writeText('time=' + options.badTime + ': not HH:MM:SS.CC; the clock of the day is used\n');
+}
+if (language.badAddress !== null) {
+  writeText('lang=' + language.badAddress + ': not ru or en; ' + language.current + ' is used\n');
+}
+// The start overlay's buttons show the language a key would start the game in.
+const languageButtons = Array.from(document.querySelectorAll('#languages [data-lang]'));
+function showLanguage() {
+  for (const button of languageButtons) {
+    button.setAttribute('aria-pressed', String(button.dataset.lang === language.current));
+  }
+}
+showLanguage();
+language.onChange(showLanguage);
+function pageLanguage() {
+  showTexts(language.remembered ? [language.current] : ['ru', 'en']);
+}
+pageLanguage();
+language.onChange(pageLanguage);
+
+fit();
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  } else if (root.requestFullscreen) {
+    root.requestFullscreen().catch(() => {});
+  }
+}
+document.getElementById('fullscreen').addEventListener('click', (e) => {
+  e.stopPropagation();
+  toggleFullscreen();
+});
+document.getElementById('again').addEventListener('click', () => location.reload());
+
+const playPath = '/play.rec';
+// A recording to replay (replay-source.js: ?play=, a Share link, a file opened here), always
+// written into the one file the program is told of, and checked whole by the program.
+const recording = replaySource();
+let replaying = false;
+const downloads = Array.from(document.querySelectorAll('.download'));
+function download(e) {
+  e.stopPropagation();
+  const bytes = recordingBytes();
+  if (!bytes) return;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+  link.download = recordingFileName(new Date());
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+for (const button of downloads) {
+  button.addEventListener('click', download);
+  // The game's keys never press the button.
+  button.addEventListener('keydown', (e) => e.preventDefault());
+}
+hooks.recording = () => {
+  const bytes = recordingBytes();
+  return bytes && new TextDecoder().decode(bytes);
+};
+
+if (bench) addEventListener('keydown', () => stats.keys.push(performance.now()), true);
+
+// The title picture of each language, fetched when first needed and written into the
+// program's current directory before it starts; without it the program reports what the
+// picture kit says, as it always did.
+const pictureFiles = { ru: 'Kotir.PCX', en: 'Kotir-en.PCX' };
+const pictures = {};
+function picture(code) {
+  if (!pictures[code]) {
+    pictures[code] = fetch(url(pictureFiles[code])).then(
+      (r) => (r.ok ? r.arrayBuffer() : null), () => null);
+  }
+  return pictures[code];
+}
+let runtimeReady;
+const runtime = new Promise((resolve) => { runtimeReady = resolve; });
+
+let shownKeys = null, shownGraphics = null;
+const page = {
+  timeOfDay: options.timeOfDay,
+  // The program's messages are in the page's language.
+  get language() { return language.current; },
+  get numLock() { return numLock(); },
+  audio: null,
+  writeText: writeText,
+  clearText() { panel.textContent = ''; panel.hidden = true; fit(); },
+  toggleFullscreen: toggleFullscreen,
+  presented: presented,
+  painted(polls, keys, graphics) {
+    // The count of polls changes at every paint, so it stays out of the root's attributes:
+    // each write of one costs a look at the page's style.
+    stats.polls = polls;
+    if (keys !== shownKeys) root.dataset.keys = String(shownKeys = keys);
+    if (graphics !== shownGraphics) root.dataset.graphics = String(shownGraphics = graphics);
+    const now = performance.now();
+    if (graphics && !stats.title) stats.title = now;
+    if (bench) stats.paints.push([now, keys]);
+  },
+  pollMark(polls) { if (bench) stats.pollMarks.push([polls, performance.now()]); },
+  gameResult: gameResult,
+  finished(code) {
+    root.dataset.exit = String(code);
+    // A refused replay is said in words, with the program's own last line.
+    if (replaying && code === 2) {
+      const lines = panel.textContent.trim().split('\n');
+      fault('damaged', lines[lines.length - 1]);
+      return;
+    }
+    setState('ended');
+    document.getElementById('ended-how').textContent = endedInShown(code);
+    ended.hidden = false;
+  },
+};
+
+// A program that dies (out of memory, a fault) ends the page with its message: nothing may
+// stay "running" over a dead canvas, nor a tone go on sounding.
+onFault(() => {
+  if (page.audio) page.audio.ctx.close().catch(() => {});
+});
+addEventListener('error', (e) => {
+  if (e.target && e.target.tagName === 'SCRIPT') {
+    fault('notLoaded', e.target.src);
+  } else if (e.error instanceof WebAssembly.RuntimeError) {
+    fault('stopped', e.error.message);
+  }
+}, true);
+addEventListener('unhandledrejection', (e) => {
+  if (e.reason instanceof WebAssembly.RuntimeError) fault('stopped', e.reason.message);
+});
+
+Object.assign(program, {
+  kotirPage: page,
+  locateFile: (file, prefix) => prefix + url(file),
+  onAbort(what) { fault('stopped', 'Aborted(' + what + ')'); },
+  onRuntimeInitialized() { runtimeReady(); },
+  print(text) { writeText(text + '\n'); },
+  printErr(text) { console.warn(text); },
+});
+loadProgram();
+
+Promise.all([runtime, picture(language.current), recording]).then(() => {
+  if (root.dataset.state !== 'loading') return;
+  stats.ready = performance.now();
+  loading.hidden = true;
+  setState('ready');
+});
+
+let started = false;
+// The page's own controls (the bar, the help, the recordings' panels) are no start gesture.
+function ownControl(e) {
+  return e.target instanceof Element && e.target.closest('#bar, #help, .page-control') !== null;
+}
+// Sound may start only in a gesture the browser counts as one: a key, a mouse press, or the
+// end of a touch (not its start). The touch's start is held back from the keys meanwhile.
+function gesture(e) {
+  if (started || ownControl(e)) return;
+  const mouse = e.type === 'keydown' || (e.type === 'pointerdown' && e.pointerType === 'mouse');
+  const ending = e.type === 'touchend' || (e.type === 'pointerup' && e.pointerType === 'pen');
+  e.preventDefault();
+  e.stopImmediatePropagation();
+  if (mouse || ending) start(e);
+}
+const gestures = ['keydown', 'pointerdown', 'pointerup', 'touchstart', 'touchend'];
+function start(e) {
+  // The start gesture is the page's: it reaches neither the game nor the browser.
+  started = true;
+  stats.started = performance.now();
+  // A language button starts the game in its language; any other key or click in the one
+  // shown.
+  const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
+  if (button) language.choose(button.dataset.lang);
+  const code = language.current;
+  // A language chosen in this visit is the program's to play in; else it is the default, and
+  // the program picks (a recording replays in its own: run.cpp), so it gets every picture.
+  const codes = language.chosen ? [code] : Object.keys(pictureFiles);
+  const languageArgs = [language.chosen ? '--lang' : '--default-lang', code];
+  const audio = openAudio({
+    muted: options.muted, worklets: options.worklets, bench: bench, stats: stats,
+  });
+  const titles = Promise.all(codes.map(picture));
+  Promise.all([runtime, titles, audio, recording]).then(([, bytes, opened, played]) => {
+    page.audio = opened;
+    root.dataset.audio = opened ? opened.kind : 'none';
+    if (root.dataset.state === 'ended') {
+      if (opened) opened.ctx.close().catch(() => {});
+      return;
+    }
+    codes.forEach((c, i) => {
+      if (bytes[i]) program.FS.writeFile(pictureFiles[c], new Uint8Array(bytes[i]));
+    });
+    prompt.hidden = true;
+    setState('running');
+    for (const type of gestures) removeEventListener(type, gesture, { capture: true });
+    if (played) {
+      replaying = true;
+      program.FS.writeFile(playPath, played.bytes);
+      program.callMain(['--play', playPath].concat(languageArgs));
+    } else {
+      for (const button of downloads) button.hidden = false;
+      program.callMain(['--record', kRecordingPath].concat(languageArgs));
+    }
+  });
+}
+for (const type of gestures) addEventListener(type, gesture, { capture: true, passive: false });
+
+checkBuild();
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  addEventListener('load', () => {
+    navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' })
+      .catch(() => {});
+  });
+}

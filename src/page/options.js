@@ -1,0 +1,33 @@
+// The address's options for the page (its query): no storage, no page, so that the tests can
+// read them under Node.js.
+
+// ?time=HH:MM:SS.CC: the time of day the game's market is drawn from, as [h, m, s, cc]; null
+// when it is not one.
+export function parseTime(text) {
+  const m = /^(\d\d):(\d\d):(\d\d)\.(\d\d)$/.exec(text || '');
+  if (!m) return null;
+  const t = m.slice(1).map(Number);
+  return t[0] < 24 && t[1] < 60 && t[2] < 60 ? t : null;
+}
+
+export function readOptions(search) {
+  const params = new URLSearchParams(search);
+  const time = params.get('time');
+  const timeOfDay = parseTime(time);
+  return {
+    timeOfDay,
+    // The ?time= the page could not read, to say so; null when fine.
+    badTime: time !== null && !timeOfDay ? time : null,
+    muted: params.get('mute') === '1',
+    bench: params.get('bench') === '1',
+    // ?audio=script-processor: the fallback for browsers without AudioWorklet, on any browser.
+    worklets: params.get('audio') !== 'script-processor',
+  };
+}
+
+// The download's name: the local time it was made, to the minute.
+export function recordingFileName(t) {
+  const two = (n) => String(n).padStart(2, '0');
+  return 'kotir-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
+      two(t.getHours()) + two(t.getMinutes()) + '.rec';
+}

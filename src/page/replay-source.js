@@ -1,0 +1,133 @@
+// Where a replay comes from: a file opened or dropped on the page, a Share link, or ?play=, each
+// read with a bound on its size and time and checked as far as the page can before the program
+// reads it whole.
+import { fault, note } from './faults.js';
+import { hooks } from './hooks.js';
+import { make, pageButton } from './elements.js';
+import { playAddress, precheck } from './recording-check.js';
+import { kLinkPrefix, pack, readCapped, unpack } from './share-link.js';
+import { inShown } from './show-texts.js';
+import { freshAddress } from './site.js';
+
+const root = document.documentElement;
+const params = new URLSearchParams(location.search);
+// The program holds a recording several times over while it reads it; this much it holds
+// with room to spare, and a game by hand stays far below it. The time covers a slow line.
+// (The tests set kotirHooks.limits before the page loads, to reach them quickly.)
+export const limits = Object.assign({ bytes: 8 << 20, fetchMs: 30000 }, hooks.limits || {});
+const kHandoverKey = 'kotir-open';
+
+async function fetchRecording(text) {
+  const url = playAddress(text, location.href);
+  if (!url) throw { kind: 'badAddress' };
+  const abort = new AbortController();
+  let timedOut = false;
+  const timer = setTimeout(() => { timedOut = true; abort.abort(); }, limits.fetchMs);
+  try {
+    // same-origin: a redirect to another origin fails too.
+    const response = await fetch(url.href, {
+      mode: 'same-origin', credentials: 'same-origin', cache: 'no-cache', signal: abort.signal,
+    });
+    if (!response.ok) throw { kind: 'notFetched', detail: 'HTTP ' + response.status };
+    const length = Number(response.headers.get('Content-Length'));
+    if (length > limits.bytes) throw { kind: 'tooLarge', detail: limits };
+    return await readCapped(response.body, limits.bytes);
+  } catch (e) {
+    if (timedOut) throw { kind: 'tooSlow', detail: limits };
+    if (e && e.kind) throw e;
+    throw { kind: 'notFetched', detail: String((e && e.message) || e) };
+  } finally {
+    clearTimeout(timer);
+    abort.abort();
+  }
+}
+
+let replayed = null;
+// The bytes of the recording this page replays, once read; null before or without one.
+export function replayBytes() { return replayed; }
+
+// The recording this page replays: handed over by a file opened here, in a Share link, or at
+// ?play=; null when there is none. A failure ends the page with its reason, and gives
+// {failed: true}.
+export function replaySource() {
+  let handover = null;
+  try {
+    handover = sessionStorage.getItem(kHandoverKey);
+    if (handover !== null) sessionStorage.removeItem(kHandoverKey);
+  } catch (e) {
+    handover = null;
+  }
+  let from = null;
+  let read;
+  if (handover !== null) {
+    from = 'file';
+    read = unpack(handover, limits.bytes);
+  } else if (location.hash.startsWith(kLinkPrefix)) {
+    from = 'link';
+    read = unpack(location.hash.slice(kLinkPrefix.length), limits.bytes);
+  } else if (params.has('play')) {
+    from = 'address';
+    read = fetchRecording(params.get('play'));
+  } else {
+    return Promise.resolve(null);
+  }
+  root.dataset.source = from;
+  return read.then((bytes) => precheck(bytes, root.dataset.version)).then((bytes) => {
+    replayed = bytes;
+    return { bytes: bytes, from: from };
+  }, (e) => {
+    fault((e && e.kind) || 'notFetched', e && e.detail);
+    return { failed: true };
+  });
+}
+
+// A file opened or dropped here: checked as a link would be, then replayed by a fresh load of
+// the page (the program runs once a page), the file's bytes handed over within this tab.
+async function openFile(file) {
+  if (!file) return;
+  if (file.size > limits.bytes) return note('tooLarge', limits);
+  if (file.size === 0) return note('empty');
+  let packed;
+  try {
+    const bytes = precheck(new Uint8Array(await file.arrayBuffer()), root.dataset.version);
+    packed = await pack(bytes);
+  } catch (e) {
+    return note((e && e.kind) || 'notRead', e && e.detail);
+  }
+  try {
+    sessionStorage.setItem(kHandoverKey, packed);
+  } catch (e) {
+    return note('tooLarge', limits);
+  }
+  location.replace(freshAddress());
+}
+
+// The bar's Open button, and a file dropped anywhere on the page.
+const bar = document.getElementById('bar') || document.body;
+const picker = make('input', { type: 'file', id: 'open-file', className: 'page-control unseen',
+  accept: '.rec,.txt,text/plain' }, bar);
+picker.setAttribute('aria-label', inShown('openButton'));
+picker.tabIndex = -1;
+const openButton = pageButton('openButton', bar);
+openButton.id = 'open';
+picker.addEventListener('change', () => openFile(picker.files[0]));
+openButton.addEventListener('click', () => picker.click());
+
+const carriesFiles = (e) => e.dataTransfer && Array.from(e.dataTransfer.types).includes('Files');
+addEventListener('dragover', (e) => {
+  if (!carriesFiles(e)) return;
+  e.preventDefault();
+  e.dataTransfer.dropEffect = 'copy';
+  root.dataset.drop = 'over';
+});
+addEventListener('dragleave', (e) => { if (!e.relatedTarget) delete root.dataset.drop; });
+addEventListener('drop', (e) => {
+  if (!carriesFiles(e)) return;
+  e.preventDefault();
+  delete root.dataset.drop;
+  openFile(e.dataTransfer.files[0]);
+});
+// A Share link opened over this page changes only the fragment: it is a new replay.
+addEventListener('hashchange', () => {
+  if (location.hash.startsWith(kLinkPrefix)) location.reload();
+});

@@ -1,0 +1,40 @@
+// The bar's Share button and its panel: a link that carries the replay this page plays, or the
+// recording of the game played here.
+import { make, pageButton } from './elements.js';
+import { note } from './faults.js';
+import { recordingBytes } from './program.js';
+import { replayBytes } from './replay-source.js';
+import { kLinkPrefix, kMaxLinkChars, pack } from './share-link.js';
+import { inShown } from './show-texts.js';
+import { freshAddress } from './site.js';
+
+const bar = document.getElementById('bar') || document.body;
+const shareButton = pageButton('shareButton', bar);
+shareButton.id = 'share';
+
+const sharePanel = make('div', { id: 'share-panel', className: 'panel page-control', hidden: true },
+  document.body);
+const linkLabel = make('label', {}, sharePanel);
+linkLabel.textContent = inShown('linkLabel');
+const linkField = make('input', { id: 'share-link', type: 'text', readOnly: true }, linkLabel);
+linkField.addEventListener('keydown', (e) => e.stopPropagation());
+const shareClose = pageButton('close', sharePanel);
+shareClose.addEventListener('click', () => { sharePanel.hidden = true; });
+
+shareButton.addEventListener('click', async () => {
+  const bytes = replayBytes() || recordingBytes();
+  if (!bytes || !bytes.length) return note('nothingToShare');
+  let link;
+  try {
+    link = location.origin + freshAddress() + kLinkPrefix + await pack(bytes);
+  } catch (e) {
+    return note((e && e.kind) || 'noUnpack');
+  }
+  if (link.length > kMaxLinkChars) return note('tooLongToShare');
+  linkField.value = link;
+  sharePanel.hidden = false;
+  linkField.select();
+  if (navigator.clipboard) {
+    navigator.clipboard.writeText(link).then(() => note('copied'), () => {});
+  }
+});

@@ -1,0 +1,161 @@
+// The page's own words (not the game's), by language: one table for the page, its panels and
+// what it says when a recording or the program fails. A text is a string, or a function of
+// the details it names.
+
+const megabytes = (n) => (n / 1048576).toFixed(n < 1048576 ? 1 : 0);
+
+export const texts = {
+  ru: {
+    start: 'Нажмите любую клавишу или коснитесь экрана, чтобы начать',
+    loading: 'Загрузка…',
+    fullscreen: 'Полный экран',
+    download: 'Скачать запись',
+    again: 'Играть снова',
+    help: 'Как играть',
+    keypad: 'Кнопки',
+    close: 'Понятно',
+    // Recordings, the Share link, the results and what ends the page.
+    notFetched: (d) => 'Запись не загрузилась' + (d ? ' (' + d + ')' : '') + '.',
+    badAddress: 'В ?play= можно указать только путь к файлу на этом сайте.',
+    tooLarge: (d) => 'Запись больше ' + megabytes(d.bytes) + ' МБ: такую страница не удержит.',
+    tooSlow: (d) => 'Запись не пришла за ' + Math.round(d.fetchMs / 1000) + ' с.',
+    empty: 'Файл записи пуст.',
+    notRead: 'Файл не удалось прочитать.',
+    badLink: 'Ссылка повреждена: в ней нет целой записи.',
+    noUnpack: 'Этот браузер не умеет распаковывать такие ссылки.',
+    otherVersion: (d) => 'Запись сделана другой версией игры (' + d.theirs + '), а это ' +
+        d.ours + ': она может сыграть иначе, поэтому не воспроизводится.',
+    damaged: 'Запись повреждена: ни один ход из неё не воспроизводится.',
+    stopped: 'Программа остановилась и не может продолжать.',
+    notLoaded: 'Программа не загрузилась.',
+    tooLongToShare: 'Запись слишком длинна для ссылки: скачайте её файлом.',
+    nothingToShare: 'Пока нечем поделиться.',
+    copied: 'Ссылка скопирована.',
+    openButton: 'Открыть запись',
+    shareButton: 'Поделиться',
+    resultsButton: 'Итоги',
+    dropHere: 'Отпустите файл, чтобы посмотреть запись',
+    linkLabel: 'Ссылка на эту партию',
+    noResults: 'Сыгранных партий нет.',
+    columns: ['Дата', 'Рынок', 'Дни', 'Наличность/долг', 'Прибыль'],
+    // How the program ended, by its exit code.
+    ended: {
+      0: 'Игра окончена, итоги подведены.',
+      1: 'Графика не запустилась: игра не началась.',
+      2: 'Запись не принята: игра не началась.',
+      255: 'Игра прервана (Ctrl-Break), без итогов.',
+      other: 'Программа остановилась.',
+    },
+    // What the keys do, under their names on the on-screen keys.
+    keys: {
+      Escape: 'очистить', Enter: 'ввод', Tab: 'дальше', Backspace: 'забой', Delete: 'удалить',
+      Home: 'в начало', End: 'в конец', F2: 'конец дня', F10: 'конец игры', Space: 'пробел',
+      Period: 'точка', ArrowUp: 'вверх', ArrowDown: 'вниз', ArrowLeft: 'влево',
+      ArrowRight: 'вправо',
+    },
+    helpBody: [
+      ['h2', 'Как играть'],
+      ['p', 'У вас 5000 $, и вы торгуете акциями четырёх компаний день за днём. Покупаете вы ' +
+          'по цене «продажи», продаёте по цене «закупки» (она на 10 % ниже). Считаются только ' +
+          'деньги: акции на руках не входят в прибыль, пока вы их не продадите.'],
+      ['p', 'Игра кончается по F10; банкротством, если при закрытии дня долг больше начальной ' +
+          'суммы; или после 499-го дня.'],
+      ['h3', 'Клавиши и кнопки'],
+      ['li', 'Чтобы купить 20 акций: Esc (поле очистится), 2, 0, Enter.'],
+      ['li', '↑ ↓ — между покупкой и продажей, Tab — следующая компания.'],
+      ['li', '← → Home End — курсор в поле, ⌫ и Del — стереть.'],
+      ['li', 'F2 — закрыть день, F10 — закончить игру.'],
+      ['li', 'Кнопки на экране — те же клавиши; «Кнопки» в панели прячет и показывает их.'],
+      ['h3', 'Числа'],
+      ['p', 'Цифры идут группами по три через точку: 000.005.000 — это 5 000, 000.039 — 39. ' +
+          'Убыток, как и в оригинале, показан прибылью 000.000.000.'],
+    ],
+  },
+  en: {
+    start: 'Press any key or tap to start',
+    loading: 'Loading…',
+    fullscreen: 'Fullscreen',
+    download: 'Download the recording',
+    again: 'Play again',
+    help: 'How to play',
+    keypad: 'Keypad',
+    close: 'Got it',
+    // Recordings, the Share link, the results and what ends the page.
+    notFetched: (d) => 'The recording could not be fetched' + (d ? ' (' + d + ')' : '') + '.',
+    badAddress: '?play= takes only the path of a file on this site.',
+    tooLarge: (d) => 'The recording is over ' + megabytes(d.bytes) +
+        ' MB: more than the page can hold.',
+    tooSlow: (d) => 'The recording did not arrive within ' + Math.round(d.fetchMs / 1000) +
+        ' s.',
+    empty: 'The recording\'s file is empty.',
+    notRead: 'The file could not be read.',
+    badLink: 'The link is damaged: it holds no whole recording.',
+    noUnpack: 'This browser cannot unpack such links.',
+    otherVersion: (d) => 'The recording was made by another version of the game (' + d.theirs +
+        '), and this is ' + d.ours + ': it may play another game, so it is not replayed.',
+    damaged: 'The recording is damaged: not one of its keys is replayed.',
+    stopped: 'The program has stopped and cannot go on.',
+    notLoaded: 'The program did not load.',
+    tooLongToShare: 'The recording is too long for a link: download it as a file.',
+    nothingToShare: 'Nothing to share yet.',
+    copied: 'The link is copied.',
+    openButton: 'Open a recording',
+    shareButton: 'Share',
+    resultsButton: 'Results',
+    dropHere: 'Drop the file to watch the recording',
+    linkLabel: 'A link to this game',
+    noResults: 'No games played yet.',
+    columns: ['Date', 'Market', 'Days', 'Cash/debt', 'Profit'],
+      ended: {
+        0: 'The game is over: the results were shown.',
+        1: 'The graphics did not start: no game was played.',
+        2: 'The recording was refused: no game was played.',
+        255: 'The game was broken off (Ctrl-Break): no results.',
+        other: 'The program has stopped.',
+      },
+      keys: {
+        Escape: 'clear', Enter: 'enter', Tab: 'next', Backspace: 'back', Delete: 'delete',
+        Home: 'start', End: 'end', F2: 'close day', F10: 'end game', Space: 'blank',
+        Period: 'point', ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left',
+        ArrowRight: 'right',
+      },
+      helpBody: [
+        ['h2', 'How to play'],
+        ['p', 'You have 5000 $ and trade shares of four companies, one day at a time. You buy ' +
+            'at the «продажи» price and sell at the «закупки» price (10 % lower). Only cash ' +
+            'counts: shares you hold add nothing to the profit until you sell them.'],
+        ['p', 'The game ends with F10; by bankruptcy, when at the close of a day the debt is ' +
+            'more than the initial sum; or after day 499.'],
+        ['h3', 'Keys and buttons'],
+        ['li', 'To buy 20 shares: Esc (empties the field), 2, 0, Enter.'],
+        ['li', '↑ ↓ switch between buying and selling, Tab goes to the next company.'],
+        ['li', '← → Home End move the cursor in the field, ⌫ and Del delete.'],
+        ['li', 'F2 closes the day, F10 ends the game.'],
+        ['li', 'The buttons on the screen are the same keys; «Keypad» in the bar hides and ' +
+            'shows them.'],
+        ['h3', 'Numbers'],
+        ['p', 'Digits come in groups of three with dots between: 000.005.000 is 5 000, 000.039 ' +
+            'is 39. A loss shows, as in the original, as a profit of 000.000.000.'],
+      ],
+    },
+  };
+  
+  export const kLanguages = Object.keys(texts);
+  
+  // One text in one language; undefined where the table has none.
+  export function textIn(lang, key, detail) {
+    const t = texts[lang][key];
+    return typeof t === 'function' ? t(detail) : t;
+  }
+  
+  // One text in each of `langs`, joined; the languages without it left out.
+  export function textInAll(langs, key, detail, between = ' / ') {
+    return langs.map((lang) => textIn(lang, key, detail)).filter((t) => t !== undefined)
+      .join(between);
+  }
+  
+  // How the program ended, by its exit code.
+  export function endedText(langs, code) {
+    return langs.map((lang) => texts[lang].ended[code] || texts[lang].ended.other).join(' / ');
+  }
+  
