@@ -35,10 +35,10 @@ ctest --test-dir build-web --output-on-failure -j"$jobs"
 # The browser device's own sources, for the target they are built for; the shared headers are
 # checked with the native build below.
 sysroot="$(em-config CACHE)/sysroot"
-clang-tidy -p build-web --quiet --header-filter='/src/platform/web/' \
+clang-tidy -p build-web --quiet --header-filter='/src/devices/web/' \
   --extra-arg-before=--target=wasm32-unknown-emscripten --extra-arg=--sysroot="$sysroot" \
   --extra-arg=-D__EMSCRIPTEN__ --extra-arg=-Xclang --extra-arg=-iwithsysroot/include/compat \
-  src/platform/web/*.cpp src/web_main.cpp >build-web/clang-tidy.log 2>&1 || {
+  src/devices/web/*.cpp src/programs/kotir-web/web_main.cpp >build-web/clang-tidy.log 2>&1 || {
   grep -E 'warning:|error:' build-web/clang-tidy.log | head -n 40
   exit 1
 }

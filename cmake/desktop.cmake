@@ -1,7 +1,7 @@
 # The program's surroundings: its version, icons, installation and Debian package.
 include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
 # Every layer may say which version it is.
-target_link_libraries(kotir_platform PUBLIC kotir_version)
+target_link_libraries(kotir_base PUBLIC kotir_version)
 include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -16,7 +16,7 @@ set(KOTIR_PACKAGER "Kotirovalshchik port maintainers <kotir@users.noreply.github
 # installation can be moved as a whole.
 file(RELATIVE_PATH KOTIR_DATA_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/kotir)
-set_property(SOURCE src/platform/helpers/data_files.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE src/base/files/data_files.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              KOTIR_DATA_FROM_BINDIR="${KOTIR_DATA_FROM_BINDIR}")
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE

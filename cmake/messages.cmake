@@ -20,9 +20,9 @@ foreach(language ${KOTIR_MESSAGE_LANGUAGES})
   list(APPEND KOTIR_CATALOGUES ${folder}/kotir.mo)
 endforeach()
 add_custom_target(catalogues ALL DEPENDS ${KOTIR_CATALOGUES})
-add_dependencies(kotir_platform catalogues)
+add_dependencies(kotir_base catalogues)
 
-target_sources(kotir_platform PRIVATE src/platform/messages/messages.cpp src/platform/messages/mo_catalogue.cpp)
+target_sources(kotir_base PRIVATE src/base/messages/messages.cpp src/base/messages/mo_catalogue.cpp)
 if(EMSCRIPTEN)
   set(embedded ${CMAKE_BINARY_DIR}/generated/russian_catalogue.cpp)
   add_custom_command(
@@ -33,15 +33,15 @@ if(EMSCRIPTEN)
     DEPENDS ${KOTIR_LOCALE_DIR}/ru/LC_MESSAGES/kotir.mo ${CMAKE_CURRENT_LIST_DIR}/embed_catalogue.cmake
     COMMENT "Building the Russian message catalogue into the program"
     VERBATIM)
-  target_sources(kotir_platform PRIVATE src/platform/messages/messages_embedded.cpp ${embedded})
+  target_sources(kotir_base PRIVATE src/base/messages/messages_embedded.cpp ${embedded})
 else()
-  target_sources(kotir_platform PRIVATE src/platform/messages/messages_gettext.cpp)
+  target_sources(kotir_base PRIVATE src/base/messages/messages_gettext.cpp)
   # The lookup goes from the program's folder to the locale folder, so that the installation
   # can be moved as a whole.
   file(RELATIVE_PATH KOTIR_LOCALE_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
        ${CMAKE_INSTALL_FULL_LOCALEDIR})
   string(REPLACE ";" " " languages "${KOTIR_MESSAGE_LANGUAGES}")
-  set_property(SOURCE src/platform/messages/messages.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  set_property(SOURCE src/base/messages/messages.cpp APPEND PROPERTY COMPILE_DEFINITIONS
                KOTIR_LOCALE_FROM_BINDIR="${KOTIR_LOCALE_FROM_BINDIR}"
                KOTIR_MESSAGE_LANGUAGES="${languages}")
 endif()

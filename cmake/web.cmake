@@ -2,20 +2,20 @@
 # site/ (the page, its script, the .wasm, the title picture, the manifest and the service
 # worker). Nothing here reaches the network: none of emscripten's ports is used.
 
-add_dependencies(kotir_platform kotir_host_tools)
+add_dependencies(kotir_base kotir_host_tools)
 # A recording names the version that made it, so that only the same game replays it.
 include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
-target_link_libraries(kotir_platform PUBLIC kotir_version)
+target_link_libraries(kotir_base PUBLIC kotir_version)
 
 add_library(kotir_web STATIC
-  src/platform/web/web_device.cpp
-  src/platform/web/web_keys.cpp
-  src/platform/web/web_speaker.cpp)
-target_link_libraries(kotir_web PUBLIC kotir_platform)
+  src/devices/web/web_device.cpp
+  src/devices/web/web_keys.cpp
+  src/devices/web/web_speaker.cpp)
+target_link_libraries(kotir_web PUBLIC kotir_kits)
 
 set(KOTIR_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(KOTIR_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/page)
-set(KOTIR_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
+set(KOTIR_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/devices/web/web_library.js)
 
 # Code that cannot be on the stack when the game waits (kotir_web_wait), yet that Asyncify would
 # instrument for its indirect calls and its invokes (every call that may throw past a
@@ -60,7 +60,7 @@ foreach(target kotir_script kotir_record kotir_run)
   target_compile_options(${target} PRIVATE -Oz)
 endforeach()
 
-add_executable(kotir src/web_main.cpp)
+add_executable(kotir src/programs/kotir-web/web_main.cpp)
 target_link_libraries(kotir PRIVATE kotir_run kotir_web)
 set_target_properties(kotir PROPERTIES
   OUTPUT_NAME kotir
@@ -174,3 +174,4 @@ if(KOTIR_TESTS)
             --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
   set_tests_properties(web_key_burst PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)

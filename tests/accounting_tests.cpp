@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/accounting.h"
-#include "game/game_state.h"
 #include "game/main_routine.h"
-#include "platform/interface/platform.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
 #include "support/test_device.h"
 
 namespace kotir {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/realtime/bios_keys.h"
-#include "platform/web/web_keys.h"
+#include "devices/web/web_keys.h"
+#include "machine/keys/bios_keys.h"
 #include "support/keys_text.h"
 
 namespace kotir {

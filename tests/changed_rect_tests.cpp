@@ -6,8 +6,8 @@
 #include <array>
 #include <random>
 
-#include "platform/helpers/changed_rect.h"
-#include "platform/interface/surface.h"
+#include "machine/raster/changed_rect.h"
+#include "machine/seam/surface.h"
 
 namespace kotir {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "game/game_state.h"
-#include "platform/interface/platform.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
 #include "screen/chart.h"
 #include "screen/formats.h"
 #include "support/expected_picture.h"

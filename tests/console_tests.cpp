@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/interface/console.h"
-#include "platform/interface/platform.h"
-#include "platform/kits/exit_chain.h"
+#include "machine/kits/exit_chain.h"
+#include "machine/seam/console.h"
+#include "machine/seam/platform.h"
 #include "support/test_device.h"
 
 namespace kotir {

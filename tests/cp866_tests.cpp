@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/formats/cp866.h"
-#include "platform/interface/keyboard.h"
+#include "base/formats/cp866.h"
+#include "machine/seam/keyboard.h"
 
 namespace kotir {
 namespace {

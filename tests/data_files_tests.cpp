@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/helpers/data_files.h"
+#include "base/files/data_files.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/helpers/decimal.h"
+#include "base/text/decimal.h"
 
 namespace kotir {
 namespace {

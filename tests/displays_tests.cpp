@@ -1,9 +1,9 @@
 // The value displays: the cells on the company panels, the order table and the ovals.
 #include <gtest/gtest.h>
 
-#include "game/game_state.h"
 #include "game/main_routine.h"
-#include "platform/interface/platform.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
 #include "screen/displays.h"
 #include "screen/formats.h"
 #include "support/expected_picture.h"

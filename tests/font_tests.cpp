@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/formats/cp866.h"
-#include "platform/formats/font8x8.h"
+#include "base/formats/cp866.h"
+#include "base/formats/font8x8.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/formats/cp866.h"
+#include "base/text/language.h"
+#include "devices/headless/headless_device.h"
 #include "game/state_log.h"
-#include "platform/formats/cp866.h"
-#include "platform/headless/headless_device.h"
-#include "platform/helpers/language.h"
-#include "platform/interface/surface.h"
+#include "machine/seam/surface.h"
 #include "screen/texts.h"
 #include "support/json_lines.h"
 #include "support/replay_run.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
 #include "game/prices.h"
-#include "platform/interface/keyboard.h"
-#include "platform/interface/platform.h"
-#include "platform/kits/exit_chain.h"
-#include "platform/kits/graphics.h"
+#include "game/state/game_state.h"
+#include "machine/kits/exit_chain.h"
+#include "machine/kits/graphics.h"
+#include "machine/seam/keyboard.h"
+#include "machine/seam/platform.h"
 #include "startup/graphics_start.h"
 #include "support/test_device.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "arranged_child.h"
+#include "devices/headless/headless_device.h"
 #include "game/game_run.h"
-#include "platform/headless/headless_device.h"
-#include "platform/interface/platform.h"
+#include "machine/seam/platform.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
 

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/formats/cp866.h"
+#include "devices/headless/headless_device.h"
 #include "game/game_run.h"
-#include "platform/formats/cp866.h"
-#include "platform/headless/headless_device.h"
-#include "platform/interface/platform.h"
-#include "platform/interface/surface.h"
-#include "platform/kits/exit_chain.h"
+#include "machine/kits/exit_chain.h"
+#include "machine/seam/platform.h"
+#include "machine/seam/surface.h"
 #include "support/png_reader.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/realtime/key_polls.h"
+#include "machine/keys/key_polls.h"
 
 namespace kotir {
 namespace {

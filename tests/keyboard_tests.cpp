@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/interface/keyboard.h"
+#include "machine/seam/keyboard.h"
 
 namespace kotir {
 namespace {

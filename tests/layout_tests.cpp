@@ -3,10 +3,11 @@
 
 #include <string>
 
-#include "game/game_state.h"
+#include "base/formats/cp866.h"
 #include "game/main_routine.h"
-#include "platform/formats/cp866.h"
-#include "platform/interface/platform.h"
+#include "game/prices.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
 #include "screen/displays.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
@@ -93,7 +94,7 @@ class TradingScreen : public ::testing::Test {
       FreshScreen();
       G.InitialSum = 5000;
       InitLayout();
-      DrawTradingScreen();
+      DrawTradingScreen(UpdatePrices);
       screen_.picture = CapturePicture();
       // The state DrawTradingScreen leaves, checked here while the program runs.
       EXPECT_EQ(Gfx().viewport().x1, 0);

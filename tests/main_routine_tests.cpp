@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "game/game_run.h"
-#include "game/game_state.h"
 #include "game/main_routine.h"
 #include "game/prices.h"
-#include "platform/interface/keyboard.h"
-#include "platform/interface/platform.h"
-#include "platform/interface/surface.h"
+#include "game/state/game_state.h"
+#include "machine/seam/keyboard.h"
+#include "machine/seam/platform.h"
+#include "machine/seam/surface.h"
 #include "screen/displays.h"
 #include "support/test_device.h"
 

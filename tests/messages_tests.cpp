@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/messages/messages.h"
-#include "platform/messages/mo_catalogue.h"
+#include "base/messages/messages.h"
+#include "base/messages/mo_catalogue.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

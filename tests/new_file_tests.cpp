@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/helpers/new_file.h"
+#include "base/files/new_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

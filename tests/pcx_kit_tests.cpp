@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/formats/pcx_format.h"
-#include "platform/headless/headless_device.h"
-#include "platform/interface/platform.h"
-#include "platform/kits/pcx_kit.h"
+#include "base/formats/pcx_format.h"
+#include "devices/headless/headless_device.h"
+#include "machine/kits/pcx_kit.h"
+#include "machine/kits/program_run.h"
+#include "machine/seam/platform.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"

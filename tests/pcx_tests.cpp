@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/formats/pcx_format.h"
-#include "platform/interface/platform.h"
-#include "platform/kits/pcx_kit.h"
+#include "base/formats/pcx_format.h"
+#include "machine/kits/pcx_kit.h"
+#include "machine/seam/platform.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"
 

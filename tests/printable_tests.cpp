@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/helpers/printable.h"
+#include "base/text/printable.h"
 
 namespace kotir {
 namespace {

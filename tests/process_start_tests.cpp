@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "arranged_child.h"
-#include "platform/helpers/process_start.h"
+#include "base/system/process_start.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

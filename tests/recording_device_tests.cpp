@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/formats/cp866.h"
+#include "devices/headless/headless_device.h"
 #include "game/game_run.h"
-#include "game/game_state.h"
+#include "game/state/game_state.h"
 #include "game/state_log.h"
-#include "platform/formats/cp866.h"
-#include "platform/headless/headless_device.h"
 #include "record/playback_device.h"
 #include "record/recording.h"
 #include "record/recording_device.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "kotir_version.h"
-#include "platform/script/key_script.h"
-#include "platform/script/key_token.h"
 #include "record/line_check.h"
 #include "record/recording.h"
+#include "script/key_script.h"
+#include "script/key_token.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/helpers/printable.h"
-#include "platform/interface/keyboard.h"
-#include "platform/script/key_script.h"
+#include "base/text/printable.h"
+#include "machine/seam/keyboard.h"
+#include "script/key_script.h"
 
 namespace kotir {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kotir_version.h"
-#include "platform/headless/replay_options.h"
+#include "programs/kotir-replay/replay_options.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "record/results_log.h"
+#include "results/results_log.h"
 #include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/sample_result.h"

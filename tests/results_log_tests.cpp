@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "record/results_log.h"
+#include "results/results_log.h"
 #include "support/file_size_limit.h"
 #include "support/sample_result.h"
 #include "support/temp_dir.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
+#include "base/formats/cp866.h"
 #include "game/results.h"
-#include "platform/formats/cp866.h"
-#include "platform/interface/platform.h"
-#include "platform/interface/surface.h"
-#include "platform/kits/graphics.h"
+#include "game/state/game_state.h"
+#include "machine/kits/graphics.h"
+#include "machine/seam/platform.h"
+#include "machine/seam/surface.h"
 #include "screen/texts.h"
 #include "support/screen_text.h"
 #include "support/test_device.h"

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
+#include "base/system/time_of_day.h"
+#include "devices/headless/headless_device.h"
+#include "game/state/game_state.h"
 #include "game/state_log.h"
-#include "platform/headless/headless_device.h"
-#include "platform/helpers/time_of_day.h"
-#include "platform/interface/forwarding_device.h"
-#include "platform/kits/graphics.h"
+#include "machine/kits/graphics.h"
+#include "machine/seam/forwarding_device.h"
 #include "record/recording.h"
-#include "record/results_log.h"
+#include "results/results_log.h"
 #include "run/results_file.h"
 #include "run/run.h"
 #include "support/replay_run.h"

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/interface/speaker.h"
-#include "platform/interface/speaker_clock.h"
+#include "machine/speaker/speaker.h"
+#include "machine/speaker/speaker_clock.h"
 
 namespace kotir {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/formats/wav_writer.h"
-#include "platform/interface/speaker.h"
+#include "base/formats/wav_writer.h"
+#include "machine/speaker/speaker.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/game_state.h"
+#include "base/formats/cp866.h"
+#include "game/state/game_state.h"
 #include "game/state_log.h"
-#include "platform/formats/cp866.h"
 #include "support/json_lines.h"
 #include "support/test_device.h"
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/formats/font8x8.h"
-#include "platform/interface/surface.h"
+#include "base/formats/font8x8.h"
+#include "machine/seam/surface.h"
 
 namespace kotir {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "arranged_child.h"
-#include "platform/headless/headless_device.h"
-#include "platform/helpers/terminal.h"
-#include "platform/helpers/time_of_day.h"
+#include "base/system/terminal.h"
+#include "base/system/time_of_day.h"
+#include "devices/headless/headless_device.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

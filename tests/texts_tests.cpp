@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
+#include "base/formats/cp866.h"
 #include "game/main_routine.h"
+#include "game/prices.h"
 #include "game/results.h"
-#include "platform/formats/cp866.h"
-#include "platform/interface/platform.h"
-#include "platform/kits/graphics.h"
+#include "game/state/game_state.h"
+#include "machine/kits/graphics.h"
+#include "machine/seam/platform.h"
 #include "screen/layout.h"
 #include "screen/texts.h"
 #include "screen/ticker.h"
@@ -38,7 +39,7 @@ void TradingScreen() {
   testing::FreshScreenState();
   G.InitialSum = 5000;
   InitLayout();
-  DrawTradingScreen();
+  DrawTradingScreen(UpdatePrices);
 }
 
 // The results over the trading screen; their key wait finds no key, which ends the drawing.
@@ -130,9 +131,16 @@ std::vector<Stray> TextsOutOfTheirRoom(const TextSet& candidate, std::vector<Tex
 std::string Describe(const std::vector<Stray>& strays, const TextSet& texts) {
   std::string out;
   for (const Stray& s : strays) {
-    out += "\"" + Utf8FromCp866(texts[static_cast<size_t>(s.id)]) + "\" on " + s.screen +
-           ": a pixel at (" + std::to_string(s.x) + ", " + std::to_string(s.y) +
-           ") outside its room\n";
+    // Appended piece by piece: a literal plus a string trips GCC's -Wrestrict at -O3.
+    out += '"';
+    out += Utf8FromCp866(texts[static_cast<size_t>(s.id)]);
+    out += "\" on ";
+    out += s.screen;
+    out += ": a pixel at (";
+    out += std::to_string(s.x);
+    out += ", ";
+    out += std::to_string(s.y);
+    out += ") outside its room\n";
   }
   return out;
 }

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/game_state.h"
-#include "platform/formats/cp866.h"
-#include "platform/interface/platform.h"
+#include "base/formats/cp866.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
 #include "screen/layout.h"
 #include "screen/sounds.h"
 #include "screen/texts.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
-#include "platform/formats/pcx_format.h"
-#include "platform/interface/keyboard.h"
-#include "platform/interface/platform.h"
-#include "platform/interface/speaker.h"
-#include "platform/interface/surface.h"
-#include "platform/kits/pcx_kit.h"
+#include "base/formats/pcx_format.h"
+#include "game/state/game_state.h"
+#include "machine/kits/pcx_kit.h"
+#include "machine/seam/keyboard.h"
+#include "machine/seam/platform.h"
+#include "machine/seam/surface.h"
+#include "machine/speaker/speaker.h"
 #include "startup/title.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"

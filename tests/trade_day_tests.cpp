@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/formats/cp866.h"
 #include "game/accounting.h"
-#include "game/game_state.h"
 #include "game/main_routine.h"
+#include "game/state/game_state.h"
 #include "game/trade_day.h"
-#include "platform/formats/cp866.h"
-#include "platform/interface/platform.h"
+#include "machine/seam/platform.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
 #include "screen/texts.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/formats/utf8.h"
+#include "base/formats/utf8.h"
 
 namespace kotir {
 namespace {

@@ -1,63 +1,96 @@
 #!/usr/bin/env bash
-# Fails when an include crosses a layer the wrong way: the platform reaching up into the game
-# or a device, the game into a device, one device into another, SDL, Xlib, libpng or emscripten
-# headers outside the code that owns them, or a path with "..", which would pass by the rules.
+# Fails when an include crosses a layer the wrong way: a file including a header of a layer that
+# its own does not stand on (src/layers.txt lists them, the lowest first), a system header of a
+# device (SDL, Xlib, libpng, emscripten) outside the layer that owns it, a C++ file in no layer,
+# or a path with "..", which would pass by the rules.
+#
+# Design note, on the floors as they stand:
+# - base/ is below everything, the machine too: a format that needs a type of the machine's gets
+#   it from base/ (Rgb, TimeOfDay), and the WAV writer keeps its own rate, which the headless
+#   device holds equal to the speaker's.
+# - The machine's seam ends the program (Halt) but does not run it: RunProgram resets the kits'
+#   state, so it stands with them (machine/kits/program_run), over the seam's RunningMachine.
+# - The game's state, text type and generator are at the bottom of the game (game/state), so
+#   that the screen and the start-up draw from them without reaching up into the rules; the
+#   rules hand the screen the day's quote (DrawTradingScreen(UpdatePrices)).
+# - The SDL device's settings, user folders and bench log stay with the device, which uses them;
+#   the window program's command line (window_options) is the program's own.
+# - The state log writer is in base/files, not in run/: the headless device writes the log too.
+# No include reaches up today; one that must would be named here with its reason.
+#
 # Usage: tools/check_layers.sh [src-dir]
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 cd "$src"
 
-game='"(game|screen|startup)/'
-sdl='"platform/sdl/|<SDL[^>]*>|<X11/'
-headless='"platform/headless/'
-web='"platform/web/|<emscripten[^>]*>'
-image='"platform/formats/png_writer\.h"|<png\.h>'
-record='"record/'
-run='"run/'
+declare -A layer_of_folder=() sees=() owners=()
+folders=()
+while read -r kind library list seen _; do
+  case $kind in '#'* | '') continue ;; esac
+  if [ "$kind" = owns ]; then
+    # owns LAYERS PATTERN
+    owners["$seen"]=$library
+    continue
+  fi
+  sees[$kind]=",$seen,"
+  IFS=, read -ra dirs <<<"$list"
+  for dir in "${dirs[@]}"; do
+    layer_of_folder[$dir]=$kind
+    folders+=("$dir")
+  done
+done < <(sed -E 's/^owns[[:space:]]+([^[:space:]]+)[[:space:]]+(.*)$/owns \1 - \2/' layers.txt)
+# The longest folder first, so that the first to hold a path is its layer's.
+mapfile -t folders < <(printf '%s\n' "${folders[@]}" | awk '{ print length, $0 }' | sort -rn | cut -d' ' -f2-)
 
-failed=0
-# check FILES... -- FORBIDDEN-REGEX REASON
-check() {
-  local forbidden=$1 reason=$2
-  shift 2
-  local file hits
-  for file in "$@"; do
-    [ -f "$file" ] || continue
-    hits=$(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*($forbidden)" "$file" || true)
-    [ -z "$hits" ] && continue
-    while IFS= read -r hit; do
-      echo "src/$file:${hit%%:*}: ${hit#*:}  <- $reason"
-    done <<<"$hits"
-    failed=1
+# Sets `found` to the layer of a path from src/; empty when it is in none.
+layer_of() {
+  local dir
+  found=
+  for dir in "${folders[@]}"; do
+    case $1 in "$dir"/*) found=${layer_of_folder[$dir]}; return ;; esac
   done
 }
 
-shopt -s nullglob
-# Every file names its includes from src/, so that the rules below see where each one leads.
-check '"[^"]*\.\./' "an include names its header from src/, without \"..\"" \
-  *.cpp *.h */*.cpp */*.h */*/*.cpp */*/*.h
+failed=0
+complain() {
+  echo "src/$1:$2: $3  <- $4"
+  failed=1
+}
 
-# The platform's own folders: the interface, the kits, the formats, the helpers, the messages,
-# what the real-time devices share and the script language.
-platform_core=()
-for f in platform/{interface,kits,formats,helpers,messages,realtime,script}/*.{h,cpp}; do
-  case $f in platform/formats/png_writer.*) ;; *) platform_core+=("$f") ;; esac
-done
-check "$game|$sdl|$headless|$web|$image|$record|$run" "the platform must not depend on the game, a device or libpng" \
-  "${platform_core[@]}"
-check "$game|$sdl|$headless|$web|$record|$run" "the image writer is below the game and the devices" \
-  platform/formats/png_writer.*
-check "$sdl|$headless|$web|$image|$record|$run" "the game sees only the platform's surface and console" \
-  game/* screen/* startup/*
-check "$game|$sdl|$web|$record|$run" "the headless device sees only the platform" platform/headless/*
-check "$game|$headless|$web|$record|$run" "the SDL device sees only the platform" platform/sdl/*
-check "$game|$sdl|$headless|$image|$record|$run" "the browser device sees only the platform" platform/web/*
-# Recordings sit on the platform and its script language, and watch any device through its
-# interface alone.
-check "$game|$sdl|$headless|$web|$image|$run" "recordings see only the platform" record/*
-# A run is assembled the same for every device: it sees the game, the recordings and the
-# platform, and each program hands it its device.
-check "$sdl|$headless|$web|$image" "a run is assembled without any device" run/*
+while IFS= read -r file; do
+  file=${file#./}
+  layer_of "$file"
+  layer=$found
+  if [ -z "$layer" ]; then
+    complain "$file" 1 "(no layer)" "every C++ file is in a layer's folder of layers.txt"
+    continue
+  fi
+  while IFS=: read -r line text; do
+    header=${text#*include}
+    header=${header#"${header%%[!$' \t']*}"}
+    case $header in
+      \"*..*\")
+        # Every file names its includes from src/, so that the rules see where each one leads.
+        complain "$file" "$line" "$header" "an include names its header from src/, without \"..\""
+        ;;
+      \"*/*\")
+        path=${header#\"}
+        layer_of "${path%\"}"
+        target=$found
+        if [ -n "$target" ] && [ "$target" != "$layer" ] && [[ ${sees[$layer]} != *",$target,"* ]]; then
+          complain "$file" "$line" "$header" "$layer does not stand on $target"
+        fi
+        ;;
+      \<*)
+        for pattern in "${!owners[@]}"; do
+          if [[ $header =~ ^($pattern) ]] && [[ ",${owners[$pattern]}," != *",$layer,"* ]]; then
+            complain "$file" "$line" "$header" "only ${owners[$pattern]} includes this header"
+          fi
+        done
+        ;;
+    esac
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
+done < <(find . -path ./page -prune -o -path ./platform/web/page -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 
 if [ "$failed" -ne 0 ]; then
   echo "layer check: FAILED" >&2

@@ -13,9 +13,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-libcxx"
 
 # libc++ 14 on Debian still declares the floating-point std::to_chars that the browser's lacks,
-# so its use is looked for by name; the port's own conversions are in src/platform/helpers/decimal.h.
+# so its use is looked for by name; the port's own conversions are in src/base/text/decimal.h.
 if grep -rnE '^[^/]*to_chars' "$root/src" --include='*.cpp' --include='*.h'; then
-  echo "check_libcxx: std::to_chars is not in every library; use platform/helpers/decimal.h" >&2
+  echo "check_libcxx: std::to_chars is not in every library; use base/text/decimal.h" >&2
   exit 1
 fi
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/formats/font8x8.h"
-#include "platform/interface/surface.h"
+#include "base/formats/font8x8.h"
+#include "machine/seam/surface.h"
 #include "title_art.h"
 
 namespace kotir {
@@ -212,7 +212,7 @@ bool WriteRgbaPng(const std::string& path, int size_px, const std::vector<uint8_
 bool WriteWindowIconSource(const std::string& path, int size_px, const std::vector<uint8_t>& rgba) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "// Written by make_icons: the window's icon, " << size_px << " x " << size_px
-      << " RGBA.\n#include \"platform/formats/window_icon.h\"\n\nnamespace kotir {\n\nnamespace {\n"
+      << " RGBA.\n#include \"base/formats/window_icon.h\"\n\nnamespace kotir {\n\nnamespace {\n"
       << "const uint8_t kPixels[" << rgba.size() << "] = {\n";
   for (size_t i = 0; i < rgba.size(); ++i) {
     out << (i % 16 == 0 ? "    " : " ") << static_cast<int>(rgba[i]) << ',';

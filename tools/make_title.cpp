@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/formats/cp866.h"
-#include "platform/formats/pcx_format.h"
-#include "platform/helpers/language.h"
-#include "platform/interface/surface.h"
+#include "base/formats/cp866.h"
+#include "base/formats/pcx_format.h"
+#include "base/text/language.h"
+#include "machine/seam/surface.h"
 #include "screen/texts.h"
 #include "title_art.h"
 

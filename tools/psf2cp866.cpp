@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/formats/cp866.h"
-#include "platform/formats/utf8.h"
+#include "base/formats/cp866.h"
+#include "base/formats/utf8.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ std::string Generate(const Font& font, const std::string& font_path,
   std::ostringstream out;
   out << "// Generated at build time by psf2cp866; not to be edited. Font:\n// " << font_path
       << "\n"
-      << "#include \"platform/formats/font8x8.h\"\n\n"
+      << "#include \"base/formats/font8x8.h\"\n\n"
       << "namespace kotir {\n\n"
       << "const std::array<std::array<uint8_t, 8>, 256> kFont8x8 = {{\n";
   for (int byte = 0; byte < 256; ++byte) {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/interface/surface.h"
+#include "machine/seam/surface.h"
 
 namespace kotir {
 

@@ -2,7 +2,7 @@
 // recomputed whole from the committed order tables.
 #include "game/accounting.h"
 
-#include "game/game_state.h"
+#include "game/state/game_state.h"
 #include "screen/displays.h"
 
 namespace kotir {

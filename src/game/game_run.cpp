@@ -1,11 +1,12 @@
 // The game's entry on a device.
 #include "game/game_run.h"
 
-#include "game/game_state.h"
 #include "game/main_routine.h"
 #include "game/prices.h"
+#include "game/state/game_state.h"
 #include "game/trade_day.h"
-#include "platform/interface/platform.h"
+#include "machine/kits/program_run.h"
+#include "machine/seam/platform.h"
 
 namespace kotir {
 

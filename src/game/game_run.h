@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/interface/device.h"
+#include "machine/seam/device.h"
 
 namespace kotir {
 

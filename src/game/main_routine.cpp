@@ -3,9 +3,9 @@
 #include "game/main_routine.h"
 
 #include "game/accounting.h"
-#include "game/game_state.h"
 #include "game/prices.h"
 #include "game/results.h"
+#include "game/state/game_state.h"
 #include "game/trade_day.h"
 #include "screen/displays.h"
 #include "screen/formats.h"
@@ -41,7 +41,7 @@ void KotirMain() {
   G.TickerCounter = 0;
 
   // Drawn while Day is still 0: its quote is the day-0 quote that day 1's changes refer to.
-  DrawTradingScreen();
+  DrawTradingScreen(UpdatePrices);
 
   G.Day = 1;
   while (G.Day <= kLastDay) {

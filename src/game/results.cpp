@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "game/game_state.h"
-#include "platform/interface/platform.h"
-#include "platform/interface/surface.h"
-#include "platform/kits/exit_chain.h"
-#include "platform/kits/graphics.h"
+#include "game/state/game_state.h"
+#include "machine/kits/exit_chain.h"
+#include "machine/kits/graphics.h"
+#include "machine/seam/platform.h"
+#include "machine/seam/surface.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
 #include "screen/texts.h"

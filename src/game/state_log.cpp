@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "game/game_state.h"
-#include "platform/formats/cp866.h"
-#include "platform/helpers/decimal.h"
+#include "base/formats/cp866.h"
+#include "base/text/decimal.h"
+#include "game/state/game_state.h"
 
 namespace kotir {
 

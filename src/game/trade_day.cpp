@@ -5,11 +5,11 @@
 #include <optional>
 #include <string_view>
 
+#include "base/text/decimal.h"
 #include "game/accounting.h"
-#include "game/game_state.h"
-#include "platform/helpers/decimal.h"
-#include "platform/interface/platform.h"
-#include "platform/interface/surface.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
+#include "machine/seam/surface.h"
 #include "screen/chart.h"
 #include "screen/displays.h"
 #include "screen/formats.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/interface/forwarding_device.h"
-#include "platform/script/key_script.h"
+#include "machine/seam/forwarding_device.h"
+#include "script/key_script.h"
 
 namespace kotir {
 

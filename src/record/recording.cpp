@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/files/new_file.h"
+#include "base/messages/messages.h"
+#include "base/system/time_of_day.h"
+#include "base/text/printable.h"
 #include "kotir_version.h"
-#include "platform/helpers/new_file.h"
-#include "platform/helpers/printable.h"
-#include "platform/helpers/time_of_day.h"
-#include "platform/messages/messages.h"
-#include "platform/script/key_token.h"
 #include "record/line_check.h"
+#include "script/key_token.h"
 
 namespace kotir {
 

@@ -31,10 +31,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/helpers/language.h"
-#include "platform/interface/device.h"
-#include "platform/interface/keyboard.h"
-#include "platform/script/key_script.h"
+#include "base/text/language.h"
+#include "machine/seam/device.h"
+#include "machine/seam/keyboard.h"
+#include "script/key_script.h"
 
 namespace kotir {
 

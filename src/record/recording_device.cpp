@@ -2,7 +2,7 @@
 // finds none, written down at once, so that a killed game loses at most its last key.
 #include "record/recording_device.h"
 
-#include "platform/messages/messages.h"
+#include "base/messages/messages.h"
 
 namespace kotir {
 

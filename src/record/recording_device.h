@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/interface/forwarding_device.h"
+#include "machine/seam/forwarding_device.h"
 #include "record/recording.h"
 
 namespace kotir {

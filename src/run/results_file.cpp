@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/messages/messages.h"
+#include "base/messages/messages.h"
 
 namespace kotir {
 

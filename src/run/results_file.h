@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "record/results_log.h"
+#include "results/results_log.h"
 
 namespace kotir {
 

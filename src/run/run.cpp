@@ -9,15 +9,15 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/files/new_file.h"
+#include "base/files/state_log_writer.h"
+#include "base/messages/messages.h"
+#include "base/system/terminal.h"
+#include "base/system/time_of_day.h"
+#include "base/text/printable.h"
 #include "game/game_run.h"
-#include "game/game_state.h"
-#include "platform/helpers/new_file.h"
-#include "platform/helpers/printable.h"
-#include "platform/helpers/state_log_writer.h"
-#include "platform/helpers/terminal.h"
-#include "platform/helpers/time_of_day.h"
-#include "platform/interface/forwarding_device.h"
-#include "platform/messages/messages.h"
+#include "game/state/game_state.h"
+#include "machine/seam/forwarding_device.h"
 #include "record/line_check.h"
 #include "record/playback_device.h"
 #include "record/recording.h"

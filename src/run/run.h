@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/helpers/language.h"
-#include "platform/helpers/state_log_writer.h"
-#include "platform/interface/device.h"
-#include "platform/script/key_script.h"
-#include "record/results_log.h"
+#include "base/files/state_log_writer.h"
+#include "base/text/language.h"
+#include "machine/seam/device.h"
+#include "results/results_log.h"
+#include "script/key_script.h"
 
 namespace kotir {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "game/game_state.h"
-#include "platform/interface/platform.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
 #include "screen/formats.h"
 #include "screen/layout.h"
 

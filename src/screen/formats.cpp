@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/helpers/decimal.h"
+#include "base/text/decimal.h"
 
 namespace kotir {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/text.h"
+#include "game/state/text.h"
 
 namespace kotir {
 

@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "game/game_state.h"
-#include "game/prices.h"
-#include "platform/formats/cp866.h"
-#include "platform/interface/platform.h"
+#include "base/formats/cp866.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
 #include "screen/chart.h"
 #include "screen/displays.h"
 #include "screen/texts.h"
@@ -83,11 +82,11 @@ void DrawBackground() {
   ResetViewport();
 }
 
-void DrawOvals() {
+void DrawOvals(void (*show_quote)()) {
   Surface& gfx = Gfx();
   CaptionPanel(18, 100, 82, 125, 9, 15, TextId::kDayCaption1, TextId::kDayCaption2);
   DrawArcs(14, {50, 144, 2, 1, 355, 176, 32, 12});
-  UpdatePrices();
+  show_quote();
 
   CaptionPanel(558, 100, 622, 125, 10, 8, TextId::kCashCaption1, TextId::kCashCaption2);
   gfx.SetFillStyle(SolidFill, 10);
@@ -194,9 +193,9 @@ void DrawPanel(int kind, int x1, int y1, int x2, int y2, int fill) {
   gfx.FloodFill(0, 0, 5);
 }
 
-void DrawTradingScreen() {
+void DrawTradingScreen(void (*show_quote)()) {
   DrawBackground();
-  DrawOvals();
+  DrawOvals(show_quote);
   DrawLabels();
   DrawChartFrame();
   G.ChartOriginX = 40;

@@ -2,7 +2,7 @@
 // once by the next; the original called them so, and only the last one is heard.
 #include "screen/sounds.h"
 
-#include "platform/interface/platform.h"
+#include "machine/seam/platform.h"
 
 namespace kotir {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/formats/cp866.h"
+#include "base/formats/cp866.h"
 
 namespace kotir {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/helpers/language.h"
+#include "base/text/language.h"
 
 namespace kotir {
 

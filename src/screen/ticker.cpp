@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/game_state.h"
-#include "platform/interface/platform.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
 #include "screen/layout.h"
 #include "screen/sounds.h"
 #include "screen/texts.h"

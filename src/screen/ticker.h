@@ -1,7 +1,7 @@
 // The help ticker and the oversell warning in the ticker box.
 #pragma once
 
-#include "game/game_state.h"
+#include "game/state/game_state.h"
 
 namespace kotir {
 

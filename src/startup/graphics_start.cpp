@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "game/game_state.h"
-#include "game/prices.h"
-#include "platform/interface/platform.h"
-#include "platform/kits/exit_chain.h"
-#include "platform/kits/graphics.h"
+#include "game/state/game_state.h"
+#include "game/state/random.h"
+#include "machine/kits/exit_chain.h"
+#include "machine/kits/graphics.h"
+#include "machine/seam/platform.h"
 #include "screen/texts.h"
 
 namespace kotir {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "game/game_state.h"
-#include "platform/helpers/data_files.h"
-#include "platform/interface/platform.h"
-#include "platform/kits/pcx_kit.h"
+#include "base/files/data_files.h"
+#include "game/state/game_state.h"
+#include "machine/kits/pcx_kit.h"
+#include "machine/seam/platform.h"
 #include "screen/texts.h"
 
 namespace kotir {

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/formats/pcx_format.h"
+#include "devices/headless/headless_device.h"
 #include "fuzz/fuzz_seeds.h"
-#include "platform/formats/pcx_format.h"
-#include "platform/headless/headless_device.h"
-#include "platform/interface/platform.h"
-#include "platform/interface/surface.h"
-#include "platform/kits/pcx_kit.h"
+#include "machine/kits/pcx_kit.h"
+#include "machine/kits/program_run.h"
+#include "machine/seam/platform.h"
+#include "machine/seam/surface.h"
 
 namespace {
 

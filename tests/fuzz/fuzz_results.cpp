@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_checks.h"
-#include "record/results_log.h"
+#include "results/results_log.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "devices/sdl/settings.h"
 #include "fuzz/fuzz_checks.h"
-#include "platform/sdl/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/formats/pcx_format.h"
+#include "base/formats/pcx_format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/sdl/bench_log.h"
+#include "devices/sdl/bench_log.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

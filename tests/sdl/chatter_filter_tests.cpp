@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sdl/chatter_filter.h"
+#include "devices/sdl/chatter_filter.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

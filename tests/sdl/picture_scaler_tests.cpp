@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/interface/surface.h"
-#include "platform/sdl/picture_scaler.h"
+#include "devices/sdl/picture_scaler.h"
+#include "machine/seam/surface.h"
 
 namespace kotir {
 namespace {

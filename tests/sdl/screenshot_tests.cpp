@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/interface/surface.h"
-#include "platform/sdl/screenshot.h"
+#include "devices/sdl/screenshot.h"
+#include "machine/seam/surface.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

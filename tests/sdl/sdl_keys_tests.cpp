@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_keys.h"
+#include "devices/sdl/sdl_keys.h"
 #include "support/keys_text.h"
 
 namespace kotir {

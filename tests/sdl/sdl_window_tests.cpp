@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/sdl_window.h"
+#include "devices/sdl/sdl_window.h"
 
 namespace kotir {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdl/settings.h"
+#include "devices/sdl/settings.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/window_options.h"
+#include "programs/kotir/window_options.h"
 
 namespace kotir {
 namespace {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/sdl/x11_window.h"
+#include "devices/sdl/x11_window.h"
 
 namespace kotir {
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/sdl/xdg_dirs.h"
+#include "devices/sdl/xdg_dirs.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

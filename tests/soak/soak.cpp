@@ -11,10 +11,10 @@
 #include <random>
 #include <streambuf>
 
+#include "devices/headless/headless_device.h"
 #include "game/game_run.h"
-#include "game/game_state.h"
+#include "game/state/game_state.h"
 #include "game/trade_day.h"
-#include "platform/headless/headless_device.h"
 #include "soak/state_checks.h"
 
 namespace kotir::soak {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
+#include "game/state/game_state.h"
 
 namespace kotir::soak {
 

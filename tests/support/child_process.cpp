@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/helpers/new_file.h"
+#include "base/files/new_file.h"
 #include "support/temp_dir.h"
 
 namespace kotir::testing {

@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "platform/formats/font8x8.h"
-#include "platform/interface/surface.h"
+#include "base/formats/font8x8.h"
+#include "machine/seam/surface.h"
 
 namespace kotir::testing {
 

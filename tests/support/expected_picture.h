@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/interface/surface.h"
+#include "machine/seam/surface.h"
 #include "support/screen_text.h"
 
 namespace kotir::testing {

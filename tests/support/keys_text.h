@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interface/keyboard.h"
+#include "machine/seam/keyboard.h"
 
 namespace kotir::testing {
 

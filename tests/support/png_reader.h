@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interface/surface.h"
+#include "machine/seam/surface.h"
 #include "support/screen_text.h"
 
 namespace kotir::testing {

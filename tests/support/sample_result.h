@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "record/results_log.h"
+#include "results/results_log.h"
 
 namespace kotir::testing {
 

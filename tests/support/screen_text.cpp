@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "platform/formats/cp866.h"
-#include "platform/formats/font8x8.h"
-#include "platform/interface/platform.h"
-#include "platform/interface/surface.h"
+#include "base/formats/cp866.h"
+#include "base/formats/font8x8.h"
+#include "machine/seam/platform.h"
+#include "machine/seam/surface.h"
 
 namespace kotir::testing {
 

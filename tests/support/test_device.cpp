@@ -2,8 +2,8 @@
 #include "support/test_device.h"
 
 #include "game/game_run.h"
-#include "game/game_state.h"
-#include "platform/interface/platform.h"
+#include "game/state/game_state.h"
+#include "machine/seam/platform.h"
 
 namespace kotir::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/interface/device.h"
-#include "platform/interface/speaker.h"
+#include "machine/seam/device.h"
+#include "machine/speaker/speaker.h"
 
 namespace kotir::testing {
 

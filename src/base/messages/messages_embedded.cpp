@@ -1,0 +1,32 @@
+// The browser build's messages: the catalogues compiled at build time into the program (see
+// cmake/messages.cmake), in the language the page chose.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "base/messages/messages.h"
+#include "base/messages/mo_catalogue.h"
+
+// Generated from po/ru.po through msgfmt.
+extern const uint8_t kRussianCatalogue[];
+extern const size_t kRussianCatalogueBytes;
+
+namespace kotir {
+
+namespace {
+
+std::optional<MoCatalogue> chosen;
+
+}  // namespace
+
+void UseMessageLanguage(std::string_view language) {
+  chosen.reset();
+  if (language == "ru") chosen = MoCatalogue::Read({kRussianCatalogue, kRussianCatalogueBytes});
+}
+
+const char* Tr(const char* english) {
+  const char* translation = chosen ? chosen->Find(english) : nullptr;
+  return translation != nullptr ? translation : english;
+}
+
+}  // namespace kotir

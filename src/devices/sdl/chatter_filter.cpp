@@ -1,0 +1,64 @@
+// Standard error set aside in an anonymous memory file, and sifted when it is put back.
+#include "devices/sdl/chatter_filter.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/files/new_file.h"
+
+namespace kotir {
+
+namespace {
+
+// More than any library says at start-up; what lies beyond is dropped unread.
+constexpr size_t kMaxAsideBytes = 1 << 20;
+constexpr std::string_view kOwnPrefix = "kotir:";
+
+}  // namespace
+
+ChatterFilter::ChatterFilter() {
+  std::fflush(stderr);
+  aside_ = memfd_create("kotir-stderr", MFD_CLOEXEC);
+  if (aside_ < 0) return;
+  saved_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved_stderr_ < 0 || dup2(aside_, STDERR_FILENO) < 0) {
+    if (saved_stderr_ >= 0) close(saved_stderr_);
+    saved_stderr_ = -1;
+    close(aside_);
+    aside_ = -1;
+  }
+}
+
+ChatterFilter::~ChatterFilter() {
+  if (saved_stderr_ < 0) return;
+  std::fflush(stderr);
+  dup2(saved_stderr_, STDERR_FILENO);
+  close(saved_stderr_);
+  std::string text;
+  const off_t size = lseek(aside_, 0, SEEK_END);
+  if (size > 0) {
+    text.resize(std::min(static_cast<size_t>(size), kMaxAsideBytes));
+    const ssize_t got = pread(aside_, text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  close(aside_);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = end == std::string_view::npos ? rest : rest.substr(0, end + 1);
+    rest.remove_prefix(line.size());
+    if (line.starts_with(kOwnPrefix)) {
+      // Where standard error itself fails there is nowhere left to say so.
+      WriteAll(STDERR_FILENO, line);
+      if (!line.ends_with('\n')) WriteAll(STDERR_FILENO, "\n");
+    }
+  }
+}
+
+}  // namespace kotir

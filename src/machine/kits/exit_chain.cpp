@@ -1,0 +1,17 @@
+// The exit handler slot.
+#include "machine/kits/exit_chain.h"
+
+namespace kotir {
+
+ExitHandler ExitProc = nullptr;
+
+void RunExitChain() {
+  // A handler that forgets to put back its predecessor ends the chain, as it would in DOS.
+  while (ExitProc != nullptr) {
+    ExitHandler handler = ExitProc;
+    ExitProc = nullptr;
+    handler();
+  }
+}
+
+}  // namespace kotir

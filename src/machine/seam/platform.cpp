@@ -1,0 +1,35 @@
+// Binds the surface and the console to a device for one run of the program.
+#include "machine/seam/platform.h"
+
+#include <cassert>
+
+namespace kotir {
+
+namespace {
+RunningMachine* g_running = nullptr;
+}  // namespace
+
+RunningMachine::RunningMachine(Device& device) : device_(device), console_(device) {
+  assert(g_running == nullptr);
+  g_running = this;
+}
+
+RunningMachine::~RunningMachine() { g_running = nullptr; }
+
+Surface& Gfx() {
+  assert(g_running != nullptr);
+  return g_running->surface();
+}
+
+Console& Con() {
+  assert(g_running != nullptr);
+  return g_running->console();
+}
+
+Device& ActiveDevice() {
+  assert(g_running != nullptr);
+  g_running->console().SettleQuietPolls();
+  return g_running->device();
+}
+
+}  // namespace kotir

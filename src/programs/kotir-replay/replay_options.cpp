@@ -1,0 +1,160 @@
+// Parsing the command line of kotir-replay.
+#include "programs/kotir-replay/replay_options.h"
+
+#include <charconv>
+#include <optional>
+
+#include "base/messages/messages.h"
+
+namespace kotir {
+
+const char* const kReplayUsage = TrMark(
+    "usage: kotir-replay [options]\n"
+    "  --time HH:MM:SS.CC    the time of day the program reads (default: the local time)\n"
+    "  --keys SCRIPT         the keys typed, as white-space separated tokens\n"
+    "  --script FILE         the keys (and the time) from a recording or a script file\n"
+    "  --shots DIR           where shot:NAME saves NAME.png, and end.png at the script's end\n"
+    "  --wav FILE            the speaker as a 48 kHz mono 16-bit WAV file\n"
+    "  --log FILE            a JSON line of the game's state at every key and line read\n"
+    "  --graphics ok|absent|missing-driver:N|error:CODE   what graphics start meets\n"
+    "  --lang ru|en          the language of the game's texts (default: the recording's,\n"
+    "                        else ru, the original's); the game itself is the same in both\n"
+    "  --help                this text\n"
+    "  --version             the program's version\n"
+    "Console line input comes from standard input, console text goes to standard output.\n"
+    "Exit code: the program's; 3 when the script runs out, 4 when an output fails.\n");
+
+namespace {
+
+// A whole number and nothing else, within [lowest, highest].
+std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text[0] == '+') return std::nullopt;
+  const auto result = std::from_chars(text.data(), end, value);
+  if (result.ec != std::errc() || result.ptr != end || value < lowest || value > highest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+bool ParseGraphicsScenario(std::string_view text, GraphicsScenario& scenario) {
+  using Kind = GraphicsScenario::Kind;
+  constexpr std::string_view kMissing = "missing-driver:";
+  constexpr std::string_view kError = "error:";
+  if (text == "ok") {
+    scenario = {Kind::Ok, 0};
+  } else if (text == "absent") {
+    scenario = {Kind::Absent, 0};
+  } else if (text.starts_with(kMissing)) {
+    const auto starts = WholeNumber(text.substr(kMissing.size()), 0, 1'000'000);
+    if (!starts || text[kMissing.size()] == '-') return false;
+    scenario = {Kind::MissingDriver, *starts};
+  } else if (text.starts_with(kError)) {
+    // The graphics library's codes are 16-bit and every error is negative.
+    const auto code = WholeNumber(text.substr(kError.size()), -32768, -1);
+    if (!code) return false;
+    scenario = {Kind::Error, *code};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& options,
+                        std::string& error) {
+  options = ReplayOptions{};
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (name == "--version") {
+      options.version = true;
+      continue;
+    }
+    if (!name.starts_with("--")) {
+      error = Tr("unexpected argument '%s'", {name});
+      return false;
+    }
+    if (const size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (name != "--time" && name != "--keys" && name != "--shots" && name != "--wav" &&
+        name != "--log" && name != "--graphics" && name != "--script" && name != "--lang") {
+      error = Tr("unknown option '%s'", {name});
+      return false;
+    }
+    for (const std::string& earlier : seen) {
+      if (earlier == name) {
+        error = Tr("%s is given twice", {name});
+        return false;
+      }
+    }
+    seen.push_back(name);
+    if (!value) {
+      if (i + 1 == args.size()) {
+        error = Tr("%s needs a value", {name});
+        return false;
+      }
+      value = args[++i];
+    }
+
+    if (name == "--time") {
+      TimeOfDay time;
+      if (!ParseTimeOfDay(*value, time)) {
+        error = Tr("--time wants HH:MM:SS.CC, not '%s'", {*value});
+        return false;
+      }
+      options.time_of_day = time;
+    } else if (name == "--lang") {
+      Language language = kDefaultLanguage;
+      if (!ParseLanguage(*value, language)) {
+        error = Tr("--lang wants ru or en, not '%s'", {*value});
+        return false;
+      }
+      options.language = language;
+    } else if (name == "--keys") {
+      if (!ParseKeyScript(*value, options.script, error)) return false;
+    } else if (name == "--graphics") {
+      if (!ParseGraphicsScenario(*value, options.graphics)) {
+        error = Tr(
+            "--graphics wants ok, absent, missing-driver:N or error:CODE (CODE below 0), not '%s'",
+            {*value});
+        return false;
+      }
+    } else if (value->empty()) {
+      error = Tr("%s needs a file name", {name});
+      return false;
+    } else if (name == "--shots") {
+      options.shots_dir = *value;
+    } else if (name == "--wav") {
+      options.wav_path = *value;
+    } else if (name == "--script") {
+      options.script_path = *value;
+    } else {
+      options.log_path = *value;
+    }
+  }
+  if (!options.script_path.empty() && !options.script.empty()) {
+    error = Tr("--script and --keys cannot both give the keys");
+    return false;
+  }
+  if (options.shots_dir.empty()) {
+    for (const ScriptStep& step : options.script) {
+      if (step.kind == ScriptStep::Kind::Shot) {
+        error = Tr("shot:%s needs --shots DIR", {step.shot_name});
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace kotir

@@ -1,0 +1,62 @@
+// The game in a web page; the page starts it at the player's first key or click, with
+// --record FILE to keep the game's recording for its download button, or --play FILE to
+// replay one it was given, and --lang ru|en for the language the player chose, or
+// --default-lang ru|en for the one kept from an earlier visit (a recording replays in its own
+// instead, as run.cpp decides); the page keeps the results of the games played in it.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/messages/messages.h"
+#include "devices/web/web_device.h"
+#include "devices/web/web_page.h"
+#include "run/run.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args) {
+  kotir::UseMessageLanguage(kotir::PageLanguage());
+  kotir::RunSetup setup;
+  // The page's own command line: each option with its value, in any order.
+  for (size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--record") setup.record_path = args[i + 1];
+    if (args[i] == "--play") setup.play_path = args[i + 1];
+    kotir::Language chosen = kotir::kDefaultLanguage;
+    if (args[i] == "--lang" && kotir::ParseLanguage(args[i + 1], chosen)) setup.language = chosen;
+    if (args[i] == "--default-lang" && kotir::ParseLanguage(args[i + 1], chosen)) {
+      setup.default_language = chosen;
+    }
+  }
+  // The page says what it refuses on its own text panel.
+  setup.messages_on_device = true;
+  setup.name_play_path = false;
+  // The page records every game unasked: a recording it cannot make costs only the download.
+  setup.recording_optional = true;
+  // The address's ?time=, the page's --time.
+  if (int fields[4] = {}; kotir_web_time_of_day(fields) != 0) {
+    setup.time_of_day = kotir::TimeOfDay{fields[0], fields[1], fields[2], fields[3]};
+  }
+  setup.keep_result = [](const kotir::GameResult& result) {
+    const int market[4] = {result.market.hour, result.market.minute, result.market.second,
+                           result.market.hundredths};
+    kotir_web_game_result(market, result.days_played, result.balance, result.profit);
+  };
+  setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/,
+                         const kotir::RunProgress& /*progress*/,
+                         std::string& /*refusal*/) { return kotir::MakeWebDevice(); };
+  return kotir::Run(std::move(setup));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    // Out of memory before the game could start: nothing else of ours throws.
+    std::fprintf(stderr, "kotir: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,124 @@
+// The game in its window: the command line and the saved settings; the run itself (recorded
+// or replayed when asked, its results kept) is assembled in run/.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/files/data_files.h"
+#include "base/messages/messages.h"
+#include "base/system/process_start.h"
+#include "base/text/printable.h"
+#include "devices/sdl/sdl_device.h"
+#include "devices/sdl/settings.h"
+#include "devices/sdl/xdg_dirs.h"
+#include "game/state_log.h"
+#include "kotir_version.h"
+#include "programs/kotir/window_options.h"
+#include "results/results_log.h"
+#include "run/results_file.h"
+#include "run/run.h"
+
+namespace {
+
+// An answer on standard output that could not be written is no answer.
+int Answer(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+}
+
+std::string ResultsPath() {
+  return kotir::ResultsLogPath(std::getenv("XDG_DATA_HOME"),
+                               kotir::HomeFolder(kotir::ProcessEnv).c_str());
+}
+
+int PrintResults() {
+  const std::string path = ResultsPath();
+  std::vector<kotir::GameResult> results;
+  std::vector<std::string> warnings;
+  std::string error;
+  if (path.empty()) {
+    std::fprintf(stderr, "kotir: %s\n", kotir::Tr("no home folder, so no results log"));
+  } else if (!kotir::ReadResultsLog(path, results, warnings, error)) {
+    std::fprintf(stderr, "kotir: %s\n", error.c_str());
+    return 1;
+  }
+  for (const std::string& warning : warnings) {
+    std::fprintf(stderr, "kotir: %s: %s\n", kotir::Printable(path).c_str(), warning.c_str());
+  }
+  return Answer(kotir::FormatResultsTable(std::move(results)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before anything opens a file: see process_start.h.
+  kotir::PrepareProcess();
+  kotir::StartMessages(kotir::ExecutablePath());
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  kotir::WindowOptions options;
+  std::string error;
+  if (!kotir::ParseWindowOptions(args, options, error)) {
+    std::fprintf(stderr, "kotir: %s\n",
+                 kotir::Tr("%s (kotir --help lists the options)", {error}).c_str());
+    return kotir::kRunRefused;
+  }
+  if (options.help) return Answer(kotir::Tr(kotir::kWindowUsage));
+  if (options.version) return Answer(std::string("kotir ") + kotir::kVersion + "\n");
+  if (options.results) return PrintResults();
+
+  const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
+  kotir::Settings saved;
+  if (!config_home.empty()) {
+    std::string warning;
+    saved = kotir::LoadSettings(config_home, warning);
+    if (!warning.empty()) std::fprintf(stderr, "kotir: %s\n", warning.c_str());
+  }
+  const auto save_settings = [&saved, &config_home] {
+    std::string why;
+    if (config_home.empty()) {
+      std::fprintf(stderr, "kotir: %s\n", kotir::Tr("no home folder to keep the settings in"));
+    } else if (!kotir::SaveSettings(config_home, saved, why)) {
+      std::fprintf(stderr, "kotir: %s\n", why.c_str());
+    }
+  };
+  // A language chosen is kept for the next runs, as the page keeps the player's choice.
+  if (options.language && *options.language != saved.language) {
+    saved.language = *options.language;
+    save_settings();
+  }
+
+  kotir::RunSetup setup;
+  setup.time_of_day = options.time_of_day;
+  // A recording replays in its own language unless --lang says otherwise.
+  setup.language = options.language;
+  setup.default_language = saved.language;
+  setup.play_path = options.play_path;
+  setup.record_path = options.record_path;
+  // The game's state at every read, so that the tests can hold a game in the window against
+  // its replay in the harness.
+  if (const char* state_log = std::getenv("KOTIR_STATE_LOG"); state_log != nullptr) {
+    setup.state_log_path = state_log;
+    setup.state_fields = kotir::GameStateJsonFields;
+  }
+  setup.keep_result = [path = ResultsPath()](const kotir::GameResult& result) {
+    kotir::KeepResultInLog("kotir", path, result);
+  };
+  // The window starts once the recording is checked, or a new one made.
+  setup.make_device = [&](const std::vector<kotir::ScriptStep>& /*script*/,
+                          const kotir::RunProgress& progress, std::string& /*refusal*/) {
+    kotir::SdlDeviceOptions device_options;
+    device_options.settings = kotir::SettingsForRun(saved, options);
+    // Only what the player switches or chooses is saved: the other options hold for their run.
+    device_options.fullscreen_switched = [&saved, &save_settings](bool fullscreen) {
+      saved.fullscreen = fullscreen;
+      save_settings();
+    };
+    // The window's title says what the replay is doing.
+    device_options.title_note = [&progress] { return progress.ReplayNote(); };
+    return kotir::MakeSdlDevice(std::move(device_options));
+  };
+  return kotir::Run(std::move(setup));
+}

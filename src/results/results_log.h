@@ -1,0 +1,76 @@
+// The results log: one line for every game that reached its results screen, appended to a file
+// in the XDG data folder, and the table `kotir --results` prints from it, best profit first.
+//
+// A line: date, market, days, cash or debt, profit and recording, separated by tabs, then " ~"
+// and the CRC-32 of the line. Each line goes in one appending write and is synced, so a crash
+// leaves whole lines; a write that fails is taken back, and a line always starts on a line of
+// its own. A line that fails its check or its fields is skipped with a warning.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/seam/device.h"
+
+namespace kotir {
+
+struct GameResult {
+  std::string date;  // local time the game ended, YYYY-MM-DD HH:MM (LocalDateTime)
+  TimeOfDay market;  // the time of day its prices were drawn from
+  int days_played = 0;
+  double balance = 0;     // cash, or a debt below 0
+  double profit = 0;      // as the results screen shows it, never below 0
+  std::string recording;  // the recording's file name; empty when none was made
+};
+
+// $XDG_DATA_HOME/kotir/results, or ~/.local/share/kotir/results; empty when neither folder is
+// known. A relative XDG_DATA_HOME is ignored, as the XDG rules say.
+std::string ResultsLogPath(const char* xdg_data_home, const char* home);
+
+// The line for `result`, its newline included.
+std::string ResultLine(const GameResult& result);
+
+// Appends the line, making the folders as needed; false with the reason in `error`, and then
+// the file is as it was. The log must be a regular file: a FIFO or a device is refused at once.
+bool AppendResult(const std::string& path, const GameResult& result, std::string& error);
+
+// Reads a log a piece at a time, so that a log of any size takes only the memory of its
+// results: empty lines are passed over, the first few damaged lines are named by number and
+// the rest counted, and a last line without its newline was cut short.
+class ResultsParser {
+ public:
+  static constexpr size_t kNamedDamagedLines = 5;
+  // No line of the log is longer: a recording's name, even escaped, is far shorter.
+  static constexpr size_t kMaxLineBytes = size_t{64} << 10;
+
+  void Add(std::string_view bytes);
+  // At the end of the log: its cut last line and the count of damaged lines not named.
+  void Finish();
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  std::vector<GameResult> TakeResults() { return std::move(results_); }
+
+ private:
+  void Damaged();
+
+  std::vector<GameResult> results_;
+  std::vector<std::string> warnings_;
+  std::string partial_;    // the line being read
+  bool overlong_ = false;  // it passed kMaxLineBytes and is no longer kept
+  size_t number_ = 0;      // of the last line ended
+  size_t damaged_ = 0;
+};
+
+// The results in `text`, read as ResultsParser reads them.
+std::vector<GameResult> ParseResults(std::string_view text, std::vector<std::string>& warnings);
+
+// The results of the log at `path`; none for a log that does not exist yet. False with the
+// reason in `error` when there is a log that cannot be read, or it is no regular file.
+bool ReadResultsLog(const std::string& path, std::vector<GameResult>& results,
+                    std::vector<std::string>& warnings, std::string& error);
+
+// The table, best profit first (ties: the earlier game first), with column titles in Russian
+// and in English; for an empty log, a line that says so.
+std::string FormatResultsTable(std::vector<GameResult> results);
+
+}  // namespace kotir
