@@ -8,6 +8,9 @@ function open() {
   root.dataset.help = 'open';
 }
 function close() {
+  // A hidden button would keep the focus until the browser's next look, and take the key
+  // meant to start the game.
+  if (panel.contains(document.activeElement)) document.activeElement.blur();
   panel.hidden = true;
   delete root.dataset.help;
 }
