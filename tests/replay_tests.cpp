@@ -133,6 +133,27 @@ TEST(ReplayBinary, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
   EXPECT_TRUE(bad.err.starts_with("kotir-replay: unknown option '--verison'\n")) << bad.err;
 }
 
+TEST(ReplayBinary, ARefusedValueReachesTheTerminalEscapedAndCut) {
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"--lang", "A\x1b[2J"}, "not 'A\\x1b[2J'"},
+      {{"--x\x1b[2J"}, "unknown option '--x\\x1b[2J'"},
+      {{"--time", "\u009b2J"}, "not '\\u009b2J'"},
+      {{"--graphics", "\u202eok"}, "not '\\u202eok'"},
+      {{"--lang", std::string(100000, 'a')}, "not '" + std::string(64, 'a') + "…'"},
+  };
+  for (const auto& c : cases) {
+    const ReplayRun run = RunReplay(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.shown;
+    const std::string first_line = run.err.substr(0, run.err.find('\n'));
+    EXPECT_NE(first_line.find(c.shown), std::string::npos) << run.err;
+    EXPECT_LT(first_line.size(), 200u) << c.shown;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << c.shown;
+  }
+}
+
 TEST(ReplayBinary, F10OnDayOneEndsTheGameWithItsResults) {
   const ReplayRun run = RunReplay({"--time", kTime, "--keys", "Enter F10 Enter"});
   EXPECT_EQ(run.exit_code, 0) << run.err;

@@ -71,7 +71,7 @@ TEST(WindowOptions, RefusesAnythingElseInOneLine) {
       {{"--time", "12:00"}, "--time wants HH:MM:SS.CC, not '12:00'"},
       {{"--time", "24:00:00.00"}, "not '24:00:00.00'"},
       {{"--time"}, "--time needs a value"},
-      {{"--scale", "2\n\x1b[2J"}, "not '2??[2J'"},
+      {{"--scale", "2\n\x1b[2J"}, "not '2\\x0a\\x1b[2J'"},
       {{"--record"}, "--record needs a value"},
       {{"--record="}, "--record needs a file name"},
       {{"--play", "a", "--play", "b"}, "--play is given twice"},

@@ -69,8 +69,19 @@ if [ "$mode" = "--command-line" ]; then
     [ "$(wc -l <"$work/stderr.txt")" -eq 1 ] || fail "'$bad': not one line on standard error"
     only_own_lines "'$bad'"
   done
+  # Values a terminal would act on, and one of 100,000 letters: shown escaped and cut.
+  long=$(printf 'a%.0s' $(seq 100000))
+  for bad in $'--lang=A\e[2J' $'--x\e[2J' $'--scale=\u009b2J' $'--time=\u202e1' "--lang=$long" \
+    "--scale=$long" "--time=$long"; do
+    run_kotir "$bad"
+    [ "$status" -eq 2 ] || fail "a hostile value: exit code $status, not 2"
+    LC_ALL=C grep -q $'[\x01-\x1f\x7f]\|\xc2\x9b\|\xe2\x80\xae' "$work/stderr.txt" &&
+      fail "a control reached the terminal: $(od -c "$work/stderr.txt" | head -n 3)"
+    [ "$(wc -c <"$work/stderr.txt")" -lt 300 ] ||
+      fail "a value of 100,000 letters gave $(wc -c <"$work/stderr.txt") bytes of messages"
+  done
   [ -e "$settings" ] && fail "the command line alone wrote settings"
-  echo "PASS: --help and --version give 0, bad command lines 2 with one line"
+  echo "PASS: --help and --version give 0, bad command lines 2 with one line, shown escaped and cut"
   exit 0
 fi
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/messages/messages.h"
+#include "base/system/command_line.h"
 
 namespace kotir {
 
@@ -65,81 +66,54 @@ bool ParseGraphicsScenario(std::string_view text, GraphicsScenario& scenario) {
 
 bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& options,
                         std::string& error) {
+  static constexpr CommandOption kOptions[] = {
+      {"--help", "-h", false}, {"--version", "", false}, {"--time", "", true},
+      {"--keys", "", true},    {"--script", "", true},   {"--shots", "", true},
+      {"--wav", "", true},     {"--log", "", true},      {"--graphics", "", true},
+      {"--lang", "", true},
+  };
   options = ReplayOptions{};
-  std::vector<std::string> seen;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (name == "--help" || name == "-h") {
+  std::vector<GivenOption> given;
+  if (!ReadCommandLine(args, kOptions, given, error)) return false;
+  for (const auto& [name, value] : given) {
+    if (name == "--help") {
       options.help = true;
-      continue;
-    }
-    if (name == "--version") {
+    } else if (name == "--version") {
       options.version = true;
-      continue;
-    }
-    if (!name.starts_with("--")) {
-      error = Tr("unexpected argument '%s'", {name});
-      return false;
-    }
-    if (const size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    if (name != "--time" && name != "--keys" && name != "--shots" && name != "--wav" &&
-        name != "--log" && name != "--graphics" && name != "--script" && name != "--lang") {
-      error = Tr("unknown option '%s'", {name});
-      return false;
-    }
-    for (const std::string& earlier : seen) {
-      if (earlier == name) {
-        error = Tr("%s is given twice", {name});
-        return false;
-      }
-    }
-    seen.push_back(name);
-    if (!value) {
-      if (i + 1 == args.size()) {
-        error = Tr("%s needs a value", {name});
-        return false;
-      }
-      value = args[++i];
-    }
-
-    if (name == "--time") {
+    } else if (name == "--time") {
       TimeOfDay time;
-      if (!ParseTimeOfDay(*value, time)) {
-        error = Tr("--time wants HH:MM:SS.CC, not '%s'", {*value});
+      if (!ParseTimeOfDay(value, time)) {
+        error = Tr("--time wants HH:MM:SS.CC, not %s", {ShownValue(value)});
         return false;
       }
       options.time_of_day = time;
     } else if (name == "--lang") {
       Language language = kDefaultLanguage;
-      if (!ParseLanguage(*value, language)) {
-        error = Tr("--lang wants ru or en, not '%s'", {*value});
+      if (!ParseLanguage(value, language)) {
+        error = Tr("--lang wants ru or en, not %s", {ShownValue(value)});
         return false;
       }
       options.language = language;
     } else if (name == "--keys") {
-      if (!ParseKeyScript(*value, options.script, error)) return false;
+      if (!ParseKeyScript(value, options.script, error)) return false;
     } else if (name == "--graphics") {
-      if (!ParseGraphicsScenario(*value, options.graphics)) {
-        error = Tr(
-            "--graphics wants ok, absent, missing-driver:N or error:CODE (CODE below 0), not '%s'",
-            {*value});
+      if (!ParseGraphicsScenario(value, options.graphics)) {
+        error =
+            Tr("--graphics wants ok, absent, missing-driver:N or error:CODE (CODE below 0), not %s",
+               {ShownValue(value)});
         return false;
       }
-    } else if (value->empty()) {
+    } else if (value.empty()) {
       error = Tr("%s needs a file name", {name});
       return false;
     } else if (name == "--shots") {
-      options.shots_dir = *value;
+      options.shots_dir = value;
     } else if (name == "--wav") {
-      options.wav_path = *value;
+      options.wav_path = value;
     } else if (name == "--script") {
-      options.script_path = *value;
+      options.script_path = value;
     } else {
-      options.log_path = *value;
+      options.log_path = value;
     }
   }
   if (!options.script_path.empty() && !options.script.empty()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/messages/messages.h"
+#include "base/system/command_line.h"
 #include "devices/web/web_device.h"
 #include "devices/web/web_page.h"
 #include "run/run.h"
@@ -20,12 +21,22 @@ int Run(const std::vector<std::string>& args) {
   kotir::UseMessageLanguage(kotir::PageLanguage());
   kotir::RunSetup setup;
   // The page's own command line: each option with its value, in any order.
-  for (size_t i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--record") setup.record_path = args[i + 1];
-    if (args[i] == "--play") setup.play_path = args[i + 1];
+  static constexpr kotir::CommandOption kOptions[] = {{"--record", "", true},
+                                                      {"--play", "", true},
+                                                      {"--lang", "", true},
+                                                      {"--default-lang", "", true}};
+  std::vector<kotir::GivenOption> given;
+  std::string error;
+  if (!kotir::ReadCommandLine(args, kOptions, given, error)) {
+    std::fprintf(stderr, "kotir: %s\n", error.c_str());
+    return 2;
+  }
+  for (const auto& [name, value] : given) {
     kotir::Language chosen = kotir::kDefaultLanguage;
-    if (args[i] == "--lang" && kotir::ParseLanguage(args[i + 1], chosen)) setup.language = chosen;
-    if (args[i] == "--default-lang" && kotir::ParseLanguage(args[i + 1], chosen)) {
+    if (name == "--record") setup.record_path = value;
+    if (name == "--play") setup.play_path = value;
+    if (name == "--lang" && kotir::ParseLanguage(value, chosen)) setup.language = chosen;
+    if (name == "--default-lang" && kotir::ParseLanguage(value, chosen)) {
       setup.default_language = chosen;
     }
   }

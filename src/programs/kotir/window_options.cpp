@@ -2,6 +2,7 @@
 #include "programs/kotir/window_options.h"
 
 #include "base/messages/messages.h"
+#include "base/system/command_line.h"
 #include "base/system/time_of_day.h"
 
 namespace kotir {
@@ -30,108 +31,53 @@ const char* const kWindowUsage = TrMark(
     "folder of the pictures\n"
     "folder, else into the current folder.\n");
 
-namespace {
-
-// A typed argument as it may be shown in the one line of an error: no control character
-// breaks the line or reaches the terminal.
-std::string Shown(const std::string& text) {
-  std::string shown = "'";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += byte < 0x20 || byte == 0x7F ? '?' : c;
-  }
-  return shown + "'";
-}
-
-}  // namespace
-
 bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& options,
                         std::string& error) {
+  static constexpr CommandOption kOptions[] = {
+      {"--fullscreen", "-f", false}, {"--mute", "", false},    {"--help", "-h", false},
+      {"--version", "", false},      {"--results", "", false}, {"--scale", "", true},
+      {"--time", "", true},          {"--record", "", true},   {"--play", "", true},
+      {"--lang", "", true},
+  };
   options = WindowOptions{};
-  bool seen_scale = false, seen_time = false, seen_record = false, seen_play = false,
-       seen_lang = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    if (name == "-f" || name == "--fullscreen") {
+  std::vector<GivenOption> given;
+  if (!ReadCommandLine(args, kOptions, given, error)) return false;
+  for (const auto& [name, value] : given) {
+    if (name == "--fullscreen") {
       options.fullscreen = true;
-      continue;
-    }
-    if (name == "--mute") {
+    } else if (name == "--mute") {
       options.mute = true;
-      continue;
-    }
-    if (name == "-h" || name == "--help") {
+    } else if (name == "--help") {
       options.help = true;
-      continue;
-    }
-    if (name == "--version") {
+    } else if (name == "--version") {
       options.version = true;
-      continue;
-    }
-    if (name == "--results") {
+    } else if (name == "--results") {
       options.results = true;
-      continue;
-    }
-    std::optional<std::string> value;
-    if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    bool* seen = nullptr;
-    if (name == "--scale") {
-      seen = &seen_scale;
-    } else if (name == "--time") {
-      seen = &seen_time;
-    } else if (name == "--record") {
-      seen = &seen_record;
-    } else if (name == "--play") {
-      seen = &seen_play;
-    } else if (name == "--lang") {
-      seen = &seen_lang;
-    } else if (name.starts_with("-")) {
-      error = Tr("unknown option %s", {Shown(args[i])});
-      return false;
-    } else {
-      error = Tr("unexpected argument %s", {Shown(name)});
-      return false;
-    }
-    if (*seen) {
-      error = Tr("%s is given twice", {name});
-      return false;
-    }
-    *seen = true;
-    if (!value) {
-      if (i + 1 == args.size()) {
-        error = Tr("%s needs a value", {name});
-        return false;
-      }
-      value = args[++i];
-    }
-    if (name == "--scale") {
+    } else if (name == "--scale") {
       WindowScale scale;
-      if (!ParseWindowScale(*value, scale)) {
+      if (!ParseWindowScale(value, scale)) {
         error = Tr("--scale wants a whole number from 1 to %s, fit or auto, not %s",
-                   {std::to_string(kMaxWholeScale), Shown(*value)});
+                   {std::to_string(kMaxWholeScale), ShownValue(value)});
         return false;
       }
       options.scale = scale;
     } else if (name == "--lang") {
       Language language = kDefaultLanguage;
-      if (!ParseLanguage(*value, language)) {
-        error = Tr("--lang wants ru or en, not %s", {Shown(*value)});
+      if (!ParseLanguage(value, language)) {
+        error = Tr("--lang wants ru or en, not %s", {ShownValue(value)});
         return false;
       }
       options.language = language;
     } else if (name == "--record" || name == "--play") {
-      if (value->empty()) {
+      if (value.empty()) {
         error = Tr("%s needs a file name", {name});
         return false;
       }
-      (name == "--record" ? options.record_path : options.play_path) = *value;
+      (name == "--record" ? options.record_path : options.play_path) = value;
     } else {
       TimeOfDay time;
-      if (!ParseTimeOfDay(*value, time)) {
-        error = Tr("--time wants HH:MM:SS.CC, not %s", {Shown(*value)});
+      if (!ParseTimeOfDay(value, time)) {
+        error = Tr("--time wants HH:MM:SS.CC, not %s", {ShownValue(value)});
         return false;
       }
       options.time_of_day = time;

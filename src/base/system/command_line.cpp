@@ -1,0 +1,58 @@
+// Reading a command line.
+#include "base/system/command_line.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/messages/messages.h"
+#include "base/text/printable.h"
+
+namespace kotir {
+
+std::string ShownValue(std::string_view value) {
+  return "'" + Printable(value, kMaxShownChars) + "'";
+}
+
+bool ReadCommandLine(const std::vector<std::string>& args, std::span<const CommandOption> options,
+                     std::vector<GivenOption>& given, std::string& error) {
+  given.clear();
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view name = args[i];
+    if (!name.starts_with("-")) {
+      error = Tr("unexpected argument %s", {ShownValue(name)});
+      return false;
+    }
+    std::optional<std::string> value;
+    if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+      value = std::string(name.substr(eq + 1));
+      name = name.substr(0, eq);
+    }
+    const auto option = std::find_if(options.begin(), options.end(), [&](const CommandOption& o) {
+      return name == o.name || (!o.short_name.empty() && name == o.short_name);
+    });
+    if (option == options.end() || (value && !option->takes_value)) {
+      error = Tr("unknown option %s", {ShownValue(args[i])});
+      return false;
+    }
+    if (!option->takes_value) {
+      given.push_back({option->name, {}});
+      continue;
+    }
+    if (std::any_of(given.begin(), given.end(),
+                    [&](const GivenOption& g) { return g.name == option->name; })) {
+      error = Tr("%s is given twice", {option->name});
+      return false;
+    }
+    if (!value) {
+      if (i + 1 == args.size()) {
+        error = Tr("%s needs a value", {option->name});
+        return false;
+      }
+      value = args[++i];
+    }
+    given.push_back({option->name, std::move(*value)});
+  }
+  return true;
+}
+
+}  // namespace kotir
