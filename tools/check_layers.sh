@@ -13,8 +13,9 @@
 # - The game's state, text type and generator are at the bottom of the game (game/state), so
 #   that the screen and the start-up draw from them without reaching up into the rules; the
 #   rules hand the screen the day's quote (DrawTradingScreen(UpdatePrices)).
-# - The SDL device's settings, user folders and bench log stay with the device, which uses them;
-#   the window program's command line (window_options) is the program's own.
+# - The window's settings, the XDG folders and the bench log need no SDL: they are the desktop's
+#   (desktop/), below the SDL device, which uses them, and the window program, which reads them;
+#   the program's command line (window_options) is the program's own.
 # - The state log writer is in base/files, not in run/: the headless device writes the log too.
 # No include reaches up today; one that must would be named here with its reason.
 #

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/sdl/settings.h"
+#include "desktop/settings.h"
 #include "fuzz/fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "devices/sdl/settings.h"
+#include "desktop/settings.h"
 #include "machine/seam/device.h"
 
 namespace kotir {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/text/language.h"
-#include "devices/sdl/settings.h"
+#include "desktop/settings.h"
 #include "machine/seam/device.h"
 
 namespace kotir {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "devices/sdl/settings.h"
+#include "desktop/settings.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "devices/sdl/xdg_dirs.h"
+#include "desktop/xdg_dirs.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

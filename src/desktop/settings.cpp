@@ -1,5 +1,5 @@
 // Reading and atomically replacing the settings file.
-#include "devices/sdl/settings.h"
+#include "desktop/settings.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include "base/files/new_file.h"
 #include "base/messages/messages.h"
 #include "base/text/printable.h"
-#include "devices/sdl/xdg_dirs.h"
+#include "desktop/xdg_dirs.h"
 
 namespace kotir {
 

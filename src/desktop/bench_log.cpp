@@ -1,5 +1,5 @@
 // The benchmark's event log.
-#include "devices/sdl/bench_log.h"
+#include "desktop/bench_log.h"
 
 #include <fcntl.h>
 #include <unistd.h>

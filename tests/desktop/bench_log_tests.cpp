@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "devices/sdl/bench_log.h"
+#include "desktop/bench_log.h"
 #include "support/temp_dir.h"
 
 namespace kotir {

@@ -1,5 +1,5 @@
 // The XDG folders: the configuration and data homes, and the pictures folder of user-dirs.dirs.
-#include "devices/sdl/xdg_dirs.h"
+#include "desktop/xdg_dirs.h"
 
 #include <fcntl.h>
 #include <pwd.h>
