@@ -158,6 +158,11 @@ if(KOTIR_TESTS)
               --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
     set_tests_properties(web_${suite} PROPERTIES TIMEOUT 400 SKIP_RETURN_CODE 77)
   endforeach()
+  # A Share link that inflates to gigabytes is refused within an idle page's memory.
+  add_test(NAME web_share_memory
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_share_memory_tests.py
+            --site ${KOTIR_SITE_DIR})
+  set_tests_properties(web_share_memory PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
   # A game on a phone's touch screen, by taps on the on-screen keys alone.
   add_test(NAME web_touch
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_touch_tests.py

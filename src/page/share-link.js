@@ -56,16 +56,36 @@ export async function pack(bytes) {
   return toBase64Url(new Uint8Array(await new Response(stream).arrayBuffer()));
 }
 
+// A browser inflates each piece it is handed whole, before its reader takes any of it, and
+// deflate packs up to 1032 bytes in one: the link goes in slices small enough that one slice's
+// output is a little over the cap at worst, and no further slice once the cap is passed.
+const kUnpackSliceBytes = 4096;
+
 // The unpacked size is capped too: a small link may unpack to a great deal.
 export async function unpack(text, maxBytes) {
   if (!globalThis.DecompressionStream) throw { kind: 'noUnpack' };
   if (text.length > kMaxLinkChars) throw { kind: 'tooLarge', detail: { bytes: maxBytes } };
   const packed = fromBase64Url(text);
+  let inflater;
   try {
-    const stream = new Blob([packed]).stream()
-      .pipeThrough(new DecompressionStream('deflate-raw'));
-    return await readCapped(stream, maxBytes);
+    inflater = new DecompressionStream('deflate-raw');
   } catch (e) {
+    throw { kind: 'noUnpack' };
+  }
+  const writer = inflater.writable.getWriter();
+  // The writer waits for the reader: a slice goes in when the last one's output is taken. When
+  // the reader stops, the stream errs, and so does the next wait here.
+  (async () => {
+    for (let at = 0; at < packed.length; at += kUnpackSliceBytes) {
+      await writer.ready;
+      writer.write(packed.subarray(at, at + kUnpackSliceBytes)).catch(() => {});
+    }
+    await writer.close();
+  })().catch(() => {});
+  try {
+    return await readCapped(inflater.readable, maxBytes);
+  } catch (e) {
+    writer.abort().catch(() => {});
     throw e && e.kind === 'tooLarge' ? e : { kind: 'badLink' };
   }
 }

@@ -2,6 +2,7 @@
 // with the page's reason.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import zlib from 'node:zlib';
 
 import {
   fromBase64Url, kMaxLinkChars, pack, toBase64Url, unpack,
@@ -62,4 +63,61 @@ test('a damaged, oversized or overlong link is refused with its reason', { skip:
       assert.equal(await refusal(unpack(text, bound)), kind, what);
     }
     assert.equal(await refusal(unpack(good, recording.length)), 'accepted', 'exactly the bound');
+  });
+
+// A browser's inflater (Chromium's) inflates each piece it is handed whole, however far that
+// runs past what its reader takes; this one does the same, and counts what it makes. Node's own
+// waits for its reader, and so would hide a link that is handed over in one piece.
+class EagerInflater {
+  constructor(format) {
+    assert.equal(format, 'deflate-raw');
+    const inflater = zlib.createInflateRaw();
+    let out = [];
+    inflater.on('data', (bytes) => out.push(new Uint8Array(bytes)));
+    this.made = 0;
+    // A flush is answered once all that was written before it has come out; then the reader
+    // gets it all at once.
+    const inflate = (chunk, queue) => new Promise((resolve, reject) => {
+      inflater.once('error', reject);
+      const done = () => {
+        inflater.off('error', reject);
+        for (const bytes of out) {
+          this.made += bytes.length;
+          queue.enqueue(bytes);
+        }
+        out = [];
+        resolve();
+      };
+      if (chunk) {
+        inflater.write(chunk);
+        inflater.flush(zlib.constants.Z_SYNC_FLUSH, done);
+      } else {
+        inflater.end(done);
+      }
+    });
+    const stream = new globalThis.TransformStream({
+      transform: inflate,
+      flush: (queue) => inflate(null, queue),
+    });
+    this.writable = stream.writable;
+    this.readable = stream.readable;
+    EagerInflater.last = this;
+  }
+}
+
+test('a link that inflates to far more than the page holds is refused before it is inflated',
+  { skip: noRawDeflate }, async (t) => {
+    // 100 MB of zeros in about 100 KB: a link a browser takes.
+    const bomb = toBase64Url(zlib.deflateRawSync(Buffer.alloc(100 << 20), { level: 9 }));
+    assert.ok(bomb.length < kMaxLinkChars, bomb.length + ' characters');
+    const browsers = globalThis.DecompressionStream;
+    globalThis.DecompressionStream = EagerInflater;
+    t.after(() => { globalThis.DecompressionStream = browsers; });
+
+    assert.deepEqual(await unpack(await pack(recording), kBound), recording,
+      'a recording is still read whole');
+    assert.equal(await refusal(unpack(bomb, kBound)), 'tooLarge');
+    const made = EagerInflater.last.made;
+    assert.ok(made > kBound && made <= 2 * kBound, made + ' bytes inflated for a limit of ' +
+      kBound);
   });
