@@ -1,22 +1,31 @@
 // The results of the games played here, as kotir --results keeps them for the window: in the
-// browser's storage, at most kMaxResults, the worst game going past the bound. Storage is
-// reached only when a result is read or kept, never at import, for the tests under Node.js.
+// browser's IndexedDB, one record a game, at most kMaxResults, the worst game going past the
+// bound. Storage is reached only when a result is read or kept, never at import, for the tests
+// under Node.js.
 
 const kMaxResults = 1000;
-const kResultsKey = 'kotir-results';
+// Where the page kept its results before, as one list: moved into the database once.
+const kOldKey = 'kotir-results';
+const kDatabase = 'kotir';
+const kGames = 'games';
+// The old list's text last moved, so that two tabs moving it at once move it once.
+const kMoved = 'moved';
 const two = (n) => String(n).padStart(2, '0');
 
-// The kept results that are whole; whatever else the store holds is left out.
-export function readResults() {
-  let list;
-  try {
-    list = JSON.parse(localStorage.getItem(kResultsKey) || '[]');
-  } catch (e) {
-    return [];
-  }
+// The whole results of a list; whatever else it holds is left out.
+export function wholeResults(list) {
   if (!Array.isArray(list)) return [];
   return list.filter((r) => r && typeof r.date === 'string' && typeof r.market === 'string' &&
       Number.isInteger(r.days) && Number.isFinite(r.balance) && Number.isFinite(r.profit));
+}
+
+// The whole results of the old list's text.
+export function oldResults(text) {
+  try {
+    return wholeResults(JSON.parse(text || '[]'));
+  } catch (e) {
+    return [];
+  }
 }
 
 // The program's result of a game ended at `t` as the table shows it.
@@ -29,26 +38,147 @@ export function resultEntry(r, t) {
   };
 }
 
-export function keepResult(r, t = new Date()) {
-  const list = readResults();
-  list.push(resultEntry(r, t));
-  // Past the bound, the worst game goes (of equals the later, which the table ranks below the
-  // earlier), so the table loses least.
-  if (list.length > kMaxResults) list.splice(list.indexOf(bestFirst(list).pop()), 1);
-  try {
-    localStorage.setItem(kResultsKey, JSON.stringify(list));
-  } catch (e) {
-    // A full or forbidden store: the game itself is not the worse for it.
-  }
-}
-
 // Best profit first; of equal profits, the earlier game first.
 export function bestFirst(list) {
   return list.map((r, i) => [r, i]).sort((a, b) => b[0].profit - a[0].profit || a[1] - b[1])
     .map((pair) => pair[0]);
 }
 
+// The keys of the records ({key, value}, earliest first) that go past `bound`: the worst games
+// (of equals the later, which the table ranks below the earlier), so the table loses least.
+export function overBound(records, bound = kMaxResults) {
+  if (records.length <= bound) return [];
+  const worstLast = bestFirst(records.map((record) => ({ profit: record.value.profit, record })));
+  return worstLast.slice(bound).map((r) => r.record.key);
+}
+
 export function money(value) {
   const text = value.toFixed(2);
   return text === '-0.00' ? '0.00' : text;
+}
+
+// The storage itself, below.
+
+let opening = null;
+function database() {
+  opening ??= new Promise((resolve, reject) => {
+    const request = indexedDB.open(kDatabase, 1);
+    request.onupgradeneeded = () => {
+      // A key of its own for each game, in the order they ended: a game is added, never
+      // written over, so tabs ending games at once lose none.
+      request.result.createObjectStore(kGames, { autoIncrement: true });
+      request.result.createObjectStore(kMoved);
+    };
+    request.onsuccess = () => {
+      const db = request.result;
+      // A later page that changes the database is not held up by this one.
+      db.onversionchange = () => { db.close(); opening = null; };
+      resolve(db);
+    };
+    request.onerror = () => reject(request.error);
+  });
+  // A refusal now (a private window, a full disk) may be over by the next game.
+  opening.catch(() => { opening = null; });
+  return opening;
+}
+
+function oldText() {
+  try {
+    return localStorage.getItem(kOldKey);
+  } catch (e) {
+    return null;
+  }
+}
+
+// One read-write transaction: `work(tx, done)` places its requests; the promise is done's value
+// once the transaction is written, or the reason it was not. The browser runs the read-write
+// transactions of all tabs one at a time, which is what keeps concurrent games apart.
+function inTransaction(work) {
+  return database().then((db) => new Promise((resolve, reject) => {
+    const tx = db.transaction([kGames, kMoved], 'readwrite');
+    let value;
+    tx.oncomplete = () => resolve(value);
+    tx.onabort = () => reject(tx.error || new Error('the transaction was aborted'));
+    work(tx, (v) => { value = v; });
+  }));
+}
+
+function onSuccess(request, then) {
+  request.onsuccess = () => then(request.result);
+}
+
+// Moves the old list into the database (before the games kept here: it is older), unless this
+// very text is moved already; then `then()`. The text, to be dropped once this is written.
+function moveOld(tx, then) {
+  const text = oldText();
+  if (text === null) {
+    then();
+    return null;
+  }
+  const games = tx.objectStore(kGames);
+  const moved = tx.objectStore(kMoved);
+  onSuccess(moved.get(kOldKey), (last) => {
+    if (last === text) {
+      then();
+      return;
+    }
+    onSuccess(games.openKeyCursor(), (cursor) => {
+      const list = oldResults(text);
+      const first = cursor ? cursor.key : 1;
+      list.forEach((r, i) => games.add(r, first - list.length + i));
+      moved.put(text, kOldKey);
+      then();
+    });
+  });
+  return text;
+}
+
+// The old list goes only once it is written into the database, and only if no page of an
+// earlier version has written it anew since.
+function dropOld(text) {
+  try {
+    if (text !== null && localStorage.getItem(kOldKey) === text) localStorage.removeItem(kOldKey);
+  } catch (e) {
+    // Left for the next time: it is moved once only.
+  }
+}
+
+// All the records, earliest first, as {key, value}.
+function readAll(tx, then) {
+  const records = [];
+  onSuccess(tx.objectStore(kGames).openCursor(), (cursor) => {
+    if (!cursor) {
+      then(records);
+      return;
+    }
+    records.push({ key: cursor.primaryKey, value: cursor.value });
+    cursor.continue();
+  });
+}
+
+// Keeps the program's result of a game ended at `t`; rejects when the browser refuses it (no
+// database, or no room).
+export function keepResult(r, t = new Date()) {
+  let old = null;
+  return inTransaction((tx) => {
+    old = moveOld(tx, () => {
+      const games = tx.objectStore(kGames);
+      games.add(resultEntry(r, t));
+      // The bound, in the same transaction as the game: no other tab's game comes between.
+      readAll(tx, (records) => {
+        for (const key of overBound(records)) games.delete(key);
+      });
+    });
+  }).then(() => dropOld(old));
+}
+
+// The results kept, earliest first; without a database, those of the old list.
+export function readResults() {
+  let old = null;
+  return inTransaction((tx, done) => {
+    old = moveOld(tx, () => readAll(tx, (records) => done(records.map((r) => r.value))));
+  }).then((list) => {
+    dropOld(old);
+    return wholeResults(list);
+  }, () => oldResults(oldText()));
 }

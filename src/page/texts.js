@@ -37,6 +37,7 @@ export const texts = {
     dropHere: 'Отпустите файл, чтобы посмотреть запись',
     linkLabel: 'Ссылка на эту партию',
     noResults: 'Сыгранных партий нет.',
+    notKept: 'Итоги этой партии не сохранены: браузер не дал места для них.',
     columns: ['Дата', 'Рынок', 'Дни', 'Наличность/долг', 'Прибыль'],
     // How the program ended, by its exit code.
     ended: {
@@ -105,6 +106,7 @@ export const texts = {
     dropHere: 'Drop the file to watch the recording',
     linkLabel: 'A link to this game',
     noResults: 'No games played yet.',
+    notKept: 'The results of this game were not kept: the browser gave no room for them.',
     columns: ['Date', 'Market', 'Days', 'Cash/debt', 'Profit'],
       ended: {
         0: 'The game is over: the results were shown.',

@@ -1,41 +1,63 @@
 // The results kept in the browser: whole entries only, best first, bounded by dropping the
-// worst game. The store is a stand-in for the browser's localStorage.
+// worst game; and a store that reaches the browser's storage only when asked to. Node.js has no
+// IndexedDB: the store's stand-in for localStorage holds the list an earlier page kept.
 import assert from 'node:assert/strict';
 import { beforeEach, test } from 'node:test';
 
-import {
-  bestFirst, keepResult, money, readResults, resultEntry,
-} from '../../src/page/results-store.js';
+// Any look at the browser's storage while the module loads is a failure of the import.
+const looked = [];
+for (const name of ['localStorage', 'indexedDB']) {
+  Object.defineProperty(globalThis, name, {
+    configurable: true, get() { looked.push(name); return undefined; },
+  });
+}
+const {
+  bestFirst, keepResult, money, oldResults, overBound, readResults, resultEntry,
+} = await import('../../src/page/results-store.js');
+
+test('importing the store reaches no storage', () => {
+  assert.deepEqual(looked, []);
+});
 
 const store = new Map();
-globalThis.localStorage = {
-  getItem: (key) => (store.has(key) ? store.get(key) : null),
-  setItem: (key, value) => store.set(key, String(value)),
-};
+Object.defineProperty(globalThis, 'localStorage', {
+  configurable: true,
+  value: {
+    getItem: (key) => (store.has(key) ? store.get(key) : null),
+    setItem: (key, value) => store.set(key, String(value)),
+    removeItem: (key) => store.delete(key),
+  },
+});
 beforeEach(() => store.clear());
 
 const game = (profit, days = 10) =>
   ({ hour: 9, minute: 5, second: 0, hundredths: 7, days, balance: 5000 + profit, profit });
 
 test('a result is kept with the date it ended and the market it was drawn from', () => {
-  keepResult(game(120.5, 42), new Date(2024, 2, 9, 8, 7));
-  assert.deepEqual(readResults(), [{
+  assert.deepEqual(resultEntry(game(120.5, 42), new Date(2024, 2, 9, 8, 7)), {
     date: '2024-03-09 08:07', market: '09:05:00.07', days: 42, balance: 5120.5, profit: 120.5,
-  }]);
+  });
 });
 
-test('what the store holds that is not a whole result is left out', () => {
+test('what the old list holds that is not a whole result is left out', () => {
   const whole = resultEntry(game(1), new Date(2024, 0, 1));
   const cases = [
+    ['nothing', null, []],
     ['not JSON', '{', []],
     ['not a list', '{"date": "x"}', []],
     ['one whole among broken ones', JSON.stringify([whole, null, { ...whole, days: 1.5 },
       { ...whole, profit: 'lots' }, { ...whole, date: 7 }]), [whole]],
   ];
-  for (const [what, text, want] of cases) {
-    store.set('kotir-results', text);
-    assert.deepEqual(readResults(), want, what);
-  }
+  for (const [what, text, want] of cases) assert.deepEqual(oldResults(text), want, what);
+});
+
+test('without a database the old list is still shown, and a new result is refused', async () => {
+  const whole = resultEntry(game(1), new Date(2024, 0, 1));
+  store.set('kotir-results', JSON.stringify([whole, null]));
+  assert.deepEqual(await readResults(), [whole]);
+  await assert.rejects(keepResult(game(2)));
+  assert.equal(store.get('kotir-results'), JSON.stringify([whole, null]),
+    'the old list stays where it is');
 });
 
 test('best profit comes first, and of equal profits the earlier game', () => {
@@ -44,16 +66,22 @@ test('best profit comes first, and of equal profits the earlier game', () => {
   assert.deepEqual(bestFirst(list).map((r) => r.n), ['b', 'e', 'a', 'c', 'd']);
 });
 
-test('past a thousand games the worst goes, the later of equally bad ones', () => {
-  const t = new Date(2024, 0, 1);
-  for (let i = 0; i < 1000; i++) keepResult(game(i === 500 || i === 700 ? -9 : i), t);
-  keepResult(game(2000), t);
-  const kept = readResults();
-  assert.equal(kept.length, 1000);
-  assert.equal(kept.filter((r) => r.profit === -9).length, 1);
-  assert.equal(kept[500].profit, -9, 'the earlier of the two worst is still there');
-  assert.equal(kept[699].profit, 699);
-  assert.equal(kept[999].profit, 2000);
+test('past a thousand games the worst go, the later of equally bad ones first', () => {
+  // Keys as the database gives them: the old list's below the games kept since.
+  const records = (profits) => profits.map((profit, i) => ({ key: i - 300, value: { profit } }));
+  const going = (list, bound) => overBound(list, bound).sort((a, b) => a - b);
+  const thousand = Array.from({ length: 1000 }, (_, i) => (i === 500 || i === 700 ? -9 : i));
+  const cases = [
+    ['a thousand', thousand, []],
+    ['one more', [...thousand, 2000], [700 - 300]],
+    ['two more', [...thousand, 2000, 2001], [500 - 300, 700 - 300]],
+    ['one more, the worst of all', [...thousand, -50], [1000 - 300]],
+    ['a few', [3, -1, 2], []],
+  ];
+  for (const [what, profits, want] of cases) {
+    assert.deepEqual(going(records(profits)), want, what);
+  }
+  assert.deepEqual(going(records([3, -1, 2, -1]), 2), [1 - 300, 3 - 300], 'a bound of two');
 });
 
 test('money shows two decimals and no negative zero', () => {
