@@ -6,7 +6,7 @@ import { hooks } from './hooks.js';
 import { make, pageButton } from './elements.js';
 import { playAddress, precheck } from './recording-check.js';
 import { kLinkPrefix, readCapped, unpack } from './share-link.js';
-import { inShown } from './show-texts.js';
+import { fillLines, inShown } from './show-texts.js';
 import { freshAddress } from './site.js';
 
 const root = document.documentElement;
@@ -123,6 +123,39 @@ export function replaySource() {
   });
 }
 
+// Before a file ends the game being played, the player is asked, and offered its recording
+// first. (kotir-page.js gives every .download button the download of the game's recording.)
+const askPanel = make('div', { id: 'replace-panel', className: 'panel page-control',
+  hidden: true }, document.body);
+askPanel.setAttribute('role', 'alertdialog');
+const askLines = make('div', {}, askPanel);
+const saveButton = pageButton('replaceSave', askPanel);
+saveButton.id = 'replace-download';
+saveButton.classList.add('download');
+const playButton = pageButton('replacePlay', askPanel);
+playButton.id = 'replace-play';
+const keepButton = pageButton('replaceKeep', askPanel);
+keepButton.id = 'replace-keep';
+let answer = null;
+function answered(play) {
+  askPanel.hidden = true;
+  if (answer) answer(play);
+  answer = null;
+}
+playButton.addEventListener('click', () => answered(true));
+keepButton.addEventListener('click', () => answered(false));
+
+// A game by the player's keys, which a reload would throw away; a replay has its source.
+const gameRuns = () => root.dataset.state === 'running' && replayed === null;
+function mayEndTheGame() {
+  if (!gameRuns()) return Promise.resolve(true);
+  // A second file while the first waits for its answer: the last one is asked about.
+  answered(false);
+  fillLines(askLines, 'replaceQuestion');
+  askPanel.hidden = false;
+  return new Promise((resolve) => { answer = resolve; });
+}
+
 // A file opened or dropped here: checked as a link would be, then replayed by a fresh load of
 // the page (the program runs once a page), the file's bytes handed over within this tab.
 async function openFile(file) {
@@ -135,6 +168,7 @@ async function openFile(file) {
   } catch (e) {
     return note((e && e.kind) || 'notRead', e && e.detail);
   }
+  if (!await mayEndTheGame()) return;
   try {
     await handOver(bytes);
   } catch (e) {
