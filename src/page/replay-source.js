@@ -5,8 +5,8 @@ import { fault, note } from './faults.js';
 import { hooks } from './hooks.js';
 import { make, pageButton } from './elements.js';
 import { playAddress, precheck } from './recording-check.js';
-import { kLinkPrefix, pack, readCapped, unpack } from './share-link.js';
-import { inShown } from './show-texts.js';
+import { kLinkPrefix, readCapped, unpack } from './share-link.js';
+import { fillLines, inShown } from './show-texts.js';
 import { freshAddress } from './site.js';
 
 const root = document.documentElement;
@@ -15,7 +15,49 @@ const params = new URLSearchParams(location.search);
 // with room to spare, and a game by hand stays far below it. The time covers a slow line.
 // (The tests set kotirHooks.limits before the page loads, to reach them quickly.)
 export const limits = Object.assign({ bytes: 8 << 20, fetchMs: 30000 }, hooks.limits || {});
+// A file opened here is handed to the next load of the page in IndexedDB, as it is: a
+// recording of some megabytes is more than sessionStorage holds, even packed as a link is.
+// The mark in sessionStorage keeps it to this tab, and saves every other load opening the
+// database.
 const kHandoverKey = 'kotir-open';
+const kHandoverDb = 'kotir-handover';
+const kHandoverStore = 'files';
+
+function handoverStore(mode, use) {
+  return new Promise((resolve, reject) => {
+    const opening = indexedDB.open(kHandoverDb, 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore(kHandoverStore);
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const db = opening.result;
+      const tx = db.transaction(kHandoverStore, mode);
+      const request = use(tx.objectStore(kHandoverStore));
+      tx.oncomplete = () => { db.close(); resolve(request.result); };
+      tx.onerror = tx.onabort = () => { db.close(); reject(tx.error); };
+    };
+  });
+}
+
+async function handOver(bytes) {
+  await handoverStore('readwrite', (store) => store.put(bytes, kHandoverKey));
+  sessionStorage.setItem(kHandoverKey, '1');
+}
+
+async function takeHandedOver() {
+  let bytes;
+  try {
+    bytes = await handoverStore('readwrite', (store) => {
+      const request = store.get(kHandoverKey);
+      store.delete(kHandoverKey);
+      return request;
+    });
+  } catch (e) {
+    throw { kind: 'notKept', detail: String((e && e.message) || e) };
+  }
+  if (!(bytes instanceof Uint8Array)) throw { kind: 'notRead' };
+  if (bytes.length > limits.bytes) throw { kind: 'tooLarge', detail: limits };
+  return bytes;
+}
 
 async function fetchRecording(text) {
   const url = playAddress(text, location.href);
@@ -50,18 +92,18 @@ export function replayBytes() { return replayed; }
 // ?play=; null when there is none. A failure ends the page with its reason, and gives
 // {failed: true}.
 export function replaySource() {
-  let handover = null;
+  let handedOver = false;
   try {
-    handover = sessionStorage.getItem(kHandoverKey);
-    if (handover !== null) sessionStorage.removeItem(kHandoverKey);
+    handedOver = sessionStorage.getItem(kHandoverKey) !== null;
+    if (handedOver) sessionStorage.removeItem(kHandoverKey);
   } catch (e) {
-    handover = null;
+    handedOver = false;
   }
   let from = null;
   let read;
-  if (handover !== null) {
+  if (handedOver) {
     from = 'file';
-    read = unpack(handover, limits.bytes);
+    read = takeHandedOver();
   } else if (location.hash.startsWith(kLinkPrefix)) {
     from = 'link';
     read = unpack(location.hash.slice(kLinkPrefix.length), limits.bytes);
@@ -81,23 +123,56 @@ export function replaySource() {
   });
 }
 
+// Before a file ends the game being played, the player is asked, and offered its recording
+// first. (kotir-page.js gives every .download button the download of the game's recording.)
+const askPanel = make('div', { id: 'replace-panel', className: 'panel page-control',
+  hidden: true }, document.body);
+askPanel.setAttribute('role', 'alertdialog');
+const askLines = make('div', {}, askPanel);
+const saveButton = pageButton('replaceSave', askPanel);
+saveButton.id = 'replace-download';
+saveButton.classList.add('download');
+const playButton = pageButton('replacePlay', askPanel);
+playButton.id = 'replace-play';
+const keepButton = pageButton('replaceKeep', askPanel);
+keepButton.id = 'replace-keep';
+let answer = null;
+function answered(play) {
+  askPanel.hidden = true;
+  if (answer) answer(play);
+  answer = null;
+}
+playButton.addEventListener('click', () => answered(true));
+keepButton.addEventListener('click', () => answered(false));
+
+// A game by the player's keys, which a reload would throw away; a replay has its source.
+const gameRuns = () => root.dataset.state === 'running' && replayed === null;
+function mayEndTheGame() {
+  if (!gameRuns()) return Promise.resolve(true);
+  // A second file while the first waits for its answer: the last one is asked about.
+  answered(false);
+  fillLines(askLines, 'replaceQuestion');
+  askPanel.hidden = false;
+  return new Promise((resolve) => { answer = resolve; });
+}
+
 // A file opened or dropped here: checked as a link would be, then replayed by a fresh load of
 // the page (the program runs once a page), the file's bytes handed over within this tab.
 async function openFile(file) {
   if (!file) return;
   if (file.size > limits.bytes) return note('tooLarge', limits);
   if (file.size === 0) return note('empty');
-  let packed;
+  let bytes;
   try {
-    const bytes = precheck(new Uint8Array(await file.arrayBuffer()), root.dataset.version);
-    packed = await pack(bytes);
+    bytes = precheck(new Uint8Array(await file.arrayBuffer()), root.dataset.version);
   } catch (e) {
     return note((e && e.kind) || 'notRead', e && e.detail);
   }
+  if (!await mayEndTheGame()) return;
   try {
-    sessionStorage.setItem(kHandoverKey, packed);
+    await handOver(bytes);
   } catch (e) {
-    return note('tooLarge', limits);
+    return note('notKept');
   }
   location.replace(freshAddress());
 }

@@ -1,5 +1,5 @@
 // What the page refuses before the program reads a recording: addresses off the site, empty
-// files, other formats and versions.
+// files, files that are no text, other formats and versions.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -31,7 +31,7 @@ test('?play= reaches only paths on the page\'s own site', () => {
   }
 });
 
-test('an empty file or another version\'s recording is refused, anything else is the program\'s', () => {
+test('an empty file, no text or another version is refused; other text is the program\'s', () => {
   const kinds = (bytes, ours) => {
     try {
       return precheck(bytes, ours) === bytes ? 'passed' : 'changed';
@@ -53,6 +53,17 @@ test('an empty file or another version\'s recording is refused, anything else is
     ['a key script, no recording', encode('key Enter\n'), '1.0.0', 'passed'],
     ['a first line that only looks like one', encode('kotir-recording 1 0.9.2 ~xyz\n'), '1.0.0',
       'passed'],
+    ['a recording with Russian text and tabs',
+      encode('kotir-recording 1 1.0.0 ~0123abcd\n\tкупить ~0123abcd\r\n'), '1.0.0', 'passed'],
+    ['a picture', Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13),
+      '1.0.0', ['notRecording', undefined]],
+    ['a recording with a NUL far into it',
+      encode('kotir-recording 1 1.0.0 ~0123abcd\n' + 'key Up\n'.repeat(20000) + '\u0000'),
+      '1.0.0', ['notRecording', undefined]],
+    ['a start that is no UTF-8', Uint8Array.of(0x6b, 0xff, 0xfe, 0x0a), '1.0.0',
+      ['notRecording', undefined]],
+    ['a UTF-8 character cut by the sample\'s end',
+      encode('k'.repeat(65535) + 'ж\n'), '1.0.0', 'passed'],
   ];
   for (const [what, bytes, ours, want] of cases) assert.deepEqual(kinds(bytes, ours), want, what);
 });
