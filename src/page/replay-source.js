@@ -52,7 +52,7 @@ async function takeHandedOver() {
       return request;
     });
   } catch (e) {
-    throw { kind: 'notKept', detail: String((e && e.message) || e) };
+    throw { kind: 'fileNotKept', detail: String((e && e.message) || e) };
   }
   if (!(bytes instanceof Uint8Array)) throw { kind: 'notRead' };
   if (bytes.length > limits.bytes) throw { kind: 'tooLarge', detail: limits };
@@ -172,7 +172,7 @@ async function openFile(file) {
   try {
     await handOver(bytes);
   } catch (e) {
-    return note('notKept');
+    return note('fileNotKept');
   }
   location.replace(freshAddress());
 }

@@ -22,7 +22,7 @@ export const texts = {
     empty: 'Файл записи пуст.',
     notRead: 'Файл не удалось прочитать.',
     notRecording: 'Это не запись игры.',
-    notKept: 'Браузер не дал странице сохранить файл, чтобы воспроизвести его.',
+    fileNotKept: 'Браузер не дал странице сохранить файл, чтобы воспроизвести его.',
     badLink: 'Ссылка повреждена: в ней нет целой записи.',
     noUnpack: 'Этот браузер не умеет распаковывать такие ссылки.',
     otherVersion: (d) => 'Запись сделана другой версией игры (' + d.theirs + '), а это ' +
@@ -98,7 +98,7 @@ export const texts = {
     empty: 'The recording\'s file is empty.',
     notRead: 'The file could not be read.',
     notRecording: 'This file is not a recording of the game.',
-    notKept: 'The browser did not let the page keep the file to replay it.',
+    fileNotKept: 'The browser did not let the page keep the file to replay it.',
     badLink: 'The link is damaged: it holds no whole recording.',
     noUnpack: 'This browser cannot unpack such links.',
     otherVersion: (d) => 'The recording was made by another version of the game (' + d.theirs +
