@@ -182,6 +182,73 @@ TEST(ResultsLogFile, TheTableShowsARecordingsNameWithNothingATerminalActsOn) {
   EXPECT_EQ(ParseResults(ResultLine(SampleResult(1, name)), warnings).at(0).recording, name);
 }
 
+// A game whose log is locked by a stopped program or a stuck network lock must still end: its
+// result waits beside the log until the lock is free, and then goes in once.
+TEST(ResultsLogFile, AGameMeetingALockedLogLeavesItsResultPendingAndTheNextGameAddsItOnce) {
+  const TempDir dir("kotir-results");
+  const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+  const std::string pending = PendingResultsPath(path);
+  EXPECT_EQ(fs::path(pending).parent_path(), fs::path(path).parent_path());
+  fs::create_directories(fs::path(path).parent_path());
+  const GameResult results[] = {SampleResult(1), SampleResult(2), SampleResult(3), SampleResult(4)};
+  {
+    const testing::LockHolder holder(path);
+    // Returns at all: the test's own time limit is the guard against a game that waits on.
+    const KeptResult kept = KeepResult(path, &results[0]);
+    EXPECT_EQ(kept.where, KeptResult::Where::kPending) << kept.error;
+    EXPECT_NE(kept.error.find("locked"), std::string::npos) << kept.error;
+    const KeptResult second = KeepResult(path, &results[1], 0);
+    EXPECT_EQ(second.where, KeptResult::Where::kPending) << second.error;
+  }
+  EXPECT_EQ(ReadFileText(path), "");
+  EXPECT_EQ(ReadFileText(pending), ResultLine(SampleResult(1)) + ResultLine(SampleResult(2)));
+
+  const KeptResult next = KeepResult(path, &results[2]);
+  EXPECT_EQ(next.where, KeptResult::Where::kLog) << next.error;
+  EXPECT_EQ(next.pending_added, 2u);
+  EXPECT_FALSE(fs::exists(pending));
+  const KeptResult after = KeepResult(path, &results[3]);
+  EXPECT_EQ(after.pending_added, 0u);
+  std::vector<std::string> warnings;
+  EXPECT_EQ(Profits(ParseResults(ReadFileText(path), warnings)), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// A start adds what is pending; a run stopped after adding the pending lines but before
+// removing their file left lines the log already has, which are not added twice.
+TEST(ResultsLogFile, PendingResultsAreAddedAtTheNextStartEachOnceEvenAfterAnAddCutShort) {
+  struct Case {
+    const char* name;
+    std::vector<double> in_log, pending, expected;
+  };
+  const Case cases[] = {
+      {"nothing pending", {5}, {}, {5}},
+      {"none added yet", {5}, {1, 2}, {5, 1, 2}},
+      {"all added before the stop", {5, 1, 2}, {1, 2}, {5, 1, 2}},
+      {"the first added before the stop", {5, 1}, {1, 2}, {5, 1, 2}},
+      {"two equal games, one added before the stop", {5, 1}, {1, 1}, {5, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir("kotir-results");
+    const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+    const std::string pending = PendingResultsPath(path);
+    fs::create_directories(fs::path(path).parent_path());
+    std::string log_text, pending_text;
+    for (double profit : c.in_log) log_text += ResultLine(SampleResult(profit));
+    for (double profit : c.pending) pending_text += ResultLine(SampleResult(profit));
+    WriteFileText(path, log_text);
+    if (!c.pending.empty()) WriteFileText(pending, pending_text);
+    for (int start = 0; start < 2; ++start) {
+      const KeptResult kept = KeepResult(path, nullptr);
+      EXPECT_EQ(kept.where, KeptResult::Where::kLog) << kept.error;
+      EXPECT_FALSE(fs::exists(pending));
+      std::vector<std::string> warnings;
+      EXPECT_EQ(Profits(ParseResults(ReadFileText(path), warnings)), c.expected);
+    }
+  }
+}
+
 #ifdef KOTIR_WINDOW
 TEST(ResultsLogFile, TheWindowProgramPrintsALogOfAnySize) {
   const TempDir dir("kotir-results");

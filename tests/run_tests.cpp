@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "results/results_log.h"
 #include "run/results_file.h"
 #include "run/run.h"
+#include "support/child_process.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
 #include "support/test_device.h"
@@ -209,9 +211,10 @@ TEST(Run, AStateLogIsNeverWrittenOverAFileThatIsThere) {
   EXPECT_EQ(testing::ReadFileText(state_log), "kept\n");
 }
 
-// A game on the harness's device with the window's results log at `log_path`, recorded to
-// `recording` when one is named; the exit code.
-int PlayKept(const std::string& keys, const std::string& recording, const std::string& log_path) {
+// A game on the harness's device whose result goes to `keep`, recorded to `recording` when one
+// is named; the exit code.
+int PlayKeptBy(const std::string& keys, const std::string& recording,
+               std::function<void(const GameResult&)> keep) {
   RunSetup setup;
   std::string error;
   EXPECT_TRUE(ParseKeyScript(keys, setup.script, error)) << error;
@@ -223,10 +226,15 @@ int PlayKept(const std::string& keys, const std::string& recording, const std::s
     options.script = std::move(script);
     return std::make_unique<HeadlessDevice>(std::move(options));
   };
-  setup.keep_result = [log_path](const GameResult& result) {
-    KeepResultInLog("kotir", log_path, result);
-  };
+  setup.keep_result = std::move(keep);
   return kotir::Run(std::move(setup));
+}
+
+// The same with the window's results log at `log_path`.
+int PlayKept(const std::string& keys, const std::string& recording, const std::string& log_path) {
+  return PlayKeptBy(keys, recording, [log_path](const GameResult& result) {
+    KeepResultInLog("kotir", log_path, result);
+  });
 }
 
 std::vector<GameResult> KeptResults(const fs::path& log_path) {
@@ -262,6 +270,42 @@ TEST(Run, TheResultsLogKeepsEachGamePlayedToItsResultsOnceWithWhatTheResultsScre
   ASSERT_EQ(kept.size(), 2U);
   EXPECT_EQ(kept[1].days_played, 1);
   EXPECT_EQ(kept[1].recording, "");
+}
+
+// Another program holding the log's lock (stopped, or a stuck network lock) must not hold the
+// game at its end: the result waits beside the log, and the next start adds it, saying so.
+TEST(Run, AGameEndsWhileTheResultsLogIsLockedAndTheNextStartAddsItsResult) {
+  const TempDir dir("kotir-kept");
+  const fs::path log_path = dir.path() / "kotir" / "results";
+  fs::create_directories(log_path.parent_path());
+  std::string told;
+  {
+    const testing::LockHolder holder(log_path);
+    ::testing::internal::CaptureStderr();
+    {
+      ResultsKeeper keeper("kotir", log_path.string());
+      EXPECT_EQ(
+          PlayKeptBy(kThreeDays, "", [&keeper](const GameResult& result) { keeper.Keep(result); }),
+          0);
+    }
+    told = ::testing::internal::GetCapturedStderr();
+  }
+  const std::string pending = PendingResultsPath(log_path.string());
+  EXPECT_EQ(told, "kotir: the results log " + log_path.string() +
+                      " is locked by another program; the game is kept in " + pending +
+                      " until the log is free\n");
+  EXPECT_TRUE(KeptResults(log_path).empty());
+  ASSERT_EQ(KeptResults(pending).size(), 1U);
+
+  ::testing::internal::CaptureStderr();
+  ResultsKeeper("kotir", log_path.string()).AddPending();
+  told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told,
+            "kotir: the games kept in " + pending + " while the log was locked are now in it: 1\n");
+  const std::vector<GameResult> kept = KeptResults(log_path);
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_EQ(kept[0].days_played, G.DaysPlayed);
+  EXPECT_FALSE(fs::exists(pending));
 }
 
 // A player who presses Esc after some polls of the replay, then plays on.

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
+#include <unordered_map>
 
 #include "base/files/new_file.h"
 #include "base/formats/utf8.h"
@@ -227,6 +230,171 @@ bool AppendResult(const std::string& path, const GameResult& result, std::string
   }
   if (ftruncate(fd.get(), before) == 0) fsync(fd.get());
   return false;
+}
+
+std::string PendingResultsPath(const std::string& log_path) { return log_path + ".pending"; }
+
+namespace {
+
+// Tries the lock without waiting on it until `wait_ms` has passed, so that a holder that never
+// lets go costs the game only the wait. A file system without locks still gets the line.
+bool TryLock(int fd, int wait_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Appends whole lines to the locked file, as AppendResult appends its line.
+bool AppendLocked(int fd, const std::string& path, std::string text, std::string& error) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return error = SystemError(TrMark("cannot read %s"), path), false;
+  const off_t before = info.st_size;
+  char last = '\n';
+  if (before > 0 && pread(fd, &last, 1, before - 1) == 1 && last != '\n') text.insert(0, 1, '\n');
+  if (!WriteAll(fd, text)) {
+    error = SystemError(TrMark("cannot write the results log %s"), path);
+  } else if (fsync(fd) != 0) {
+    error = SystemError(TrMark("cannot save the results log %s"), path);
+  } else {
+    return true;
+  }
+  if (ftruncate(fd, before) == 0) fsync(fd);
+  return false;
+}
+
+std::string LockedError(const std::string& path) {
+  return Tr("the results log %s is locked by another program", {Printable(path)});
+}
+
+// The pending file, opened and locked; -1 with errno ENOENT when there is none (and `create` is
+// false), or -1 with the reason in `error`.
+int OpenPending(const std::string& pending, bool create, int wait_ms, std::string& error) {
+  for (;;) {
+    const int fd = OpenLog(pending, O_RDWR | O_APPEND | (create ? O_CREAT : 0), error);
+    if (fd < 0) return -1;
+    if (!TryLock(fd, wait_ms)) {
+      close(fd);
+      error = LockedError(pending);
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+    // The game that added the pending results may have removed the file while this one waited
+    // for its lock: a line written there now would be lost.
+    struct stat held {
+    }, named{};
+    if (fstat(fd, &held) == 0 && lstat(pending.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      return fd;
+    }
+    close(fd);
+    if (!create) {
+      errno = ENOENT;
+      return -1;
+    }
+  }
+}
+
+// Calls `line` for each whole line of the file, its newline left off; false on a read error.
+template <typename LineFn>
+bool ForEachLine(int fd, LineFn line) {
+  std::string buffer(size_t{1} << 16, '\0'), partial;
+  bool overlong = false;
+  for (off_t offset = 0;;) {
+    const ssize_t got = pread(fd, buffer.data(), buffer.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    offset += got;
+    std::string_view bytes(buffer.data(), static_cast<size_t>(got));
+    while (!bytes.empty()) {
+      const size_t nl = bytes.find('\n');
+      const std::string_view piece = bytes.substr(0, nl);
+      if (partial.size() + piece.size() > ResultsParser::kMaxLineBytes) overlong = true;
+      if (!overlong) partial += piece;
+      if (nl == std::string_view::npos) break;
+      bytes.remove_prefix(nl + 1);
+      if (!overlong) line(std::string_view(partial));
+      partial.clear();
+      overlong = false;
+    }
+  }
+}
+
+}  // namespace
+
+KeptResult KeepResult(const std::string& path, const GameResult* result, int lock_wait_ms) {
+  KeptResult kept;
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    kept.error =
+        Tr("cannot make the folder %s", {Printable(folder.string())}) + ": " + ec.message();
+    return kept;
+  }
+  const std::string pending = PendingResultsPath(path);
+  const ScopedFd log(OpenLog(path, O_RDWR | O_APPEND | O_CREAT, kept.error));
+  if (log.get() < 0) return kept;
+  if (!TryLock(log.get(), lock_wait_ms)) {
+    kept.error = LockedError(path);
+    if (result != nullptr) {
+      std::string why;
+      const ScopedFd file(OpenPending(pending, true, lock_wait_ms, why));
+      if (file.get() < 0 || !AppendLocked(file.get(), pending, ResultLine(*result), why)) {
+        kept.error += "; " + why;
+        return kept;
+      }
+    }
+    kept.where = KeptResult::Where::kPending;
+    return kept;
+  }
+
+  // The pending lines not yet in the log, in their order; a line the log holds as often as
+  // the pending file does was added by a run stopped before it could remove the file.
+  std::string text;
+  const ScopedFd file(OpenPending(pending, false, lock_wait_ms, kept.error));
+  const int pending_errno = errno;
+  if (file.get() >= 0) {
+    std::vector<std::string> lines;
+    std::unordered_map<std::string, size_t> unmatched;
+    if (!ForEachLine(file.get(),
+                     [&](std::string_view line) {
+                       if (!ParseLine(line)) return;
+                       lines.emplace_back(line);
+                       ++unmatched[lines.back()];
+                     }) ||
+        !ForEachLine(log.get(), [&](std::string_view line) {
+          const auto found = unmatched.find(std::string(line));
+          if (found != unmatched.end() && found->second > 0) --found->second;
+        })) {
+      kept.error = SystemError(TrMark("cannot read %s"), pending);
+      lines.clear();
+    }
+    // Of equal lines, the last ones are those still to add.
+    std::unordered_map<std::string, size_t> seen;
+    for (const std::string& line : lines) {
+      const size_t all = static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+      if (++seen[line] > all - unmatched[line]) {
+        text += line + '\n';
+        ++kept.pending_added;
+      }
+    }
+  } else if (pending_errno == ENOENT) {
+    kept.error.clear();
+  }
+  if (result != nullptr) text += ResultLine(*result);
+  if (!text.empty() && !AppendLocked(log.get(), path, text, kept.error)) {
+    kept.pending_added = 0;
+    return kept;
+  }
+  if (file.get() >= 0 && kept.error.empty()) unlink(pending.c_str());
+  kept.where = KeptResult::Where::kLog;
+  return kept;
 }
 
 void ResultsParser::Add(std::string_view bytes) {

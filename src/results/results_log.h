@@ -4,7 +4,9 @@
 // A line: date, market, days, cash or debt, profit and recording, separated by tabs, then " ~"
 // and the CRC-32 of the line. Each line goes in one appending write and is synced, so a crash
 // leaves whole lines; a write that fails is taken back, and a line always starts on a line of
-// its own. A line that fails its check or its fields is skipped with a warning.
+// its own. A line that fails its check or its fields is skipped with a warning. A game that
+// cannot have the log's lock in time leaves its line in a pending file beside the log, which
+// a later game or start adds.
 #pragma once
 
 #include <string>
@@ -34,6 +36,30 @@ std::string ResultLine(const GameResult& result);
 // Appends the line, making the folders as needed; false with the reason in `error`, and then
 // the file is as it was. The log must be a regular file: a FIFO or a device is refused at once.
 bool AppendResult(const std::string& path, const GameResult& result, std::string& error);
+
+// How long a game waits for the log's lock before its result is left pending: long enough for
+// another game's append, short enough that a stopped program or a stuck network lock cannot
+// hold a game at its end.
+inline constexpr int kLogLockWaitMs = 2000;
+
+// Beside the log: the results of games that could not have its lock, in the log's own lines,
+// until a later game or start adds them.
+std::string PendingResultsPath(const std::string& log_path);
+
+// What became of a result handed to KeepResult.
+struct KeptResult {
+  enum class Where { kLog, kPending, kNowhere };
+  Where where = Where::kNowhere;
+  size_t pending_added = 0;  // earlier pending results added to the log
+  std::string error;         // why the result is not in the log, or the pending ones are not
+};
+
+// Appends `result` (none: only the pending ones) to the log, and with it the results pending
+// beside it, each once: a pending line the log already holds (a run stopped after adding it)
+// is not added again. The lock is tried for `lock_wait_ms`, never waited on outright; without
+// it the result is left pending.
+KeptResult KeepResult(const std::string& path, const GameResult* result,
+                      int lock_wait_ms = kLogLockWaitMs);
 
 // Reads a log a piece at a time, so that a log of any size takes only the memory of its
 // results: empty lines are passed over, the first few damaged lines are named by number and

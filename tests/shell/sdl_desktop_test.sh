@@ -17,6 +17,9 @@
 #                   never truncates an existing file;
 #   --signals       under Xvfb: SIGHUP ends the program with 255, as SIGTERM does, unless it was
 #                   ignored from the start (nohup).
+#   --locked-log    under Xvfb: with the results log's lock held by another program, the game
+#                   still takes its keys to its end, its result waits beside the log with one
+#                   line that says so, and the next start adds it to the log.
 # Usage: sdl_desktop_test.sh KOTIR KOTIR.PCX MODE [PNG_ROWS_EQUAL GOLDEN_DAY1.PNG]
 set -uo pipefail
 
@@ -30,6 +33,7 @@ golden=${5:-}
 if [ "$mode" != "--command-line" ] && [ "$mode" != "--quiet" ]; then
   skip_without Xvfb xdotool
   [ "$mode" = "--settings" ] && skip_without openbox xprop
+  [ "$mode" = "--locked-log" ] && skip_without flock
 fi
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
 # A home of the test's own: the program's settings and pictures must never be the user's.
@@ -308,6 +312,40 @@ if [ "$mode" = "--signals" ]; then
   wait_exit
   [ "$status" -eq 255 ] || fail "SIGTERM after an ignored SIGHUP: exit code $status, not 255"
   echo "PASS: SIGHUP ends the program with 255, and stays ignored under nohup"
+  exit 0
+fi
+
+if [ "$mode" = "--locked-log" ]; then
+  log="$XDG_DATA_HOME/kotir/results"
+  pending="$log.pending"
+  mkdir -p "$(dirname "$log")"
+  # One process that holds the lock, as a stopped program or a stuck network lock would.
+  (exec 9>>"$log" && flock 9 && exec sleep 50) &
+  holder_pid=$!
+  trap 'stop_process "$holder_pid"; lib_cleanup' EXIT
+  lock_held() { ! flock -n "$log" true; }
+  wait_until 10 "the lock of $log was never taken" lock_held
+  start_kotir
+  find_window
+  xdotool key Return
+  wait_trading_loop
+  # The results screen's key, and the end, come while the lock is still held.
+  finish_game "a game ended on a locked log"
+  process_ended "$holder_pid" && fail "the lock was let go before the game ended"
+  grep -qx "kotir: the results log $log is locked by another program; the game is kept in $pending until the log is free" \
+    "$work/stderr.txt" || fail "no line saying the result waits in $pending"
+  [ "$(grep -c . "$pending")" -eq 1 ] || fail "$pending does not hold the one game"
+  [ -s "$log" ] && fail "the locked log was written"
+  stop_process "$holder_pid"
+  start_kotir
+  find_window "the next start"
+  kill -TERM "$kotir_pid"
+  wait_exit "the next start"
+  grep -qx "kotir: the games kept in $pending while the log was locked are now in it: 1" \
+    "$work/stderr.txt" || fail "the next start did not say it added the pending game"
+  [ "$(grep -c . "$log")" -eq 1 ] || fail "the log does not hold the one game"
+  [ -e "$pending" ] && fail "$pending is still there"
+  echo "PASS: a locked results log holds no game at its end; the next start adds its result"
   exit 0
 fi
 

@@ -2,6 +2,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,59 @@ ChildRun RunChild(const std::vector<std::string>& argv, const fs::path& working_
   run.err = ReadFileText(err_path);
   if (run.signal == SIGALRM) run.err += "\n[killed after " + std::to_string(limit_s) + " s]\n";
   return run;
+}
+
+LockHolder::LockHolder(const fs::path& path) {
+  int ready[2], release[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  if (pipe2(release, O_CLOEXEC) != 0) {
+    close(ready[0]);
+    close(ready[1]);
+    throw std::system_error(errno, std::generic_category(), "pipe");
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Only calls that are safe after a fork; the read ends when the test lets go, or ends.
+    close(ready[0]);
+    close(release[1]);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    if (write(ready[1], "!", 1) != 1) _exit(1);
+    char byte;
+    while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  const int fork_error = errno;
+  close(ready[1]);
+  close(release[0]);
+  release_fd_ = release[1];
+  if (pid_ < 0) {
+    close(ready[0]);
+    close(release_fd_);
+    throw std::system_error(fork_error, std::generic_category(), "fork");
+  }
+  char byte;
+  ssize_t got;
+  while ((got = read(ready[0], &byte, 1)) < 0 && errno == EINTR) {
+  }
+  close(ready[0]);
+  if (got != 1) {
+    Release();
+    throw std::runtime_error("the child could not lock " + path.string());
+  }
+}
+
+LockHolder::~LockHolder() { Release(); }
+
+void LockHolder::Release() {
+  if (release_fd_ >= 0) close(release_fd_);
+  release_fd_ = -1;
+  if (pid_ > 0) {
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pid_ = -1;
 }
 
 }  // namespace kotir::testing

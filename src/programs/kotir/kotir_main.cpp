@@ -90,6 +90,11 @@ int main(int argc, char** argv) {
     save_settings();
   }
 
+  // Declared before the run, so that it outlives the window: a result still being kept is
+  // waited for only once the window has gone.
+  kotir::ResultsKeeper keeper("kotir", ResultsPath());
+  keeper.AddPending();
+
   kotir::RunSetup setup;
   setup.time_of_day = options.time_of_day;
   // A recording replays in its own language unless --lang says otherwise.
@@ -103,9 +108,7 @@ int main(int argc, char** argv) {
     setup.state_log_path = state_log;
     setup.state_fields = kotir::GameStateJsonFields;
   }
-  setup.keep_result = [path = ResultsPath()](const kotir::GameResult& result) {
-    kotir::KeepResultInLog("kotir", path, result);
-  };
+  setup.keep_result = [&keeper](const kotir::GameResult& result) { keeper.Keep(result); };
   // The window starts once the recording is checked, or a new one made.
   setup.make_device = [&](const std::vector<kotir::ScriptStep>& /*script*/,
                           const kotir::RunProgress& progress, std::string& /*refusal*/) {
