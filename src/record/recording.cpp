@@ -298,8 +298,11 @@ void RecordingWriter::WriteLine(const std::string& text, bool sync) {
   const std::string tail = CheckSuffix(crc_) + "\n";
   crc_ = Crc32(tail, crc_);
   // One write a line: a kill between writes leaves only whole lines behind.
+  const off_t before = lseek(fd_, 0, SEEK_CUR);
   if (!WriteAll(fd_, text + tail)) {
     error_ = SystemError(TrMark("cannot write the recording %s"), path_);
+    // A disk that filled up mid-line keeps only the lines before it.
+    if (before >= 0 && ftruncate(fd_, before) == 0) fdatasync(fd_);
   } else if (sync && fdatasync(fd_) != 0) {
     error_ = SystemError(TrMark("cannot save the recording %s"), path_);
   }
