@@ -50,8 +50,13 @@ namespace {
     }
   }
   if (chdir(child.dir.c_str()) != 0) _exit(127);
-  // The test runner's own SIGPIPE setting must not hide the default the program starts with.
+  // The test runner's own signal settings must not hide the defaults the program starts with.
   signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  if (child.file_size_limit_bytes != 0) {
+    const rlimit limit{child.file_size_limit_bytes, child.file_size_limit_bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }

@@ -27,6 +27,8 @@ struct ArrangedChild {
   std::array<ChildStream, 3> streams;
   std::vector<std::string> env;  // NAME=VALUE added to the environment
   int timeout_s = 30;            // then the child is killed
+  // RLIMIT_FSIZE in the child, as `prlimit --fsize` sets it; 0 for none.
+  unsigned long file_size_limit_bytes = 0;
 };
 
 struct ArrangedRun {

@@ -66,6 +66,37 @@ TEST(HarnessOutput, AnOutputThatCannotBeWrittenEndsTheRunWithItsOwnCode) {
   }
 }
 
+TEST(HarnessOutput, AFileSizeLimitEndsTheRunAsAFullDiskDoes) {
+  // A limit set outside the program (prlimit --fsize, a shell's ulimit -f) must not kill it:
+  // the write that passes it fails, and the run says so with its own code.
+  const testing::TempDir dir("kotir-fsize");
+  constexpr unsigned long kLimitBytes = 2000;
+  const struct {
+    const char* what;
+    const char* option;
+    const char* file;
+    std::string message;
+  } kCases[] = {
+      {"the log", "--log", "log.jsonl", "cannot write the log "},
+      {"the recording", "--wav", "game.wav", "cannot write the recording "},
+  };
+  for (const auto& c : kCases) {
+    const fs::path output = dir.path() / c.file;
+    ArrangedChild child;
+    child.args = {KOTIR_REPLAY,           "--time", kTime,          "--keys",
+                  "Enter a*20 F10 Enter", c.option, output.string()};
+    child.dir = dir.path().string();
+    child.streams[2] = {testing::ChildStream::Kind::File, (dir.path() / "err").string()};
+    child.file_size_limit_bytes = kLimitBytes;
+    const ArrangedRun run = RunArranged(child);
+    EXPECT_EQ(run.exit_code(), kReplayOutputFailedExitCode) << c.what << ": " << run.Describe();
+    const std::string err = ReadFileText(dir.path() / "err");
+    EXPECT_NE(err.find("kotir-replay: " + c.message + output.string()), std::string::npos)
+        << c.what << ": " << err;
+    EXPECT_EQ(fs::file_size(output), kLimitBytes) << c.what << ": written up to the limit";
+  }
+}
+
 TEST(HarnessOutput, AnOutputThatCannotBeOpenedRefusesTheRunSayingWhichAndWhy) {
   const testing::TempDir dir("kotir-unopened");
   const fs::path missing = dir.path() / "missing";

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/messages/messages.h"
 #include "base/messages/mo_catalogue.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace kotir {
@@ -233,6 +235,91 @@ TEST_F(RussianLocale, TheLibraryTranslatesEveryMessageAsThePageDoes) {
   }
   EXPECT_STREQ(Tr(""), "") << "the header is no message";
   EXPECT_STREQ(Tr("no such message"), "no such message");
+}
+
+// The build's Russian catalogue damaged one way or another, beside a copy of the harness: the
+// program takes none of it, and says what it says in the sources' English.
+struct CatalogueDamage {
+  const char* what;
+  std::function<void(std::vector<uint8_t>&)> damage;
+};
+
+uint32_t MoWord(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+         uint32_t{bytes[at + 3]} << 24;
+}
+
+void SetMoWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Calls `change` with the byte offset of each translation's (length, offset) pair.
+void ForEachTranslation(std::vector<uint8_t>& bytes, const std::function<void(size_t)>& change) {
+  const uint32_t count = MoWord(bytes, 8), table = MoWord(bytes, 16);
+  for (uint32_t i = 0; i < count; ++i) change(table + size_t{i} * 8);
+}
+
+TEST_F(RussianLocale, ADamagedCatalogueBesideTheProgramLeavesItsMessagesInEnglish) {
+  const std::vector<uint8_t> good = ReadBytes(kRussianMo);
+  ASSERT_GT(good.size(), 28U);
+  ASSERT_EQ(MoWord(good, 0), 0x950412DEU) << "this machine's msgfmt writes little-endian";
+  const CatalogueDamage damages[] = {
+      {"string offsets far outside the file",
+       [](std::vector<uint8_t>& bytes) {
+         const uint32_t count = MoWord(bytes, 8);
+         for (const size_t table : {MoWord(bytes, 12), MoWord(bytes, 16)}) {
+           for (uint32_t i = 0; i < count; ++i) SetMoWord(bytes, table + i * 8 + 4, 0x7FFF0000);
+         }
+       }},
+      {"only its first half", [](std::vector<uint8_t>& bytes) { bytes.resize(bytes.size() / 2); }},
+      {"an ESC in every translation",
+       [](std::vector<uint8_t>& bytes) {
+         ForEachTranslation(bytes, [&bytes](size_t pair) {
+           const size_t from = MoWord(bytes, pair + 4), length = MoWord(bytes, pair);
+           for (size_t i = from; i < from + length; ++i) {
+             if (bytes[i] == ' ') {
+               bytes[i] = 0x1B;
+               break;
+             }
+           }
+         });
+       }},
+  };
+  const TempDir prefix("kotir-damaged-mo");
+  const fs::path program = prefix.path() / "build" / "kotir-replay";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(KOTIR_REPLAY, program);
+  const fs::path mo = prefix.path() / "build/locale/ru/LC_MESSAGES/kotir.mo";
+  const std::vector<std::vector<std::string>> commands = {{"--help"}, {"--bogus"}};
+  auto run = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::RunChild(argv, prefix.path());
+  };
+  // Without a catalogue: the English; with the undamaged one: another language.
+  std::vector<testing::ChildRun> english;
+  for (const auto& args : commands) english.push_back(run(args));
+  fs::create_directories(mo.parent_path());
+  std::ofstream(mo, std::ios::binary)
+      .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+  ASSERT_NE(run({"--help"}).out, english[0].out) << "the undamaged catalogue is not taken";
+
+  for (const CatalogueDamage& d : damages) {
+    std::vector<uint8_t> bytes = good;
+    d.damage(bytes);
+    std::ofstream(mo, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const testing::ChildRun got = run(commands[i]);
+      const std::string what = std::string(d.what) + ", " + commands[i][0];
+      EXPECT_EQ(got.signal, 0) << what;
+      EXPECT_EQ(got.exit_code, english[i].exit_code) << what;
+      EXPECT_EQ(got.out, english[i].out) << what;
+      EXPECT_EQ(got.err, english[i].err) << what;
+      EXPECT_EQ((got.out + got.err).find('\x1B'), std::string::npos) << what << ": a raw ESC";
+    }
+  }
 }
 
 TEST_F(RussianLocale, ChangesNothingButTheMessages) {

@@ -87,8 +87,13 @@ TEST_F(NewFile, OwnFoldersAreMadeOrOpenedButNeverFollowed) {
 
   fs::create_directory(dir_ / "elsewhere");
   fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "linked");
+  errno = 0;
   EXPECT_EQ(OpenOwnFolder(dir_fd_, "linked"), -1);
+  // Told apart from a file in the way, so that the refusal can say what it met.
+  EXPECT_EQ(errno, ELOOP);
+  errno = 0;
   EXPECT_EQ(OpenOwnFolder(dir_fd_, "victim"), -1);
+  EXPECT_EQ(errno, ENOTDIR);
   EXPECT_EQ(ReadFileText(dir_ / "victim"), "precious");
 }
 

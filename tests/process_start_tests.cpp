@@ -44,6 +44,9 @@ int PrepareWithClosed(const std::vector<int>& closed) {
   close(ends[0]);
   close(ends[1]);
   for (int fd : closed) close(fd);
+  // The defaults a program starts with, whatever the test runner set.
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
 
   PrepareProcess();
 
@@ -61,6 +64,10 @@ int PrepareWithClosed(const std::vector<int>& closed) {
   struct sigaction pipe_action {};
   sigaction(SIGPIPE, nullptr, &pipe_action);
   if (pipe_action.sa_handler != SIG_IGN) wrong |= 32;
+  // A file-size limit set outside (prlimit --fsize) fails the write, as a full disk does.
+  struct sigaction size_action {};
+  sigaction(SIGXFSZ, nullptr, &size_action);
+  if (size_action.sa_handler != SIG_IGN) wrong |= 64;
   return wrong;
 }
 

@@ -113,6 +113,28 @@ TEST(RecordingDevice, ADiskThatFillsUpIsReportedOnceAndTheGameGoesOnUnrecorded) 
   EXPECT_FALSE(file.complete);
 }
 
+TEST(RecordingDevice, ADiskThatFillsUpMidLineLeavesOnlyWholeLines) {
+  const TempDir dir("kotir-rec");
+  // Limits that fall inside the header's last line and inside key lines of different lengths.
+  for (const rlim_t limit : {120, 150, 163, 177, 190, 201, 230}) {
+    const fs::path recording = dir.path() / ("full-" + std::to_string(limit) + ".rec");
+    const std::optional<std::string> report = testing::WithFileSizeLimit(limit, [&] {
+      std::string errors;
+      int code = -1;
+      RecordOnHarness(kGame, recording, code, &errors);
+      return errors;
+    });
+    ASSERT_TRUE(report) << limit << ": the child did not end by itself";
+    EXPECT_NE(report->find("cannot write the recording"), std::string::npos)
+        << limit << ": " << *report;
+    if (!fs::exists(recording)) continue;  // full before its time was written: none left
+    const std::string text = testing::ReadFileText(recording);
+    EXPECT_LE(text.size(), limit);
+    EXPECT_TRUE(text.empty() || text.ends_with('\n'))
+        << limit << ": the recording ends mid-line: ..." << text.substr(text.rfind('\n') + 1);
+  }
+}
+
 // Keys arrive as a window delivers them: several at one look, more than the keyboard buffer
 // holds, and the window closed at last.
 class BurstDevice : public Device {

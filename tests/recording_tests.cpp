@@ -354,6 +354,8 @@ TEST(ScriptFile, RefusesATimeAfterTheKeysABadTokenAndFilesThatAreNoScripts) {
   for (const Case& c :
        {Case{"F2\n--time 10:20:30.40\n", "line 2: one --time"},
         Case{"--time 10:20\n", "line 1: one --time"}, Case{"F2\n--lang en\n", "line 2: one --lang"},
+        Case{"--time 25:61:00.00\n", "line 1: --time 25:61:00.00 is no time of day"},
+        Case{"# noon\n--time 12:00:60.00\n", "line 2: --time 12:00:60.00 is no time of day"},
         Case{"--lang en\n--lang ru\n", "line 2: one --lang"},
         Case{"--lang english\n", "line 1: one --lang"},
         Case{"F2\npoll:\n", "line 2: bad key script token"}}) {

@@ -100,6 +100,15 @@ TEST(ResultsLog, AppendsMakeTheFoldersAndNeverWriteThroughALink) {
   EXPECT_FALSE(AppendResult(link.string(), SampleResult(3), error));
   EXPECT_NE(error.find("cannot open the results log"), std::string::npos) << error;
   EXPECT_EQ(ReadFileText(target), "keep\n");
+
+  // The data folder is the program's own, as the settings' and the screenshots' are.
+  const fs::path data = dir.path() / "linked-data";
+  fs::create_directories(data);
+  fs::create_directories(dir.path() / "elsewhere-folder");
+  fs::create_directory_symlink(dir.path() / "elsewhere-folder", data / "kotir");
+  EXPECT_FALSE(AppendResult(ResultsLogPath(data.c_str(), nullptr), SampleResult(4), error));
+  EXPECT_EQ(error, "cannot open " + (data / "kotir").string() + ": it is a symbolic link");
+  EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere-folder"));
 }
 
 TEST(ResultsLog, AGameThatCannotBeKeptSaysWhy) {

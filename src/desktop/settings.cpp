@@ -37,7 +37,7 @@ bool ParseBool(std::string_view text, bool& value) {
 // errno is read before anything else can change it.
 std::string SystemError(const char* what, const std::string& path) {
   const int error = errno;
-  return Tr(what, {path}) + ": " + std::strerror(error);
+  return Tr(what, {path}) + ": " + ErrorText(error);
 }
 
 }  // namespace

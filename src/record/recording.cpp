@@ -70,6 +70,18 @@ bool ParseTimeLine(std::string_view text, TimeOfDay& time) {
   return ParseTimeOfDay(text.substr(kTimeOption.size() + 1), time);
 }
 
+// "--time " and HH:MM:SS.CC's digits and marks, whatever their values.
+bool HasTimeShape(std::string_view line) {
+  if (!line.starts_with(kTimeOption) || line.substr(kTimeOption.size(), 1) != " ") return false;
+  const std::string_view value = line.substr(kTimeOption.size() + 1);
+  constexpr std::string_view kShape = "00:00:00.00";
+  if (value.size() != kShape.size()) return false;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    if (kShape[i] == '0' ? value[i] < '0' || value[i] > '9' : value[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
 bool ParseLanguageLine(std::string_view text, Language& language) {
   if (!text.starts_with(kLanguageOption) || text.size() <= kLanguageOption.size() ||
       text[kLanguageOption.size()] != ' ') {
@@ -189,7 +201,14 @@ bool ParsePlainScript(std::string_view text, ScriptFile& file, std::string& erro
     if (first == std::string_view::npos || line[first] == '#') continue;
     if (line.substr(first).starts_with(kTimeOption)) {
       TimeOfDay time;
-      if (keys_seen || file.time_of_day || !ParseTimeLine(line.substr(first), time)) {
+      const std::string_view time_line = line.substr(first);
+      if (!keys_seen && !file.time_of_day && HasTimeShape(time_line) &&
+          !ParseTimeLine(time_line, time)) {
+        const std::string_view value = time_line.substr(kTimeOption.size() + 1);
+        return error = LineError(number, Tr("--time %s is no time of day", {Printable(value)})),
+               false;
+      }
+      if (keys_seen || file.time_of_day || !ParseTimeLine(time_line, time)) {
         return error = LineError(number, Tr("one --time HH:MM:SS.CC line, before the keys")), false;
       }
       file.time_of_day = time;
@@ -298,8 +317,11 @@ void RecordingWriter::WriteLine(const std::string& text, bool sync) {
   const std::string tail = CheckSuffix(crc_) + "\n";
   crc_ = Crc32(tail, crc_);
   // One write a line: a kill between writes leaves only whole lines behind.
+  const off_t before = lseek(fd_, 0, SEEK_CUR);
   if (!WriteAll(fd_, text + tail)) {
     error_ = SystemError(TrMark("cannot write the recording %s"), path_);
+    // A disk that filled up mid-line keeps only the lines before it.
+    if (before >= 0 && ftruncate(fd_, before) == 0) fdatasync(fd_);
   } else if (sync && fdatasync(fd_) != 0) {
     error_ = SystemError(TrMark("cannot save the recording %s"), path_);
   }

@@ -201,6 +201,11 @@ bool AppendResult(const std::string& path, const GameResult& result, std::string
     error = Tr("cannot make the folder %s", {Printable(folder.string())}) + ": " + ec.message();
     return false;
   }
+  // The program's own folder, as the settings' is: a link put in its place is not followed.
+  if (std::filesystem::is_symlink(folder, ec)) {
+    error = Tr("cannot open %s", {Printable(folder.string())}) + ": " + ErrorText(ELOOP);
+    return false;
+  }
   const ScopedFd fd(OpenLog(path, O_RDWR | O_APPEND | O_CREAT, error));
   if (fd.get() < 0) return false;
   // Games that end at once take turns, so that each knows where the file ended before its

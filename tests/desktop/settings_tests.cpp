@@ -178,7 +178,7 @@ TEST_F(SettingsFileTest, ReplacesAPlantedLinkAndRefusesALinkedFolder) {
   fs::create_directories(other);
   fs::create_directory_symlink(dir_ / "elsewhere", other / "kotir");
   EXPECT_FALSE(SaveSettings(other, Settings{}, error));
-  EXPECT_NE(error.find("cannot open " + (other / "kotir").string()), std::string::npos) << error;
+  EXPECT_EQ(error, "cannot open " + (other / "kotir").string() + ": it is a symbolic link");
   EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
 }
 

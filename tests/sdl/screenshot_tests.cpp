@@ -97,8 +97,8 @@ TEST_F(ScreenshotTest, ALinkedKotirFolderIsRefused) {
   fs::create_directory_symlink(dir_ / "elsewhere", pictures_ / "kotir");
   const Screenshot shot = SaveScreenshot(pictures_, When(), surface_);
   EXPECT_FALSE(shot.saved);
-  EXPECT_EQ(shot.error.rfind("cannot open the folder " + (pictures_ / "kotir").string(), 0), 0u)
-      << shot.error;
+  EXPECT_EQ(shot.error,
+            "cannot open the folder " + (pictures_ / "kotir").string() + ": it is a symbolic link");
   EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
 
   const Screenshot blocked = SaveScreenshot(dir_ / "victim", When(), surface_);

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "base/messages/messages.h"
 
 namespace kotir {
 
@@ -35,8 +38,22 @@ int CreateFirstFreeFile(int dir_fd, const std::function<std::string(int)>& name_
 
 int OpenOwnFolder(int parent_fd, const std::string& name, mode_t mode) {
   if (mkdirat(parent_fd, name.c_str(), mode) != 0 && errno != EEXIST) return -1;
-  // O_NOFOLLOW with O_DIRECTORY refuses a link to a folder (ELOOP) as well as a file (ENOTDIR).
-  return openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // O_NOFOLLOW with O_DIRECTORY refuses a link, but Linux says ENOTDIR for it as for a file.
+  const int fd = openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOTDIR) {
+    struct stat info {};
+    if (fstatat(parent_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      errno = ELOOP;
+    } else {
+      errno = ENOTDIR;
+    }
+  }
+  return fd;
+}
+
+std::string ErrorText(int error) {
+  return error == ELOOP ? Tr("it is a symbolic link") : std::strerror(error);
 }
 
 bool MakeFolders(const std::filesystem::path& path, mode_t mode) {

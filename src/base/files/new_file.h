@@ -26,8 +26,12 @@ int CreateFirstFreeFile(int dir_fd, const std::function<std::string(int)>& name_
                         std::string& name, mode_t mode = 0644);
 
 // Opens the folder `name` in `parent_fd`, making it with `mode` when missing; -1 with errno
-// set when it is a link, not a folder, or cannot be made.
+// set when it is a link (ELOOP), not a folder (ENOTDIR), or cannot be made.
 int OpenOwnFolder(int parent_fd, const std::string& name, mode_t mode = 0755);
+
+// A failed call's errno in words, as strerror has them, but ELOOP from a folder that must not
+// be followed (OpenOwnFolder) says that it is a symbolic link.
+std::string ErrorText(int error);
 
 // Closes a descriptor at the end of a scope (a negative one is none).
 class ScopedFd {

@@ -30,6 +30,9 @@ void PrepareProcess() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A file-size limit (prlimit --fsize, ulimit -f) then fails the write with EFBIG, which every
+  // writer already meets as a full disk, instead of killing the program mid-line.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 }  // namespace kotir

@@ -23,7 +23,7 @@ constexpr const char* kFolder = "kotir";
 // `error` is the errno of the failed call, 0 when it set none.
 Screenshot Failed(const std::string& what, int error) {
   Screenshot shot;
-  shot.error = error == 0 ? what : what + ": " + std::strerror(error);
+  shot.error = error == 0 ? what : what + ": " + ErrorText(error);
   return shot;
 }
 
