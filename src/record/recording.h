@@ -46,6 +46,8 @@ inline constexpr size_t kMaxScriptFileBytes = 64U << 20;
 // HH:MM:SS.CC.
 std::string FormatTimeOfDay(const TimeOfDay& time);
 
+struct ScriptFile;
+
 class RecordingWriter {
  public:
   // Creates `path` (never over an existing file, never through a link) and writes the header.
@@ -53,6 +55,12 @@ class RecordingWriter {
   static std::unique_ptr<RecordingWriter> Create(const std::string& path, const TimeOfDay& time,
                                                  std::string& error,
                                                  Language language = kDefaultLanguage);
+  // Opens the cut recording at `path` to play its game on: `file` gets what it holds, and the
+  // keys written next follow its last whole line, so that the game stays one recording. The
+  // first file.keys keys given are the recording's own, replayed: they are not written again.
+  // Null, with the reason in `error`, for a finished or damaged recording.
+  static std::unique_ptr<RecordingWriter> Continue(const std::string& path, ScriptFile& file,
+                                                   std::string& error);
   ~RecordingWriter();
   RecordingWriter(const RecordingWriter&) = delete;
   RecordingWriter& operator=(const RecordingWriter&) = delete;
@@ -82,6 +90,7 @@ class RecordingWriter {
   size_t steps_ = 0;           // of the script the key lines replay as
   uint64_t replay_polls_ = 0;  // the empty polls of those lines
   int keys_ = 0;
+  int replayed_keys_ = 0;  // of a continued recording, still to come before any new one
   bool ended_ = false;
   std::string error_;
 };
