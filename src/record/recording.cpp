@@ -321,11 +321,13 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
 
 RecordingWriter::~RecordingWriter() { close(fd_); }
 
-void RecordingWriter::Key(KeyEvent key) { KeyLine(KeyToken(key)); }
+void RecordingWriter::Key(KeyEvent key) {
+  KeyLine(KeyToken(key), key.ascii == 0 && (key.scan == scan::F2 || key.scan == scan::F10));
+}
 
-void RecordingWriter::Break() { KeyLine("Ctrl-Break"); }
+void RecordingWriter::Break() { KeyLine("Ctrl-Break", true); }
 
-void RecordingWriter::KeyLine(const std::string& token) {
+void RecordingWriter::KeyLine(const std::string& token, bool sync) {
   if (ended_ || !error_.empty()) return;
   // A replayed key is in the file already; the polls counted are those after the last of them.
   if (replayed_keys_ > 0) {
@@ -347,7 +349,7 @@ void RecordingWriter::KeyLine(const std::string& token) {
   text += token;
   idle_polls_ = 0;
   ++keys_;
-  WriteLine(text, true);
+  WriteLine(text, sync);
 }
 
 void RecordingWriter::End() {

@@ -67,7 +67,9 @@ class RecordingWriter {
 
   // Polls that found no key.
   void IdlePoll(uint64_t polls = 1) { idle_polls_ += polls; }
-  // Each key goes to the disk before the program reads it, so a kill loses at most that key.
+  // Each key is written before the program reads it, so a kill loses at most that key; it is
+  // flushed to the disk with F2, which closes a day, and F10, which ends the game, so that a
+  // power cut loses at most the day in progress and a key costs no wait for the disk.
   void Key(KeyEvent key);
   void Break();
   // The end line; nothing is written after it.
@@ -79,7 +81,7 @@ class RecordingWriter {
 
  private:
   RecordingWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  void KeyLine(const std::string& token);
+  void KeyLine(const std::string& token, bool sync);
   void WriteLine(const std::string& text, bool sync);
   void RemoveFile() const;
 
