@@ -18,8 +18,8 @@ class PlaybackDevice : public ForwardingDevice {
   static constexpr uint32_t kWaitPause_ms = 400;
 
   // The program must read the recording's own time of day.
-  PlaybackDevice(Device& inner, std::vector<ScriptStep> script)
-      : ForwardingDevice(inner), script_(std::move(script)) {}
+  PlaybackDevice(Device& inner, std::vector<ScriptStep> script, int speed = 1)
+      : ForwardingDevice(inner), script_(std::move(script)), speed_(speed) {}
 
   void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;

@@ -280,14 +280,61 @@ void RecordingWriter::RemoveFile() const {
   }
 }
 
+std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& path,
+                                                           ScriptFile& file, std::string& error) {
+  if (!ReadScriptFile(path, file, error)) return nullptr;
+  if (!file.is_recording) return error = Tr("%s is no recording", {Printable(path)}), nullptr;
+  if (file.complete) {
+    error = Tr("the game of %s reached its results; kotir --play replays it", {Printable(path)});
+    return nullptr;
+  }
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return error = SystemError(TrMark("cannot open %s"), path), nullptr;
+  std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
+  // The same bytes as the reader took, read again from this descriptor: up to the last whole
+  // line, and a piece of a line after it cut off, as the reader drops it.
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return error = SystemError(TrMark("cannot read %s"), path), nullptr;
+    if (got == 0 || text.size() > kMaxScriptFileBytes) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  ScriptFile again;
+  if (!ParseScriptFile(text, again, error) || again.keys != file.keys) {
+    return error = Tr("%s changed while it was read", {Printable(path)}), nullptr;
+  }
+  text.resize(text.rfind('\n') + 1);
+  if (ftruncate(fd, static_cast<off_t>(text.size())) != 0 ||
+      lseek(fd, 0, SEEK_END) != static_cast<off_t>(text.size())) {
+    return error = SystemError(TrMark("cannot write the recording %s"), path), nullptr;
+  }
+  writer->crc_ = Crc32(text);
+  writer->keys_ = file.keys;
+  writer->replayed_keys_ = file.keys;
+  writer->steps_ = file.script.size();
+  for (const ScriptStep& step : file.script) writer->replay_polls_ += step.idle_polls;
+  return writer;
+}
+
 RecordingWriter::~RecordingWriter() { close(fd_); }
 
-void RecordingWriter::Key(KeyEvent key) { KeyLine(KeyToken(key)); }
+void RecordingWriter::Key(KeyEvent key) {
+  KeyLine(KeyToken(key), key.ascii == 0 && (key.scan == scan::F2 || key.scan == scan::F10));
+}
 
-void RecordingWriter::Break() { KeyLine("Ctrl-Break"); }
+void RecordingWriter::Break() { KeyLine("Ctrl-Break", true); }
 
-void RecordingWriter::KeyLine(const std::string& token) {
+void RecordingWriter::KeyLine(const std::string& token, bool sync) {
   if (ended_ || !error_.empty()) return;
+  // A replayed key is in the file already; the polls counted are those after the last of them.
+  if (replayed_keys_ > 0) {
+    --replayed_keys_;
+    idle_polls_ = 0;
+    return;
+  }
   // Never a line that a replay would refuse: the recording stops whole before it.
   const size_t steps = idle_polls_ > 0 ? 2 : 1;
   if (steps > kMaxScriptSteps - steps_ || idle_polls_ > kMaxScriptIdlePolls - replay_polls_) {
@@ -302,7 +349,7 @@ void RecordingWriter::KeyLine(const std::string& token) {
   text += token;
   idle_polls_ = 0;
   ++keys_;
-  WriteLine(text, true);
+  WriteLine(text, sync);
 }
 
 void RecordingWriter::End() {

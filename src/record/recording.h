@@ -46,6 +46,8 @@ inline constexpr size_t kMaxScriptFileBytes = 64U << 20;
 // HH:MM:SS.CC.
 std::string FormatTimeOfDay(const TimeOfDay& time);
 
+struct ScriptFile;
+
 class RecordingWriter {
  public:
   // Creates `path` (never over an existing file, never through a link) and writes the header.
@@ -53,13 +55,21 @@ class RecordingWriter {
   static std::unique_ptr<RecordingWriter> Create(const std::string& path, const TimeOfDay& time,
                                                  std::string& error,
                                                  Language language = kDefaultLanguage);
+  // Opens the cut recording at `path` to play its game on: `file` gets what it holds, and the
+  // keys written next follow its last whole line, so that the game stays one recording. The
+  // first file.keys keys given are the recording's own, replayed: they are not written again.
+  // Null, with the reason in `error`, for a finished or damaged recording.
+  static std::unique_ptr<RecordingWriter> Continue(const std::string& path, ScriptFile& file,
+                                                   std::string& error);
   ~RecordingWriter();
   RecordingWriter(const RecordingWriter&) = delete;
   RecordingWriter& operator=(const RecordingWriter&) = delete;
 
   // Polls that found no key.
   void IdlePoll(uint64_t polls = 1) { idle_polls_ += polls; }
-  // Each key goes to the disk before the program reads it, so a kill loses at most that key.
+  // Each key is written before the program reads it, so a kill loses at most that key; it is
+  // flushed to the disk with F2, which closes a day, and F10, which ends the game, so that a
+  // power cut loses at most the day in progress and a key costs no wait for the disk.
   void Key(KeyEvent key);
   void Break();
   // The end line; nothing is written after it.
@@ -71,7 +81,7 @@ class RecordingWriter {
 
  private:
   RecordingWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  void KeyLine(const std::string& token);
+  void KeyLine(const std::string& token, bool sync);
   void WriteLine(const std::string& text, bool sync);
   void RemoveFile() const;
 
@@ -82,6 +92,7 @@ class RecordingWriter {
   size_t steps_ = 0;           // of the script the key lines replay as
   uint64_t replay_polls_ = 0;  // the empty polls of those lines
   int keys_ = 0;
+  int replayed_keys_ = 0;  // of a continued recording, still to come before any new one
   bool ended_ = false;
   std::string error_;
 };

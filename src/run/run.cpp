@@ -155,7 +155,20 @@ int Run(RunSetup setup) {
   std::optional<TimeOfDay> time = setup.time_of_day;
   std::optional<Language> language = setup.language;
   std::vector<ScriptStep> script = std::move(setup.script);
-  if (!setup.play_path.empty()) {
+  std::unique_ptr<RecordingWriter> writer;
+  std::string recording_name;
+  if (setup.continue_recording) {
+    ScriptFile file;
+    std::string error;
+    writer = RecordingWriter::Continue(setup.play_path, file, error);
+    if (!writer) return refuse(Tr("refused: %s", {error}), false);
+    recording_name = AbsoluteName(setup.play_path);
+    time = file.time_of_day;
+    if (!language) language = file.language;
+    messages.Say(Tr("%s: replaying its %s keys, then the game is yours",
+                    {Printable(setup.play_path), std::to_string(file.keys)}));
+    script = std::move(file.script);
+  } else if (!setup.play_path.empty()) {
     ScriptFile file;
     std::string error;
     if (!ReadScriptFile(setup.play_path, file, error))
@@ -183,9 +196,7 @@ int Run(RunSetup setup) {
   const Language run_language = language.value_or(setup.default_language);
   UseLanguage(run_language);
 
-  std::unique_ptr<RecordingWriter> writer;
-  std::string recording_name;
-  if (!setup.record_path.empty()) {
+  if (!writer && !setup.record_path.empty()) {
     std::string error;
     writer = RecordingWriter::Create(setup.record_path, market, error, run_language);
     if (writer) {
@@ -206,18 +217,23 @@ int Run(RunSetup setup) {
   Device* inner = device.get();
   std::unique_ptr<RecordingDevice> recorder;
   std::unique_ptr<PlaybackDevice> playback;
+  if (!setup.play_path.empty() && !setup.device_plays_script) {
+    // A game played on is replayed as fast as a replay goes, to the point it was cut off.
+    playback =
+        std::make_unique<PlaybackDevice>(*inner, std::move(playback_script),
+                                         setup.continue_recording ? PlaybackDevice::kMaxSpeed : 1);
+    inner = playback.get();
+    progress.playback_ = playback.get();
+  }
   if (writer) {
     // Where the run's own messages go, unless those go to the device.
     RecordingDevice::Report report;
     if (!setup.messages_on_device) {
       report = [&messages](std::string_view line) { messages.Write(line); };
     }
+    // Over the replay of a game played on, so that the keys after it go on its recording.
     recorder = std::make_unique<RecordingDevice>(*inner, *writer, std::move(report));
     inner = recorder.get();
-  } else if (!setup.play_path.empty() && !setup.device_plays_script) {
-    playback = std::make_unique<PlaybackDevice>(*inner, std::move(playback_script));
-    inner = playback.get();
-    progress.playback_ = playback.get();
   }
 
   Watch watch(*inner, market);

@@ -42,7 +42,10 @@ struct RunSetup {
   std::string play_path;           // a recording or script file to play
   std::vector<ScriptStep> script;  // keys given outright, when no file is played
   std::string record_path;         // a recording to make
-  std::string state_log_path;      // a new file for the JSON state line at every read; empty: none
+  // Plays the cut recording play_path on: replayed as fast as a replay goes, then the player's
+  // keys appended to it (record_path is then unused).
+  bool continue_recording = false;
+  std::string state_log_path;  // a new file for the JSON state line at every read; empty: none
   // The state's members on each of those lines, from the programs that keep a state log, so
   // that one without (the page) carries no state as JSON.
   StateLogWriter::Fields state_fields;

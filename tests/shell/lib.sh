@@ -12,6 +12,8 @@
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 work=$(mktemp -d)
+# The window keeps every game it plays in the state folder: never in the user's own.
+export XDG_STATE_HOME="$work/state"
 xvfb_pid=""
 wm_pid=""
 kotir_pid=""

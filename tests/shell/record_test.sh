@@ -11,10 +11,16 @@
 #               the recording was cut;
 #   --refusals  no window at all: an existing file is never recorded over, and damaged or
 #               other versions' recordings are refused before anything is shown;
+#   --continued a game kept in the state folder by itself, killed mid-game: a plain start says
+#               it is unfinished, --continue replays it to the same states and hands it over,
+#               the game played on to its results goes on the same recording, which the
+#               harness replays whole to the same states; with no cut game left --continue
+#               refuses, exit code 2;
 #   --english   a game played in English: the recording says so, the choice is kept in the
 #               settings, the harness replays it in English with the window's states, and in
 #               Russian with the same states but for the help line's text.
-# Usage: record_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX [--killed | --refusals | --english]
+# Usage: record_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX
+#          [--killed | --refusals | --english | --continued]
 set -uo pipefail
 
 kotir=$1
@@ -122,6 +128,64 @@ if [ "$mode" = "--english" ]; then
     fail "in Russian the same keys and market gave other states"
   cmp -s "$work/window.jsonl" "$work/russian.jsonl" && fail "the Russian replay kept the English texts"
   echo "PASS: a game in English recorded, kept and replayed in both languages with the same states"
+  exit 0
+fi
+
+if [ "$mode" = "--continued" ]; then
+  saves="$XDG_STATE_HOME/kotir"
+  start_recorded "$work/window.jsonl"
+  find_window
+  xdotool key Return
+  wait_trading_loop
+  # Every group read before the kill, so that the window's states are all the recording's.
+  key_groups "Escape 4 Return" F2 "Escape 2 Return"
+  kill -KILL "$kotir_pid"
+  wait "$kotir_pid" 2>/dev/null
+  kotir_pid=""
+  shopt -s nullglob
+  kept=("$saves"/game-*.rec)
+  [ "${#kept[@]}" -eq 1 ] || fail "${#kept[@]} games kept in the state folder, not 1"
+  grep -q '^end ' "${kept[0]}" && fail "a killed game's recording has an end line"
+  window_lines=$(wc -l <"$work/window.jsonl")
+
+  # A plain start tells of the cut game, and leaves it be.
+  start_recorded "$work/plain.jsonl"
+  find_window
+  grep -q "^kotir: an unfinished game of .*: kotir --continue plays it on$" "$work/stderr.txt" ||
+    fail "a plain start did not tell of the unfinished game"
+  xdotool key ctrl+c
+  wait_exit "the plain start"
+  cp "${kept[0]}" "$work/cut.rec"
+
+  start_recorded "$work/continued.jsonl" --continue "${kept[0]}"
+  # At the recording's end the replay hands the game over, and says so in the title.
+  find_window_titled "$title · your game" "$kotir_pid" ||
+    fail "the continued game was never handed over: $(cat "$work/stderr.txt")"
+  cut_keys=$(($(wc -l <"$work/cut.rec") - 2))
+  grep -q "replaying its $cut_keys keys, then the game is yours" "$work/stderr.txt" ||
+    fail "--continue did not say what it replays: $(cat "$work/stderr.txt")"
+  head -n "$window_lines" "$work/continued.jsonl" | cmp -s - "$work/window.jsonl" ||
+    fail "the continued game's states up to the cut differ from the window's"
+  # Played on: another day, then the end and its results.
+  key_groups "Escape 1 Return" F2
+  xdotool key F10 Return
+  wait_exit "the continued game"
+  [ "$status" -eq 0 ] || fail "the continued game: exit code $status, not 0"
+  grep -q '^end ' "${kept[0]}" || fail "the continued game's recording has no end line"
+  cmp -s "$work/cut.rec" <(head -c "$(stat -c %s "$work/cut.rec")" "${kept[0]}") ||
+    fail "the continued game did not go on the same recording"
+  (cd "$work" && "$replay" --script "${kept[0]}" --log replay.jsonl >/dev/null \
+    2>"$work/replay-err.txt") || fail "kotir-replay of the continued game"
+  cmp -s "$work/replay.jsonl" "$work/continued.jsonl" ||
+    fail "the harness's states of the whole recording differ from the continued game's"
+  [ "$(wc -l <"$work/data/kotir/results")" -eq 1 ] || fail "the continued game's result not kept"
+
+  # No cut game is left: --continue says so, and a plain start says nothing of one.
+  run_kotir 2 --continue
+  grep -q "^kotir: no unfinished game in $saves to continue$" "$work/stderr.txt" ||
+    fail "--continue with none left: $(cat "$work/stderr.txt")"
+  echo "PASS: killed after $window_lines key reads; continued to the same states and on to" \
+    "the results in one recording of $(wc -l <"${kept[0]}") lines"
   exit 0
 fi
 

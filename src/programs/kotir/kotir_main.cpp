@@ -2,15 +2,20 @@
 // or replayed when asked, its results kept) is assembled in run/.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/files/data_files.h"
+#include "base/files/new_file.h"
 #include "base/messages/messages.h"
 #include "base/system/process_start.h"
 #include "base/text/printable.h"
+#include "desktop/game_saves.h"
 #include "desktop/settings.h"
 #include "desktop/xdg_dirs.h"
 #include "devices/sdl/sdl_device.h"
@@ -49,6 +54,19 @@ int PrintResults() {
     std::fprintf(stderr, "kotir: %s: %s\n", kotir::Printable(path).c_str(), warning.c_str());
   }
   return Answer(kotir::FormatResultsTable(std::move(results)));
+}
+
+// A new game's recording in the state folder: a free name there, made by the run (which never
+// writes over a file); empty when there is no folder to keep it in.
+std::string NewSavePath(const std::filesystem::path& folder) {
+  if (folder.empty() || !kotir::MakeFolders(folder)) return "";
+  const std::time_t now = std::time(nullptr);
+  for (int i = 0; i < kotir::kMaxNameTries; ++i) {
+    const std::filesystem::path path = folder / kotir::SaveName(now, i);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return path;
+  }
+  return "";
 }
 
 }  // namespace
@@ -102,6 +120,45 @@ int main(int argc, char** argv) {
   setup.default_language = saved.language;
   setup.play_path = options.play_path;
   setup.record_path = options.record_path;
+  // Every game played is kept in the state folder, so that one cut off can be played on; a
+  // replay is kept already.
+  const std::filesystem::path saves = kotir::SavesFolder(kotir::ProcessEnv);
+  if (options.continue_game) {
+    setup.continue_recording = true;
+    setup.play_path = options.continue_path;
+    if (setup.play_path.empty()) {
+      const std::optional<kotir::KeptGame> cut =
+          saves.empty() ? std::nullopt : kotir::NewestUnfinished(saves);
+      if (!cut) {
+        std::fprintf(
+            stderr, "kotir: %s\n",
+            kotir::Tr("no unfinished game in %s to continue", {kotir::Printable(saves.string())})
+                .c_str());
+        return kotir::kRunRefused;
+      }
+      setup.play_path = cut->path;
+    }
+  } else if (options.play_path.empty()) {
+    if (!saves.empty()) {
+      if (const std::optional<kotir::KeptGame> cut = kotir::NewestUnfinished(saves)) {
+        std::fprintf(stderr, "kotir: %s\n",
+                     kotir::Tr("an unfinished game of %s: kotir --continue plays it on",
+                               {kotir::FormatChanged(cut->changed)})
+                         .c_str());
+      }
+    }
+    if (options.record_path.empty()) {
+      // Room for the new game within the bound, before it is made.
+      if (!saves.empty()) kotir::PruneSaves(saves, kotir::kKeptGames - 1);
+      setup.record_path = NewSavePath(saves);
+      // The player asked for no recording: one that cannot be kept leaves the game unkept.
+      setup.recording_optional = true;
+      if (setup.record_path.empty()) {
+        std::fprintf(stderr, "kotir: %s\n",
+                     kotir::Tr("no state folder to keep the game in; it goes unrecorded"));
+      }
+    }
+  }
   // The game's state at every read, so that the tests can hold a game in the window against
   // its replay in the harness.
   if (const char* state_log = std::getenv("KOTIR_STATE_LOG"); state_log != nullptr) {

@@ -20,6 +20,8 @@ const char* const kWindowUsage = TrMark(
     "  --record FILE         write the game's time and keys to FILE, a new file, as it goes\n"
     "  --play FILE           replay a recording at its pace; a key speeds it up, Esc hands\n"
     "                        the game over to you\n"
+    "  --continue [FILE]     play on the last game that did not reach its results (or\n"
+    "                        FILE): replayed fast, then yours, kept in the same recording\n"
     "  --results             the results of the games played, best profit first\n"
     "  -h, --help            this text\n"
     "  --version             the version\n"
@@ -27,7 +29,10 @@ const char* const kWindowUsage = TrMark(
     "(else ~/.config/kotir/settings), where switching fullscreen and --lang are kept; the\n"
     "other options hold for their run only. Every game that reaches its results is kept in "
     "$XDG_DATA_HOME/kotir/results\n"
-    "(else ~/.local/share/kotir/results). F12 or PrintScreen saves a screenshot into the kotir "
+    "(else ~/.local/share/kotir/results). Every game is recorded in "
+    "$XDG_STATE_HOME/kotir/\n"
+    "(else ~/.local/state/kotir/), the last 100 games kept, unless --record names the file.\n"
+    "F12 or PrintScreen saves a screenshot into the kotir "
     "folder of the pictures\n"
     "folder, else into the current folder.\n");
 
@@ -40,8 +45,26 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       {"--lang", "", true},
   };
   options = WindowOptions{};
+  // --continue takes a file or none, which the command-line reader has no way for: it is
+  // taken out first, with the file after it when that is no option.
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--continue") {
+      options.continue_game = true;
+      if (i + 1 < args.size() && !args[i + 1].starts_with("-")) options.continue_path = args[++i];
+    } else if (args[i].starts_with("--continue=")) {
+      options.continue_game = true;
+      options.continue_path = args[i].substr(std::string_view("--continue=").size());
+      if (options.continue_path.empty()) {
+        error = Tr("%s needs a file name", {std::string("--continue")});
+        return false;
+      }
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
   std::vector<GivenOption> given;
-  if (!ReadCommandLine(args, kOptions, given, error)) return false;
+  if (!ReadCommandLine(rest, kOptions, given, error)) return false;
   for (const auto& [name, value] : given) {
     if (name == "--fullscreen") {
       options.fullscreen = true;
@@ -82,6 +105,13 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       }
       options.time_of_day = time;
     }
+  }
+  if (options.continue_game &&
+      (!options.play_path.empty() || !options.record_path.empty() || options.time_of_day)) {
+    error =
+        Tr("--continue plays its recording's own game on: it takes no --play, --record or "
+           "--time");
+    return false;
   }
   if (!options.play_path.empty() && (!options.record_path.empty() || options.time_of_day)) {
     error = Tr("--play replays its recording's own game: it takes neither --record nor --time");

@@ -19,6 +19,8 @@ struct WindowOptions {
   std::optional<Language> language;      // --lang; none: the saved one
   std::string record_path;               // --record: the recording to make
   std::string play_path;                 // --play: the recording to replay
+  bool continue_game = false;            // --continue: play a cut game on
+  std::string continue_path;             // --continue FILE; empty: the newest cut game kept
   bool results = false;                  // --results: print the results table
   bool help = false;                     // -h, --help
   bool version = false;                  // --version

@@ -1,0 +1,128 @@
+// The kept games in the state folder: their names, which are finished, and the bound.
+#include "desktop/game_saves.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+namespace kotir {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The end line is a recording's last, "end KEYS ~CHECK": its last bytes tell a finished game
+// from a cut one without reading a long game whole at every start.
+constexpr std::string_view kEndWord = "end ";
+constexpr size_t kTailBytes = 64;
+
+bool HasEndLine(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info {};
+  std::string tail;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    const off_t size = info.st_size;
+    const off_t from = size > static_cast<off_t>(kTailBytes) ? size - kTailBytes : 0;
+    tail.resize(static_cast<size_t>(size - from));
+    const ssize_t got = pread(fd, tail.data(), tail.size(), from);
+    tail.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  close(fd);
+  if (tail.empty() || tail.back() != '\n') return false;
+  tail.pop_back();
+  const size_t start = tail.rfind('\n');
+  return std::string_view(tail)
+      .substr(start == std::string::npos ? 0 : start + 1)
+      .starts_with(kEndWord);
+}
+
+bool IsSaveName(const std::string& name) {
+  return name.starts_with("game-") && name.ends_with(".rec");
+}
+
+struct Listed {
+  KeptGame game;
+  std::string name;
+};
+
+// The recordings of the folder, the oldest first.
+std::vector<Listed> ListSaves(const fs::path& folder) {
+  std::vector<Listed> saves;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    struct stat info {};
+    if (!IsSaveName(name) || lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    saves.push_back({{it->path(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, name});
+  }
+  std::sort(saves.begin(), saves.end(), [](const Listed& a, const Listed& b) {
+    if (a.game.changed != b.game.changed) return a.game.changed < b.game.changed;
+    if (a.game.changed_ns != b.game.changed_ns) return a.game.changed_ns < b.game.changed_ns;
+    return a.name < b.name;
+  });
+  return saves;
+}
+
+}  // namespace
+
+fs::path StateHome(const EnvLookup& env) {
+  if (const char* state = env("XDG_STATE_HOME"); state != nullptr && state[0] == '/') return state;
+  const fs::path home = HomeFolder(env);
+  return home.empty() ? fs::path() : home / ".local" / "state";
+}
+
+fs::path SavesFolder(const EnvLookup& env) {
+  const fs::path state = StateHome(env);
+  return state.empty() ? fs::path() : state / "kotir";
+}
+
+std::string SaveName(std::time_t start, int try_number) {
+  std::tm local{};
+  localtime_r(&start, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string name = std::string("game-") + stamp;
+  if (try_number > 0) name += "-" + std::to_string(try_number + 1);
+  return name + ".rec";
+}
+
+std::optional<KeptGame> NewestUnfinished(const fs::path& folder) {
+  std::vector<Listed> saves = ListSaves(folder);
+  for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
+    if (!HasEndLine(it->game.path)) return it->game;
+  }
+  return std::nullopt;
+}
+
+size_t PruneSaves(const fs::path& folder, size_t keep) {
+  const std::vector<Listed> saves = ListSaves(folder);
+  size_t left = saves.size(), removed = 0;
+  for (const Listed& save : saves) {
+    if (left <= keep) break;
+    if (!HasEndLine(save.game.path)) continue;
+    std::error_code error;
+    if (fs::remove(save.game.path, error)) {
+      --left;
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+std::string FormatChanged(std::time_t changed) {
+  std::tm local{};
+  localtime_r(&changed, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+}  // namespace kotir
