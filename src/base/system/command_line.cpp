@@ -13,6 +13,18 @@ std::string ShownValue(std::string_view value) {
   return "'" + Printable(value, kMaxShownChars) + "'";
 }
 
+bool ReadTimeValue(std::string_view value, TimeOfDay& time, std::string& error) {
+  if (ParseTimeOfDay(value, time)) return true;
+  error = Tr("--time wants HH:MM:SS.CC, not %s", {ShownValue(value)});
+  return false;
+}
+
+bool ReadLanguageValue(std::string_view value, Language& language, std::string& error) {
+  if (ParseLanguage(value, language)) return true;
+  error = Tr("--lang wants ru or en, not %s", {ShownValue(value)});
+  return false;
+}
+
 bool ReadCommandLine(const std::vector<std::string>& args, std::span<const CommandOption> options,
                      std::vector<GivenOption>& given, std::string& error) {
   given.clear();

@@ -82,17 +82,11 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       options.version = true;
     } else if (name == "--time") {
       TimeOfDay time;
-      if (!ParseTimeOfDay(value, time)) {
-        error = Tr("--time wants HH:MM:SS.CC, not %s", {ShownValue(value)});
-        return false;
-      }
+      if (!ReadTimeValue(value, time, error)) return false;
       options.time_of_day = time;
     } else if (name == "--lang") {
       Language language = kDefaultLanguage;
-      if (!ParseLanguage(value, language)) {
-        error = Tr("--lang wants ru or en, not %s", {ShownValue(value)});
-        return false;
-      }
+      if (!ReadLanguageValue(value, language, error)) return false;
       options.language = language;
     } else if (name == "--keys") {
       if (!ParseKeyScript(value, options.script, error)) return false;

@@ -86,10 +86,7 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       options.scale = scale;
     } else if (name == "--lang") {
       Language language = kDefaultLanguage;
-      if (!ParseLanguage(value, language)) {
-        error = Tr("--lang wants ru or en, not %s", {ShownValue(value)});
-        return false;
-      }
+      if (!ReadLanguageValue(value, language, error)) return false;
       options.language = language;
     } else if (name == "--record" || name == "--play") {
       if (value.empty()) {
@@ -99,10 +96,7 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       (name == "--record" ? options.record_path : options.play_path) = value;
     } else {
       TimeOfDay time;
-      if (!ParseTimeOfDay(value, time)) {
-        error = Tr("--time wants HH:MM:SS.CC, not %s", {ShownValue(value)});
-        return false;
-      }
+      if (!ReadTimeValue(value, time, error)) return false;
       options.time_of_day = time;
     }
   }
