@@ -46,14 +46,14 @@ bool IsSaveName(const std::string& name) {
   return name.starts_with("game-") && name.ends_with(".rec");
 }
 
-struct Listed {
-  KeptGame game;
-  std::string name;
-};
+}  // namespace
 
-// The recordings of the folder, the oldest first.
-std::vector<Listed> ListSaves(const fs::path& folder) {
-  std::vector<Listed> saves;
+std::vector<KeptGame> ListKeptGames(const fs::path& folder) {
+  struct Listed {
+    KeptGame game;
+    std::string name;
+  };
+  std::vector<Listed> listed;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
@@ -61,17 +61,19 @@ std::vector<Listed> ListSaves(const fs::path& folder) {
     if (!IsSaveName(name) || lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
       continue;
     }
-    saves.push_back({{it->path(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, name});
+    listed.push_back(
+        {{it->path(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec, HasEndLine(it->path())}, name});
   }
-  std::sort(saves.begin(), saves.end(), [](const Listed& a, const Listed& b) {
+  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
     if (a.game.changed != b.game.changed) return a.game.changed < b.game.changed;
     if (a.game.changed_ns != b.game.changed_ns) return a.game.changed_ns < b.game.changed_ns;
     return a.name < b.name;
   });
-  return saves;
+  std::vector<KeptGame> games;
+  games.reserve(listed.size());
+  for (Listed& one : listed) games.push_back(std::move(one.game));
+  return games;
 }
-
-}  // namespace
 
 fs::path StateHome(const EnvLookup& env) {
   if (const char* state = env("XDG_STATE_HOME"); state != nullptr && state[0] == '/') return state;
@@ -94,22 +96,24 @@ std::string SaveName(std::time_t start, int try_number) {
   return name + ".rec";
 }
 
-std::optional<KeptGame> NewestUnfinished(const fs::path& folder) {
-  std::vector<Listed> saves = ListSaves(folder);
-  for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
-    if (!HasEndLine(it->game.path)) return it->game;
-  }
-  return std::nullopt;
+std::optional<KeptGame> NewestUnfinished(const std::vector<KeptGame>& games) {
+  const auto cut = std::find_if(games.rbegin(), games.rend(),
+                                [](const KeptGame& game) { return !game.finished; });
+  if (cut == games.rend()) return std::nullopt;
+  return *cut;
 }
 
-size_t PruneSaves(const fs::path& folder, size_t keep) {
-  const std::vector<Listed> saves = ListSaves(folder);
-  size_t left = saves.size(), removed = 0;
-  for (const Listed& save : saves) {
+std::optional<KeptGame> NewestUnfinished(const fs::path& folder) {
+  return NewestUnfinished(ListKeptGames(folder));
+}
+
+size_t PruneSaves(const std::vector<KeptGame>& games, size_t keep) {
+  size_t left = games.size(), removed = 0;
+  for (const KeptGame& game : games) {
     if (left <= keep) break;
-    if (!HasEndLine(save.game.path)) continue;
+    if (!game.finished) continue;
     std::error_code error;
-    if (fs::remove(save.game.path, error)) {
+    if (fs::remove(game.path, error)) {
       --left;
       ++removed;
     }
@@ -117,12 +121,8 @@ size_t PruneSaves(const fs::path& folder, size_t keep) {
   return removed;
 }
 
-std::string FormatChanged(std::time_t changed) {
-  std::tm local{};
-  localtime_r(&changed, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
+size_t PruneSaves(const fs::path& folder, size_t keep) {
+  return PruneSaves(ListKeptGames(folder), keep);
 }
 
 }  // namespace kotir

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/xdg_dirs.h"
 
@@ -29,16 +30,20 @@ struct KeptGame {
   std::filesystem::path path;
   std::time_t changed = 0;  // its last key, or its end
   long changed_ns = 0;      // and the nanoseconds of that second, for the order
+  bool finished = false;    // it has its end line
 };
 
+// The kept games of `folder`, the oldest first, each read once: a start both tells of the
+// game cut off last and makes room for its own.
+std::vector<KeptGame> ListKeptGames(const std::filesystem::path& folder);
+
 // The newest kept game that has no end line yet: the one cut off last.
+std::optional<KeptGame> NewestUnfinished(const std::vector<KeptGame>& games);
 std::optional<KeptGame> NewestUnfinished(const std::filesystem::path& folder);
 
-// Removes the oldest finished recordings of `folder` until at most `keep` recordings are left
-// (unfinished ones count, and stay); returns how many it removed.
+// Removes the oldest finished recordings until at most `keep` recordings are left (unfinished
+// ones count, and stay); returns how many it removed.
+size_t PruneSaves(const std::vector<KeptGame>& games, size_t keep = kKeptGames);
 size_t PruneSaves(const std::filesystem::path& folder, size_t keep = kKeptGames);
-
-// When a kept game was last played, as YYYY-MM-DD HH:MM in local time.
-std::string FormatChanged(std::time_t changed);
 
 }  // namespace kotir

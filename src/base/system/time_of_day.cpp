@@ -38,13 +38,14 @@ TimeOfDay LocalTimeOfDay() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
-std::string LocalDateTime() {
-  const std::time_t now = std::time(nullptr);
+std::string LocalDateTime(std::time_t when) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   return text;
 }
+
+std::string LocalDateTime() { return LocalDateTime(std::time(nullptr)); }
 
 }  // namespace kotir

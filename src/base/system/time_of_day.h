@@ -2,6 +2,7 @@
 // clock gives it, and the local date and time as the results log keeps it.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,8 @@ bool ParseTimeOfDay(std::string_view text, TimeOfDay& time);
 // The local time with hundredths of a second.
 TimeOfDay LocalTimeOfDay();
 
-// The local date and time now: YYYY-MM-DD HH:MM.
+// The local date and time of `when` (now, if not given): YYYY-MM-DD HH:MM.
+std::string LocalDateTime(std::time_t when);
 std::string LocalDateTime();
 
 }  // namespace kotir

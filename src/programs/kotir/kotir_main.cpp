@@ -14,6 +14,7 @@
 #include "base/files/new_file.h"
 #include "base/messages/messages.h"
 #include "base/system/process_start.h"
+#include "base/system/time_of_day.h"
 #include "base/text/printable.h"
 #include "desktop/game_saves.h"
 #include "desktop/settings.h"
@@ -139,17 +140,17 @@ int main(int argc, char** argv) {
       setup.play_path = cut->path;
     }
   } else if (options.play_path.empty()) {
-    if (!saves.empty()) {
-      if (const std::optional<kotir::KeptGame> cut = kotir::NewestUnfinished(saves)) {
-        std::fprintf(stderr, "kotir: %s\n",
-                     kotir::Tr("an unfinished game of %s: kotir --continue plays it on",
-                               {kotir::FormatChanged(cut->changed)})
-                         .c_str());
-      }
+    const std::vector<kotir::KeptGame> kept =
+        saves.empty() ? std::vector<kotir::KeptGame>() : kotir::ListKeptGames(saves);
+    if (const std::optional<kotir::KeptGame> cut = kotir::NewestUnfinished(kept)) {
+      std::fprintf(stderr, "kotir: %s\n",
+                   kotir::Tr("an unfinished game of %s: kotir --continue plays it on",
+                             {kotir::LocalDateTime(cut->changed)})
+                       .c_str());
     }
     if (options.record_path.empty()) {
       // Room for the new game within the bound, before it is made.
-      if (!saves.empty()) kotir::PruneSaves(saves, kotir::kKeptGames - 1);
+      kotir::PruneSaves(kept, kotir::kKeptGames - 1);
       setup.record_path = NewSavePath(saves);
       // The player asked for no recording: one that cannot be kept leaves the game unkept.
       setup.recording_optional = true;
