@@ -108,6 +108,10 @@ TEST(ResultsLog, AppendsMakeTheFoldersAndNeverWriteThroughALink) {
   fs::create_directory_symlink(dir.path() / "elsewhere-folder", data / "kotir");
   EXPECT_FALSE(AppendResult(ResultsLogPath(data.c_str(), nullptr), SampleResult(4), error));
   EXPECT_EQ(error, "cannot open " + (data / "kotir").string() + ": it is a symbolic link");
+  // The keeper a game's end calls refuses it the same.
+  const GameResult fifth = SampleResult(5);
+  const KeptResult kept = KeepResult(ResultsLogPath(data.c_str(), nullptr), &fifth);
+  EXPECT_EQ(kept.error, error);
   EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere-folder"));
 }
 

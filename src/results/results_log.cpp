@@ -193,50 +193,6 @@ int OpenLog(const std::string& path, int flags, std::string& error) {
 
 }  // namespace
 
-bool AppendResult(const std::string& path, const GameResult& result, std::string& error) {
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = Tr("cannot make the folder %s", {Printable(folder.string())}) + ": " + ec.message();
-    return false;
-  }
-  // The program's own folder, as the settings' is: a link put in its place is not followed.
-  if (std::filesystem::is_symlink(folder, ec)) {
-    error = Tr("cannot open %s", {Printable(folder.string())}) + ": " + ErrorText(ELOOP);
-    return false;
-  }
-  const ScopedFd fd(OpenLog(path, O_RDWR | O_APPEND | O_CREAT, error));
-  if (fd.get() < 0) return false;
-  // Games that end at once take turns, so that each knows where the file ended before its
-  // line, and can cut a failed line off there without touching another game's. A file system
-  // without locks still gets the line.
-  while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-  }
-  struct stat info {};
-  if (fstat(fd.get(), &info) != 0)
-    return error = SystemError(TrMark("cannot read %s"), path), false;
-  const off_t before = info.st_size;
-  std::string line = ResultLine(result);
-  // A line left without its newline (by an older program, or a machine that stopped) stays a
-  // damaged line of its own, instead of taking this one with it.
-  char last = '\n';
-  if (before > 0 && pread(fd.get(), &last, 1, before - 1) == 1 && last != '\n') {
-    line.insert(0, 1, '\n');
-  }
-  // One write for the whole line, synced; a line that does not reach the disk whole is taken
-  // back, so that the next game's line begins where this one would have.
-  if (!WriteAll(fd.get(), line)) {
-    error = SystemError(TrMark("cannot write the results log %s"), path);
-  } else if (fsync(fd.get()) != 0) {
-    error = SystemError(TrMark("cannot save the results log %s"), path);
-  } else {
-    return true;
-  }
-  if (ftruncate(fd.get(), before) == 0) fsync(fd.get());
-  return false;
-}
-
 std::string PendingResultsPath(const std::string& log_path) { return log_path + ".pending"; }
 
 namespace {
@@ -254,7 +210,11 @@ bool TryLock(int fd, int wait_ms) {
   }
 }
 
-// Appends whole lines to the locked file, as AppendResult appends its line.
+// Appends whole lines to the locked file in one write, synced. A line left without its newline
+// (by an older program, or a machine that stopped) stays a damaged line of its own, instead of
+// taking these with it; lines that do not reach the disk whole are taken back, so that the next
+// game's line begins where these would have. The lock lets each writer know where the file
+// ended before its lines, and cut a failed write off there without touching another's.
 bool AppendLocked(int fd, const std::string& path, std::string text, std::string& error) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return error = SystemError(TrMark("cannot read %s"), path), false;
@@ -270,6 +230,24 @@ bool AppendLocked(int fd, const std::string& path, std::string text, std::string
   }
   if (ftruncate(fd, before) == 0) fsync(fd);
   return false;
+}
+
+// The log, opened for appending in its folder, made where missing; -1 with the reason in
+// `error`. The folder is the program's own, as the settings' is: a link put in its place is
+// not followed.
+int OpenOwnLog(const std::string& path, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = Tr("cannot make the folder %s", {Printable(folder.string())}) + ": " + ec.message();
+    return -1;
+  }
+  if (std::filesystem::is_symlink(folder, ec)) {
+    error = Tr("cannot open %s", {Printable(folder.string())}) + ": " + ErrorText(ELOOP);
+    return -1;
+  }
+  return OpenLog(path, O_RDWR | O_APPEND | O_CREAT, error);
 }
 
 std::string LockedError(const std::string& path) {
@@ -332,18 +310,19 @@ bool ForEachLine(int fd, LineFn line) {
 
 }  // namespace
 
+bool AppendResult(const std::string& path, const GameResult& result, std::string& error) {
+  const ScopedFd fd(OpenOwnLog(path, error));
+  if (fd.get() < 0) return false;
+  // Games that end at once take turns. A file system without locks still gets the line.
+  while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  return AppendLocked(fd.get(), path, ResultLine(result), error);
+}
+
 KeptResult KeepResult(const std::string& path, const GameResult* result, int lock_wait_ms) {
   KeptResult kept;
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    kept.error =
-        Tr("cannot make the folder %s", {Printable(folder.string())}) + ": " + ec.message();
-    return kept;
-  }
   const std::string pending = PendingResultsPath(path);
-  const ScopedFd log(OpenLog(path, O_RDWR | O_APPEND | O_CREAT, kept.error));
+  const ScopedFd log(OpenOwnLog(path, kept.error));
   if (log.get() < 0) return kept;
   if (!TryLock(log.get(), lock_wait_ms)) {
     kept.error = LockedError(path);
