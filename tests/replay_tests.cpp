@@ -27,9 +27,10 @@ bool Parse(const std::vector<std::string>& args, ReplayOptions& options, std::st
 TEST(ReplayCommandLine, EveryOptionIsTaken) {
   ReplayOptions options;
   std::string error;
-  ASSERT_TRUE(Parse({"--time", "23:59:07.99", "--keys", "Enter shot:a F10", "--shots=out", "--wav",
-                     "a.wav", "--log=l.jsonl", "--graphics", "missing-driver:2", "--lang", "en"},
-                    options, error))
+  ASSERT_TRUE(Parse(
+      {"--time", "23:59:07.99", "--keys", "Enter shot:a F10", "--shots=out", "--wav", "a.wav",
+       "--log=l.jsonl", "--graphics", "missing-driver:2", "--lang", "en", "--record", "g.rec"},
+      options, error))
       << error;
   ASSERT_TRUE(options.time_of_day.has_value());
   EXPECT_EQ(options.time_of_day->hour, 23);
@@ -41,6 +42,7 @@ TEST(ReplayCommandLine, EveryOptionIsTaken) {
   EXPECT_EQ(options.shots_dir, "out");
   EXPECT_EQ(options.wav_path, "a.wav");
   EXPECT_EQ(options.log_path, "l.jsonl");
+  EXPECT_EQ(options.record_path, "g.rec");
   EXPECT_EQ(options.graphics.kind, GraphicsScenario::Kind::MissingDriver);
   EXPECT_EQ(options.graphics.value, 2);
   EXPECT_EQ(options.language, Language::kEnglish);
@@ -204,6 +206,27 @@ TEST(ReplayBinary, TheRecordingLastsAsLongAsTheRunsDelays) {
   constexpr size_t kFrames = size_t{200 + 9 + 9 + 200} * 48;
   ASSERT_EQ(wav.size(), 44 + 2 * kFrames);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
+}
+
+// A scripted game recorded replays to the same states, and its recording is the window's.
+TEST(ReplayBinary, AScriptedGameRecordedReplaysToTheSameStates) {
+  const TempDir out("kotir-record");
+  const std::string rec = (out.path() / "game.rec").string();
+  const ReplayRun played =
+      RunReplay({"--time", kTime, "--keys", "Enter poll:30000 F2 F2 F10 Enter", "--record", rec});
+  ASSERT_EQ(played.exit_code, 0) << played.err;
+  const std::string text = ReadFileText(rec);
+  EXPECT_TRUE(text.starts_with("kotir-recording 1 " + std::string(kVersion) + " ~")) << text;
+  EXPECT_NE(text.find("\npoll:30000 F2 ~"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nend 5 ~"), std::string::npos) << text;
+  const ReplayRun replayed = RunReplay({"--script", rec});
+  ASSERT_EQ(replayed.exit_code, 0) << replayed.err;
+  EXPECT_EQ(replayed.log_lines, played.log_lines);
+  // Never over a file that is there.
+  const ReplayRun again =
+      RunReplay({"--time", kTime, "--keys", "Enter F10 Enter", "--record", rec});
+  EXPECT_EQ(again.exit_code, 2);
+  EXPECT_EQ(ReadFileText(rec), text);
 }
 
 TEST(ReplayBinary, ABadCommandLineRunsNothing) {

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   setup.language = options.language;
   setup.play_path = options.script_path;
   setup.script = std::move(options.script);
+  setup.record_path = options.record_path;
   setup.device_plays_script = true;
   std::ofstream log;
   setup.make_device = [&options, &log](std::vector<kotir::ScriptStep> script,

@@ -17,6 +17,8 @@ const char* const kReplayUsage = TrMark(
     "  --shots DIR           where shot:NAME saves NAME.png, and end.png at the script's end\n"
     "  --wav FILE            the speaker as a 48 kHz mono 16-bit WAV file\n"
     "  --log FILE            a JSON line of the game's state at every key and line read\n"
+    "  --record FILE         the game's time and keys as a recording, a new file, as\n"
+    "                        kotir --record writes it\n"
     "  --graphics ok|absent|missing-driver:N|error:CODE   what graphics start meets\n"
     "  --lang ru|en          the language of the game's texts (default: the recording's,\n"
     "                        else ru, the original's); the game itself is the same in both\n"
@@ -70,7 +72,7 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       {"--help", "-h", false}, {"--version", "", false}, {"--time", "", true},
       {"--keys", "", true},    {"--script", "", true},   {"--shots", "", true},
       {"--wav", "", true},     {"--log", "", true},      {"--graphics", "", true},
-      {"--lang", "", true},
+      {"--lang", "", true},    {"--record", "", true},
   };
   options = ReplayOptions{};
   std::vector<GivenOption> given;
@@ -106,6 +108,8 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       options.wav_path = value;
     } else if (name == "--script") {
       options.script_path = value;
+    } else if (name == "--record") {
+      options.record_path = value;
     } else {
       options.log_path = value;
     }

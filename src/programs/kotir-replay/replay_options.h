@@ -21,6 +21,7 @@ struct ReplayOptions {
   std::string shots_dir;                 // --shots
   std::string wav_path;                  // --wav
   std::string log_path;                  // --log
+  std::string record_path;               // --record
   GraphicsScenario graphics;             // --graphics
   std::optional<Language> language;      // --lang; none: the recording's, else the original's
   bool help = false;                     // --help
