@@ -339,3 +339,68 @@ TEST(Run, TheResultsLogKeepsAReplayOnlyOnceThePlayerTookItOver) {
 
 }  // namespace
 }  // namespace kotir
+
+namespace kotir {
+namespace {
+
+// Notes how many keys had been read when the device first had to wait or sound.
+class PacedDevice : public TestDevice {
+ public:
+  int keys_at_first_wait = -1;
+  void SetSpeaker(uint16_t freq_hz) override {
+    First();
+    TestDevice::SetSpeaker(freq_hz);
+  }
+  void Delay(uint32_t delay_ms) override {
+    First();
+    TestDevice::Delay(delay_ms);
+  }
+
+ private:
+  void First() {
+    if (keys_at_first_wait < 0) keys_at_first_wait = key_reads;
+  }
+};
+
+// A cut game played on is replayed at once: none of its waits, tones or polls reach the device,
+// yet the game reaches the very states, ticker and all, that a poll-by-poll replay reaches.
+TEST(Run, AGamePlayedOnIsReplayedAtOnceToTheStatesOfItsRecording) {
+  const TempDir dir("kotir-on");
+  const fs::path recording = dir.path() / "game.rec";
+  // Polls after the last key are never written: no key came to write them with.
+  const std::string cut = "Enter poll:50000 5 poll:70000 Esc poll:45000 F2 poll:39999 1";
+  const testing::ReplayRun played = testing::RunReplay(
+      {"--time", kAskedText, "--keys", cut + " poll:30000", "--record", recording.string()});
+  ASSERT_EQ(played.exit_code, 3) << played.err;  // the script ran out: no end line
+
+  PacedDevice player;
+  player.Extended(scan::F10);
+  player.Type("\r");
+  std::vector<GameResult> kept;
+  RunSetup setup = SetupOn(player, kept);
+  setup.play_path = recording.string();
+  setup.continue_recording = true;
+  const fs::path state_log = dir.path() / "on.jsonl";
+  setup.state_log_path = state_log.string();
+  setup.state_fields = GameStateJsonFields;
+  EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+
+  constexpr int kRecordedKeys = 6;  // Enter, 5, Esc, F2 (two bytes), 1
+  EXPECT_GE(player.keys_at_first_wait, kRecordedKeys);
+  EXPECT_LT(player.polls, 100);
+  const testing::ReplayRun whole =
+      testing::RunReplay({"--time", kAskedText, "--keys", cut + " F10 Enter"});
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  const std::vector<std::string> on = Lines(state_log);
+
+  ASSERT_EQ(on.size(), whole.log_lines.size());
+  for (size_t i = 0; i < on.size(); ++i) {
+    EXPECT_TRUE(on[i] == whole.log_lines[i]) << "line " << i << ":\n"
+                                             << on[i].substr(0, 300) << "\n"
+                                             << whole.log_lines[i].substr(0, 300);
+  }
+  EXPECT_EQ(kept.size(), 1U);
+}
+
+}  // namespace
+}  // namespace kotir

@@ -130,7 +130,8 @@ std::string AbsoluteName(const std::string& path) {
 
 std::string RunProgress::ReplayNote() const {
   if (playback_ == nullptr) return "";
-  if (!playback_->replaying()) return Tr("your game");
+  // A game played on is the player's from the start: its replay is over before it is seen.
+  if (!playback_->replaying() || playback_->at_once()) return Tr("your game");
   return Tr("replay at %s× (a key: faster, Esc: your game)", {std::to_string(playback_->speed())});
 }
 
@@ -218,10 +219,11 @@ int Run(RunSetup setup) {
   std::unique_ptr<RecordingDevice> recorder;
   std::unique_ptr<PlaybackDevice> playback;
   if (!setup.play_path.empty() && !setup.device_plays_script) {
-    // A game played on is replayed as fast as a replay goes, to the point it was cut off.
-    playback =
-        std::make_unique<PlaybackDevice>(*inner, std::move(playback_script),
-                                         setup.continue_recording ? PlaybackDevice::kMaxSpeed : 1);
+    // A game played on is replayed at once, to the point it was cut off.
+    playback = setup.continue_recording
+                   ? std::make_unique<PlaybackDevice>(*inner, std::move(playback_script),
+                                                      PlaybackDevice::AtOnce{})
+                   : std::make_unique<PlaybackDevice>(*inner, std::move(playback_script));
     inner = playback.get();
     progress.playback_ = playback.get();
   }
