@@ -404,3 +404,65 @@ TEST(Run, AGamePlayedOnIsReplayedAtOnceToTheStatesOfItsRecording) {
 
 }  // namespace
 }  // namespace kotir
+
+namespace kotir {
+namespace {
+
+// The recording without its last `lines` lines, as a kill leaves it.
+void CutLines(const fs::path& path, int lines) {
+  std::string text = testing::ReadFileText(path);
+  for (int i = 0; i < lines; ++i) text.resize(text.rfind('\n', text.size() - 2) + 1);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Killed after its result was kept, a game played on is not kept again; killed before, it is
+// kept once when played on, though its end comes in the replay.
+TEST(Run, AGamePlayedOnIsInTheResultsLogOnceWhereverItWasCutOff) {
+  for (const bool kept_before : {true, false}) {
+    SCOPED_TRACE(kept_before ? "cut after its result was kept" : "cut before");
+    const TempDir dir("kotir-once");
+    const fs::path recording = dir.path() / "game.rec";
+    const fs::path log_path = dir.path() / "results";
+    const auto keep = [&log_path](const GameResult& result) {
+      KeepResultInLog("kotir", log_path.string(), result);
+    };
+    {
+      TestDevice window;
+      window.idle_polls_before_each_key = 3;
+      window.Type("\r");
+      window.Extended(scan::F2);
+      window.Extended(scan::F10);
+      window.Type("\r");
+      std::vector<GameResult> unused;
+      RunSetup setup = SetupOn(window, unused);
+      setup.time_of_day = kAsked;
+      setup.record_path = recording.string();
+      setup.keep_result = keep;
+      ASSERT_EQ(kotir::Run(std::move(setup)), 0);
+    }
+    ASSERT_EQ(KeptResults(log_path).size(), 1U);
+    const std::string first = testing::ReadFileText(log_path);
+    // The end line, and before it was kept also the results' key, never reached the disk.
+    CutLines(recording, kept_before ? 1 : 2);
+    if (!kept_before) fs::remove(log_path);
+
+    TestDevice player;
+    player.Type("\r");
+    std::vector<GameResult> unused;
+    RunSetup setup = SetupOn(player, unused);
+    setup.play_path = recording.string();
+    setup.continue_recording = true;
+    setup.keep_result = keep;
+    EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+    const std::vector<GameResult> results = KeptResults(log_path);
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0].days_played, 2);
+    EXPECT_EQ(results[0].game.size(), 8U);
+    // The same game, named alike.
+    EXPECT_EQ(first.substr(first.find("\t", 17)),
+              testing::ReadFileText(log_path).substr(first.find("\t", 17)));
+  }
+}
+
+}  // namespace
+}  // namespace kotir

@@ -74,9 +74,10 @@ class Watch final : public ForwardingDevice {
                        std::move(fields));
   }
   void KeepResults(std::function<void(const GameResult&)> keep, std::string recording,
-                   const PlaybackDevice* playback) {
+                   const RecordingWriter* writer, const PlaybackDevice* playback) {
     keep_result_ = std::move(keep);
     recording_ = std::move(recording);
+    writer_ = writer;
     playback_ = playback;
   }
 
@@ -89,9 +90,12 @@ class Watch final : public ForwardingDevice {
     if (state_log_) state_log_->Write(keys_read);
     ForwardingDevice::BeforeLineRead(keys_read);
   }
-  void GameEnded() override {
-    // A replay is no new game, unless the player took it over.
-    if (keep_result_ && (playback_ == nullptr || !playback_->replaying())) {
+  void GameEnded(int keys_read) override {
+    // A replay is no new game, unless the player took it over. A game played on is the one
+    // its recording began, and the log keeps a recorded game once: one cut off after its
+    // result was kept is not kept again.
+    if (keep_result_ &&
+        (playback_ == nullptr || !playback_->replaying() || playback_->at_once())) {
       GameResult result;
       result.date = LocalDateTime();
       result.market = market_;
@@ -99,9 +103,10 @@ class Watch final : public ForwardingDevice {
       result.balance = G.Balance;
       result.profit = G.Profit;
       result.recording = recording_;
+      if (writer_ != nullptr) result.game = writer_->GameId(keys_read);
       keep_result_(result);
     }
-    ForwardingDevice::GameEnded();
+    ForwardingDevice::GameEnded(keys_read);
   }
   void Finish(int exit_code, int keys_read) override {
     if (state_log_) state_log_->Write(keys_read, exit_code);
@@ -113,6 +118,7 @@ class Watch final : public ForwardingDevice {
   std::optional<StateLogWriter> state_log_;
   std::function<void(const GameResult&)> keep_result_;
   std::string recording_;
+  const RecordingWriter* writer_ = nullptr;
   const PlaybackDevice* playback_ = nullptr;
 };
 
@@ -240,7 +246,7 @@ int Run(RunSetup setup) {
 
   Watch watch(*inner, market);
   if (setup.keep_result) {
-    watch.KeepResults(std::move(setup.keep_result), recording_name, playback.get());
+    watch.KeepResults(std::move(setup.keep_result), recording_name, writer.get(), playback.get());
   }
   std::unique_ptr<StateLogFile> state_log;
   if (!setup.state_log_path.empty()) {

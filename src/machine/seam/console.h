@@ -50,7 +50,7 @@ class Console {
   // The game shows its results: the run may keep them.
   void GameEnded() {
     SettleQuietPolls();
-    device_.GameEnded();
+    device_.GameEnded(keys_.bytes_read());
   }
 
   // One line of console output; the text is CP866.
