@@ -1,8 +1,9 @@
 // The game in a web page; the page starts it at the player's first key or click, with
-// --record FILE to keep the game's recording for its download button, or --play FILE to
-// replay one it was given, and --lang ru|en for the language the player chose, or
-// --default-lang ru|en for the one kept from an earlier visit (a recording replays in its own
-// instead, as run.cpp decides); the page keeps the results of the games played in it.
+// --record FILE to keep the game's recording for its download button, --continue FILE to play
+// on a game cut off, from its recording, or --play FILE to replay one it was given, and
+// --lang ru|en for the language the player chose, or --default-lang ru|en for the one kept
+// from an earlier visit (a recording replays in its own instead, as run.cpp decides); the page
+// keeps the results of the games played in it.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -22,6 +23,7 @@ int Run(const std::vector<std::string>& args) {
   kotir::RunSetup setup;
   // The page's own command line: each option with its value, in any order.
   static constexpr kotir::CommandOption kOptions[] = {{"--record", "", true},
+                                                      {"--continue", "", true},
                                                       {"--play", "", true},
                                                       {"--lang", "", true},
                                                       {"--default-lang", "", true}};
@@ -35,6 +37,10 @@ int Run(const std::vector<std::string>& args) {
     kotir::Language chosen = kotir::kDefaultLanguage;
     if (name == "--record") setup.record_path = value;
     if (name == "--play") setup.play_path = value;
+    if (name == "--continue") {
+      setup.play_path = value;
+      setup.continue_recording = true;
+    }
     if (name == "--lang" && kotir::ParseLanguage(value, chosen)) setup.language = chosen;
     if (name == "--default-lang" && kotir::ParseLanguage(value, chosen)) {
       setup.default_language = chosen;
