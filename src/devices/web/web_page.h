@@ -28,8 +28,10 @@ void kotir_web_toggle_fullscreen();
 // The program has ended with this code.
 void kotir_web_finish(int exit_code);
 // A game reached its results: the time of day its market was drawn from (hour, minute,
-// second, hundredths), the days played, the cash (a debt below 0) and the profit.
-void kotir_web_game_result(const int* market, int days_played, double balance, double profit);
+// second, hundredths), the days played, the cash (a debt below 0), the profit, and the
+// recorded game's id (empty when the game was unrecorded).
+void kotir_web_game_result(const int* market, int days_played, double balance, double profit,
+                           const char* game);
 
 // The time of day the page was asked for (hour, minute, second, hundredths); 0 when none.
 int kotir_web_time_of_day(int* fields);

@@ -58,7 +58,8 @@ int Run(const std::vector<std::string>& args) {
   setup.keep_result = [](const kotir::GameResult& result) {
     const int market[4] = {result.market.hour, result.market.minute, result.market.second,
                            result.market.hundredths};
-    kotir_web_game_result(market, result.days_played, result.balance, result.profit);
+    kotir_web_game_result(market, result.days_played, result.balance, result.profit,
+                          result.game.c_str());
   };
   setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/,
                          const kotir::RunProgress& /*progress*/,
