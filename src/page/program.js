@@ -5,13 +5,21 @@ import { url } from './site.js';
 
 export const program = (window.Module = {});
 
-// The recording of the game being played, as kotir --record writes it: the download is the
-// file in the program's memory as it stands, so a game cut short still gives its keys.
-export const kRecordingPath = '/kotir.rec';
+// The recording of the game being played, as kotir --record writes it, in a file named by the
+// game (the program's id of a recorded game takes in the file's name, so that two games of one
+// market and the same keys are two): the download and the kept game are the file in the
+// program's memory as it stands, so a game cut short still gives its keys.
+let recordingPath = null;
+
+export function recordingFile(id) {
+  recordingPath = '/' + id + '.rec';
+  return recordingPath;
+}
 
 export function recordingBytes() {
+  if (recordingPath === null) return null;
   try {
-    return program.FS.readFile(kRecordingPath);
+    return program.FS.readFile(recordingPath);
   } catch (err) {
     return null;
   }

@@ -7,6 +7,7 @@ const megabytes = (n) => (n / 1048576).toFixed(n < 1048576 ? 1 : 0);
 export const texts = {
   ru: {
     start: 'Нажмите любую клавишу или коснитесь экрана, чтобы начать',
+    continueOr: 'или начните новую: неоконченная партия останется в браузере',
     loading: 'Загрузка…',
     fullscreen: 'Полный экран',
     download: 'Скачать запись',
@@ -46,6 +47,18 @@ export const texts = {
     noResults: 'Сыгранных партий нет.',
     notKept: 'Итоги этой партии не сохранены: браузер не дал места для них.',
     columns: ['Дата', 'Рынок', 'Дни', 'Наличность/долг', 'Прибыль'],
+    // The games kept in the browser: the offer to play on, what is set aside, the export.
+    continueButton: (d) => 'Продолжить: день ' + d.day + ', ' + (d.debt ? 'долг ' : 'остаток ') +
+        d.money,
+    continueStarted: (d) => 'партия начата ' + d.started,
+    keptSetAside: (d) => 'Сохранённая партия, начатая ' + d.started + ', отложена в сторону. ' +
+        d.why,
+    damagedAt: (d) => 'Запись повреждена: строка ' + d.line + ' не такая, какой была записана.',
+    programRefused: (d) => 'Программа не приняла запись' + (d ? ': ' + d : '.'),
+    continueRefused: 'Программа не приняла сохранённую партию; она отложена в сторону, ' +
+        'в хранилище браузера.',
+    notSaved: 'Браузер не дал места, чтобы сохранить эту партию: если страница закроется, ' +
+        'она пропадёт. Игра продолжается.',
     // How the program ended, by its exit code.
     ended: {
       0: 'Игра окончена, итоги подведены.',
@@ -81,6 +94,7 @@ export const texts = {
   },
   en: {
     start: 'Press any key or tap to start',
+    continueOr: 'or begin a new one: the unfinished game stays in the browser',
     loading: 'Loading…',
     fullscreen: 'Fullscreen',
     download: 'Download the recording',
@@ -121,6 +135,17 @@ export const texts = {
     noResults: 'No games played yet.',
     notKept: 'The results of this game were not kept: the browser gave no room for them.',
     columns: ['Date', 'Market', 'Days', 'Cash/debt', 'Profit'],
+    continueButton: (d) => 'Continue: day ' + d.day + ', ' + (d.debt ? 'debt ' : 'cash ') +
+        d.money,
+    continueStarted: (d) => 'the game began ' + d.started,
+    keptSetAside: (d) => 'A kept game, begun ' + d.started + ', is set aside. ' + d.why,
+    damagedAt: (d) => 'The recording is damaged: its line ' + d.line +
+        ' is not as it was written.',
+    programRefused: (d) => 'The program refused the recording' + (d ? ': ' + d : '.'),
+    continueRefused: 'The program refused the kept game; it is set aside, in the browser\'s ' +
+        'storage.',
+    notSaved: 'The browser gave no room to keep this game: should the page close, it is ' +
+        'lost. The game goes on.',
       ended: {
         0: 'The game is over: the results were shown.',
         1: 'The graphics did not start: no game was played.',

@@ -21,6 +21,9 @@ void kotir_web_show_picture(const uint32_t* rgba, int graphics, int x, int y, in
                             double polls, double keys, double show_at_ms);
 // Every 20000th key poll, for the benchmark.
 void kotir_web_poll_mark(double polls);
+// The game has taken keys since the last call (`keys`: handed to it so far) and polls for the
+// next: the page keeps the game's recording, which holds them now.
+void kotir_web_keys_taken(double keys);
 
 void kotir_web_write_text(const char* utf8, size_t length);
 void kotir_web_clear_text();

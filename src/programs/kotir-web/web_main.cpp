@@ -1,9 +1,9 @@
 // The game in a web page; the page starts it at the player's first key or click, with
-// --record FILE to keep the game's recording for its download button, --continue FILE to play
-// on a game cut off, from its recording, or --play FILE to replay one it was given, and
-// --lang ru|en for the language the player chose, or --default-lang ru|en for the one kept
-// from an earlier visit (a recording replays in its own instead, as run.cpp decides); the page
-// keeps the results of the games played in it.
+// --record FILE to keep the game's recording (for its download button, and in the browser
+// after every key), --continue FILE to play on a game cut off, from the recording it kept, or
+// --play FILE to replay one it was given, and --lang ru|en for the language the player chose,
+// or --default-lang ru|en for the one kept from an earlier visit (a recording replays in its
+// own instead, as run.cpp decides); the page keeps the results of the games played in it.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -14,7 +14,14 @@
 #include "base/system/command_line.h"
 #include "devices/web/web_device.h"
 #include "devices/web/web_page.h"
+#include "game/state/game_state.h"
 #include "run/run.h"
+
+// Where the game stands, for the page to keep beside the game's recording after each key: it
+// calls these between the program's turns (web.cmake exports them), when no key is half
+// answered.
+extern "C" int kotir_game_day() { return kotir::G.Day; }
+extern "C" double kotir_game_balance() { return kotir::G.Balance; }
 
 namespace {
 
