@@ -47,6 +47,7 @@ export const texts = {
     noResults: 'Сыгранных партий нет.',
     notKept: 'Итоги этой партии не сохранены: браузер не дал места для них.',
     columns: ['Дата', 'Рынок', 'Дни', 'Наличность/долг', 'Прибыль'],
+    watch: 'Смотреть запись этой партии',
     // The games kept in the browser: the offer to play on, what is set aside, the export.
     continueButton: (d) => 'Продолжить: день ' + d.day + ', ' + (d.debt ? 'долг ' : 'остаток ') +
         d.money,
@@ -59,6 +60,22 @@ export const texts = {
         'в хранилище браузера.',
     notSaved: 'Браузер не дал места, чтобы сохранить эту партию: если страница закроется, ' +
         'она пропадёт. Игра продолжается.',
+    keptNote: 'Браузер хранит записи последних 100 оконченных партий и все неоконченные; ' +
+        'чтобы они не пропали при очистке браузера, скачайте их.',
+    exportButton: 'Скачать мои партии',
+    importButton: 'Загрузить партии',
+    imported: (d) => 'Загружено: итогов — ' + d.results + ', партий — ' + d.games +
+        ' (остальные уже были здесь).',
+    importNotKept: 'Браузер сохранил не всё из файла партий: не хватило места.',
+    importEmpty: 'Файл партий пуст.',
+    importNotOurs: 'Это не файл партий этой игры.',
+    importFormat: (d) => 'Файл партий другого вида (' + d.theirs +
+        '): эта страница его не читает.',
+    importCut: 'Файл партий обрывается: в нём нет последней строки. Ничего не загружено.',
+    importDamaged: (d) => 'Файл партий повреждён в строке ' + d.line +
+        '. Ничего не загружено.',
+    importTooLarge: (d) => 'Файл партий больше ' + megabytes(d.bytes) + ' МБ: такой страница ' +
+        'не загружает.',
     // How the program ended, by its exit code.
     ended: {
       0: 'Игра окончена, итоги подведены.',
@@ -135,6 +152,7 @@ export const texts = {
     noResults: 'No games played yet.',
     notKept: 'The results of this game were not kept: the browser gave no room for them.',
     columns: ['Date', 'Market', 'Days', 'Cash/debt', 'Profit'],
+    watch: 'Watch the recording of this game',
     continueButton: (d) => 'Continue: day ' + d.day + ', ' + (d.debt ? 'debt ' : 'cash ') +
         d.money,
     continueStarted: (d) => 'the game began ' + d.started,
@@ -146,6 +164,22 @@ export const texts = {
         'storage.',
     notSaved: 'The browser gave no room to keep this game: should the page close, it is ' +
         'lost. The game goes on.',
+    keptNote: 'The browser keeps the recordings of the last 100 finished games and of every ' +
+        'unfinished one; export them to keep them when the browser is cleared.',
+    exportButton: 'Export my games',
+    importButton: 'Import',
+    imported: (d) => 'Imported ' + d.results + ' results and ' + d.games +
+        ' games (the others were here already).',
+    importNotKept: 'The browser did not keep all of the file of games: it gave no room.',
+    importEmpty: 'The file of games is empty.',
+    importNotOurs: 'This is not a file of this game\'s games.',
+    importFormat: (d) => 'The file of games is of another kind (' + d.theirs +
+        '): this page does not read it.',
+    importCut: 'The file of games is cut short: it has no last line. Nothing was imported.',
+    importDamaged: (d) => 'The file of games is damaged at its line ' + d.line +
+        '. Nothing was imported.',
+    importTooLarge: (d) => 'The file of games is over ' + megabytes(d.bytes) +
+        ' MB: the page does not import one so large.',
       ended: {
         0: 'The game is over: the results were shown.',
         1: 'The graphics did not start: no game was played.',
