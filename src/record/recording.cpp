@@ -2,6 +2,7 @@
 #include "record/recording.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,6 +255,8 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
                 : SystemError(TrMark("cannot create the recording %s"), path);
     return nullptr;
   }
+  // Held while the game is played, so that another window does not take it for a cut one.
+  flock(fd, LOCK_EX | LOCK_NB);
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
   writer->WriteLine(HeaderText(), false);
   // The original's language goes unsaid, so that its recordings stay as they always were.
@@ -293,6 +296,10 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return error = SystemError(TrMark("cannot open %s"), path), nullptr;
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return error = Tr("the game of %s is being played in another window", {Printable(path)}),
+           nullptr;
+  }
   // The same bytes as the reader took, read again from this descriptor: up to the last whole
   // line, and a piece of a line after it cut off, as the reader drops it.
   std::string text;
@@ -347,7 +354,8 @@ std::string RecordingWriter::GameId(int bytes_read) const {
       checks_.begin(), checks_.end(), static_cast<uint64_t>(std::max(bytes_read, 0)),
       [](uint64_t bytes, const Check& check) { return bytes < check.bytes; });
   const uint32_t crc = after == checks_.begin() ? 0 : std::prev(after)->crc;
-  const std::string id = CheckSuffix(Crc32(std::string_view(path_).substr(path_.rfind('/') + 1), crc));
+  const std::string id =
+      CheckSuffix(Crc32(std::string_view(path_).substr(path_.rfind('/') + 1), crc));
   return id.substr(id.find('~') + 1);
 }
 

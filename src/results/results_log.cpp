@@ -111,8 +111,8 @@ std::optional<GameResult> ParseLine(std::string_view line) {
   fields.push_back(rest);
   if (fields.size() != kFields && fields.size() != kFields - 1) return std::nullopt;
   const std::string_view game = fields.size() == kFields ? fields[6] : std::string_view();
-  if (fields.size() == kFields && (game.empty() || game.find_first_not_of(kHexDigits) !=
-                                                       std::string_view::npos)) {
+  if (fields.size() == kFields &&
+      (game.empty() || game.find_first_not_of(kHexDigits) != std::string_view::npos)) {
     return std::nullopt;
   }
   GameResult result;

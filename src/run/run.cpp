@@ -82,7 +82,14 @@ class Watch final : public ForwardingDevice {
   }
 
   TimeOfDay ReadTimeOfDay() override { return market_; }
+  // The program polls only between its reads: the read begun last has returned.
+  void PollKeys(KeySink& keys) override {
+    keys_read_ = reads_begun_;
+    ForwardingDevice::PollKeys(keys);
+  }
   void BeforeKeyRead(int keys_read) override {
+    keys_read_ = keys_read;
+    reads_begun_ = keys_read + 1;
     if (state_log_) state_log_->Write(keys_read);
     ForwardingDevice::BeforeKeyRead(keys_read);
   }
@@ -94,8 +101,7 @@ class Watch final : public ForwardingDevice {
     // A replay is no new game, unless the player took it over. A game played on is the one
     // its recording began, and the log keeps a recorded game once: one cut off after its
     // result was kept is not kept again.
-    if (keep_result_ &&
-        (playback_ == nullptr || !playback_->replaying() || playback_->at_once())) {
+    if (keep_result_ && (playback_ == nullptr || !playback_->replaying() || playback_->at_once())) {
       GameResult result;
       result.date = LocalDateTime();
       result.market = market_;
@@ -108,6 +114,8 @@ class Watch final : public ForwardingDevice {
     }
     ForwardingDevice::GameEnded(keys_read);
   }
+  const int& keys_read() const { return keys_read_; }
+
   void Finish(int exit_code, int keys_read) override {
     if (state_log_) state_log_->Write(keys_read, exit_code);
     ForwardingDevice::Finish(exit_code, keys_read);
@@ -115,6 +123,8 @@ class Watch final : public ForwardingDevice {
 
  private:
   TimeOfDay market_;
+  int keys_read_ = 0;
+  int reads_begun_ = 0;
   std::optional<StateLogWriter> state_log_;
   std::function<void(const GameResult&)> keep_result_;
   std::string recording_;
@@ -245,6 +255,7 @@ int Run(RunSetup setup) {
   }
 
   Watch watch(*inner, market);
+  progress.keys_read_ = &watch.keys_read();
   if (setup.keep_result) {
     watch.KeepResults(std::move(setup.keep_result), recording_name, writer.get(), playback.get());
   }
