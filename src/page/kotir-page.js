@@ -229,12 +229,14 @@ function start(e) {
   // shown.
   const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
   if (button) language.choose(button.dataset.lang);
-  const onward = choseToContinue(e) ? offerFound : Promise.resolve(null);
+  const playOn = choseToContinue(e);
+  const onward = playOn ? offerFound : Promise.resolve(null);
   withdraw();
   const code = language.current;
   // A language chosen in this visit is the program's to play in; else it is the default, and
-  // the program picks (a recording replays in its own: run.cpp), so it gets every picture.
-  const codes = language.chosen ? [code] : Object.keys(pictureFiles);
+  // the program picks (a recording replays in its own: run.cpp), so it gets every picture, as
+  // a game played on does, which keeps its own.
+  const codes = language.chosen && !playOn ? [code] : Object.keys(pictureFiles);
   const languageArgs = [language.chosen ? '--lang' : '--default-lang', code];
   const audio = openAudio({
     muted: options.muted, worklets: options.worklets, bench: bench, stats: stats,
