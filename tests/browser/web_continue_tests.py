@@ -67,6 +67,10 @@ new MutationObserver(() => {
   notesSeen[key] = (notesSeen[key] || 0) + 1;
 }).observe(document.getElementById('notice'), { childList: true });'''
 
+ROWS = '''
+return Array.from(document.querySelectorAll('#results-table tbody tr'))
+    .map((tr) => Array.from(tr.cells).map((td) => td.textContent));'''
+
 SET_ASIDE_LINES = '''
 return Array.from(document.querySelectorAll('#kept-set-aside p'))
     .map((p) => [p.lang, p.textContent]);'''
@@ -258,6 +262,35 @@ class KeptGames(web_browser.PageTest, unittest.TestCase):
                 .map((p) => [p.lang, p.textContent]);''')
         self.assertEqual([lang for lang, _ in lines], ['ru', 'en'])
         self.assertIsNone(self.driver.execute_script('return kotirHooks.kept'))
+
+    def test_a_game_cut_off_at_its_results_is_played_on_without_a_second_result(self):
+        url = self.serve_copy('results')
+        self.open(url + '?time=12:00:00.00&mute=1')
+        self.start()
+        self.play([Keys.ENTER, Keys.ESCAPE, '3', Keys.ENTER, Keys.F2, Keys.F10])
+        wait_for(lambda: self.driver.execute_script(
+            'return kotirHooks.kept && kotirHooks.kept.state === "finished"'), 'the results')
+        game = self.driver.execute_async_script(READ_GAMES)[0]
+        self.assertRegex(game['game'], '^[0-9a-f]{8}$')
+        # Cut off between its result and its record's last write: the record still playing,
+        # written once the page that played it is gone.
+        self.open(url + '?mute=1')
+        self.driver.execute_async_script(PUT_GAMES, [record(
+            game['id'], game['bytes'], game['saved'], day=game['day'],
+            balance=game['balance'])])
+        self.open(url + '?mute=1')
+        self.assertEqual(self.dataset('offer'), game['id'])
+        self.driver.find_element('id', 'continue').click()
+        wait_for(lambda: self.driver.execute_script(
+            'return kotirHooks.kept && kotirHooks.kept.state === "finished"'),
+            'the results reached again')
+        self.keys(Keys.SPACE)
+        self.assertEqual(self.wait_for_exit('the end of the game'), '0')
+        self.open(url + '?mute=1')
+        self.driver.find_element('id', 'results').click()
+        rows = wait_for(lambda: self.driver.execute_script(ROWS), 'the results')
+        self.assertEqual(len(rows), 1, rows)
+        self.assertEqual(self.driver.execute_async_script(READ_GAMES)[0]['game'], game['game'])
 
     def test_a_game_another_tab_plays_is_not_offered_until_that_tab_is_gone(self):
         url = self.serve_copy('tabs')
