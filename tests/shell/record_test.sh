@@ -115,7 +115,7 @@ if [ "$mode" = "--english" ]; then
   [ "$status" -eq 0 ] || fail "the game in English: exit code $status, not 0"
   grep -q '^--lang en ~' "$work/game.rec" || fail "the recording does not say it is in English"
   grep -qx 'language=en' "$work/config/kotir/settings" || fail "the choice of English was not kept"
-  grep -q '"TickerText":"With the cursor keys' "$work/window.jsonl" ||
+  grep -q '"TickerText":"Use the arrow keys' "$work/window.jsonl" ||
     fail "the window's game was not in English"
   replay_recording 0
   cmp -s "$work/replay.jsonl" "$work/window.jsonl" ||

@@ -84,10 +84,10 @@ std::optional<kotir::KeptGame> PlayableUnfinished(const std::filesystem::path& s
     // Finished since the folder was read, it is refused later as no game to play on.
     if (why.empty()) return cut;
     const std::filesystem::path aside = kotir::SetAside(cut->path);
-    const std::string said =
-        aside.empty() ? kotir::Tr("refused: %s", {why})
-                      : kotir::Tr("refused: %s; it is set aside as %s",
-                                  {why, kotir::Printable(aside.filename().string())});
+    const std::string said = aside.empty()
+                                 ? kotir::Tr("refused: %s", {why})
+                                 : kotir::Tr("refused: %s; it is set aside as %s",
+                                             {why, kotir::Printable(aside.filename().string())});
     std::fprintf(stderr, "kotir: %s\n", said.c_str());
     std::erase_if(games, [&cut](const kotir::KeptGame& game) { return game.path == cut->path; });
   }
@@ -205,6 +205,10 @@ int main(int argc, char** argv) {
     // Only what the player switches or chooses is saved: the other options hold for their run.
     device_options.fullscreen_switched = [&saved, &save_settings](bool fullscreen) {
       saved.fullscreen = fullscreen;
+      save_settings();
+    };
+    device_options.mute_switched = [&saved, &save_settings](bool mute) {
+      saved.mute = mute;
       save_settings();
     };
     // The window's title says what the replay is doing.
