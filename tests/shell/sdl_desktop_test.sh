@@ -167,12 +167,17 @@ if [ "$mode" = "--settings" ]; then
   xdotool key Return
   wait_trading_loop
   finish_game "switching to fullscreen"
+  # The first run tells, once, how to play in English.
+  english_hint="kotir: the game is in Russian, as the original; kotir --lang en plays it in English"
+  [ "$(grep -c -- '--lang en' "$work/stderr.txt")" -eq 1 ] && grep -qxF "$english_hint" "$work/stderr.txt" ||
+    fail "the first run did not tell once how to play in English"
 
   # Ctrl+0 switches the sound and is saved at once, says so in the title for a moment, and is
   # no key of the game's: the game then reads the Return as its first key.
   step="the sound's key"
   start_kotir --record "$work/sound.rec"
   find_window "$step"
+  grep -q -- '--lang en' "$work/stderr.txt" && fail "$step: the first run's line came again"
   xdotool key ctrl+0
   saved_mute() { grep -qx "mute=$1" "$settings" 2>/dev/null; }
   wait_until 10 "Ctrl+0 did not save mute=true" saved_mute true

@@ -257,6 +257,7 @@ void SdlDevice::SetVideoMode(VideoMode mode) {
   // request waits for the window's first exposure, when it has surely been taken on.
   fullscreen_pending_ = fullscreen_;
   UpdateTitle();
+  if (options_.window_opened) options_.window_opened();
   SDL_StartTextInput();
   bench_.Note(window_.drawn_by());
   Invalidate();
