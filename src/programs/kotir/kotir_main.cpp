@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
   setup.language = options.language;
   setup.default_language = saved.language;
   setup.play_path = options.play_path;
+  setup.recordings_only = true;
   setup.record_path = options.record_path;
   // Every game played is kept in the state folder, so that one cut off can be played on; a
   // replay is kept already.
