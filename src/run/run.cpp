@@ -146,8 +146,8 @@ std::string AbsoluteName(const std::string& path) {
 
 std::string RunProgress::ReplayNote() const {
   if (playback_ == nullptr) return "";
-  // A game played on is the player's from the start: its replay is over before it is seen.
-  if (!playback_->replaying() || playback_->at_once()) return Tr("your game");
+  if (!playback_->replaying()) return Tr("your game");
+  if (playback_->at_once()) return Tr("replaying to where the game stopped");
   return Tr("replay at %s× (a key: faster, Esc: your game)", {std::to_string(playback_->speed())});
 }
 
@@ -190,6 +190,12 @@ int Run(RunSetup setup) {
     std::string error;
     if (!ReadScriptFile(setup.play_path, file, error))
       return refuse(Tr("refused: %s", {error}), false);
+    if (setup.recordings_only && !file.is_recording) {
+      return refuse(Tr("refused: %s is no recording of the game (its first line is not "
+                       "kotir-recording's); kotir-replay --script plays a script of keys",
+                       {Printable(setup.play_path)}),
+                    false);
+    }
     if (file.is_recording && setup.time_of_day && setup.time_clashes_with_recording) {
       return refuse(Tr("a recording gives its own time; --time cannot change it"), true);
     }

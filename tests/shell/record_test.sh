@@ -64,6 +64,14 @@ if [ "$mode" = "--refusals" ]; then
     fail "a damaged recording was not refused by line"
   run_kotir 2 --play missing.rec
   grep -q "refused: cannot open" "$work/stderr.txt" || fail "a missing recording was not refused"
+  # No recording at all, though every word of it is a key token: the harness's script, which
+  # the window does not play; the file named as the player gave it.
+  echo garbage >"$work/garbage"
+  "$replay" --time 12:00:00.00 --script "$work/garbage" >/dev/null 2>&1
+  [ $? -eq 3 ] || fail "the harness did not take 'garbage' as a script of keys"
+  run_kotir 2 --play garbage
+  grep -q "^kotir: refused: garbage is no recording of the game" "$work/stderr.txt" ||
+    fail "a file that is no recording was not refused with its reason"
   run_kotir 2 --play taken.rec --time 01:02:03.04
   run_kotir 0 --results
   grep -q "No games played yet" "$work/stdout.txt" || fail "--results of no games"
@@ -115,7 +123,7 @@ if [ "$mode" = "--english" ]; then
   [ "$status" -eq 0 ] || fail "the game in English: exit code $status, not 0"
   grep -q '^--lang en ~' "$work/game.rec" || fail "the recording does not say it is in English"
   grep -qx 'language=en' "$work/config/kotir/settings" || fail "the choice of English was not kept"
-  grep -q '"TickerText":"With the cursor keys' "$work/window.jsonl" ||
+  grep -q '"TickerText":"Use the arrow keys' "$work/window.jsonl" ||
     fail "the window's game was not in English"
   replay_recording 0
   cmp -s "$work/replay.jsonl" "$work/window.jsonl" ||
@@ -165,8 +173,11 @@ if [ "$mode" = "--continued" ]; then
   cut_keys=$(($(grep -cv '^poll:[0-9]* ~' "$work/cut.rec") - 2))
   grep -q "replaying its $cut_keys keys, then the game is yours" "$work/stderr.txt" ||
     fail "--continue did not say what it replays: $(cat "$work/stderr.txt")"
-  head -n "$window_lines" "$work/continued.jsonl" | cmp -s - "$work/window.jsonl" ||
+  head -n "$window_lines" "$work/continued.jsonl" | cmp -s - "$work/window.jsonl" || {
+    diff <(cut -c1-300 "$work/window.jsonl") <(head -n "$window_lines" "$work/continued.jsonl" |
+      cut -c1-300) | head -20 >&2
     fail "the continued game's states up to the cut differ from the window's"
+  }
   # Played on: another day, then the end and its results.
   key_groups "Escape 1 Return" F2
   xdotool key F10 Return
@@ -253,6 +264,10 @@ balance=$(tail -n 1 "$work/replay.jsonl" | sed -n 's/.*"Balance":\([-0-9.e+]*\).
 (cd "$work" && "$kotir" --results >"$work/stdout.txt" 2>"$work/stderr.txt") || fail "--results"
 printf -v profit_text "%.2f" "$profit"
 printf -v balance_text "%.2f" "$balance"
+# A game of this market's that left less cash than it began with shows its loss.
+if awk -v p="$profit" -v b="$balance" 'BEGIN { exit !(p <= 0 && b < 5000) }'; then
+  profit_text=$(awk -v b="$balance" 'BEGIN { printf "loss %.2f", 5000 - b }')
+fi
 grep -q "  $balance_text  *$profit_text  $work/game.rec\$" "$work/stdout.txt" ||
   fail "--results does not show cash $balance_text, profit $profit_text and the recording"
 grep -q "^Date  *Market  *Days  *Cash/debt  *Profit  *Recording$" "$work/stdout.txt" ||
