@@ -82,7 +82,8 @@ export function checkRecording(bytes, ours) {
     } else if (text.startsWith('end ')) {
       if (text !== 'end ' + keys) throw damaged;
       complete = true;
-    } else if (line > 2) {
+    } else if (line > 2 && !/^poll:[0-9]+$/.test(text)) {
+      // A line of polls alone is the ticker's, written before the picture it led to was shown.
       keys++;
     }
   }

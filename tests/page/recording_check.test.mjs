@@ -83,6 +83,9 @@ test('a kept game is taken as the program will take it, and refused where it wou
   const ended = recording(keys, { end: true });
   const lines = cut.split('\n');
   const damagedAt = (line) => ['damagedAt', { line }];
+  // The ticker's polls on lines of their own, before the pictures they led to were shown.
+  const withPolls = (end) => checkedLines(['kotir-recording 1 1.0.0', '--time 12:00:00.00',
+    'Enter', 'poll:20000', 'poll:20000 Esc', 'poll:9', end]);
   const outcome = (text, ours = '1.0.0') => {
     const bytes = typeof text === 'string' ? encode(text) : text;
     try {
@@ -98,6 +101,9 @@ test('a kept game is taken as the program will take it, and refused where it wou
     ['in English', recording(keys, { lang: 'en' }), [3, false, encode(recording(keys,
       { lang: 'en' })).length]],
     ['no key yet', recording([]), [0, false, encode(recording([])).length]],
+    ['polls alone between the keys and after them', withPolls('end 2'),
+      [2, true, encode(withPolls('end 2')).length]],
+    ['polls alone counted as keys by the end line', withPolls('end 4'), damagedAt(7)],
     ['cut in the middle of its last line', cut + 'poll:4 Ta',
       [3, false, encode(cut).length]],
     ['cut in the middle of its last check', cut + 'poll:4 Tab ~12ab',
