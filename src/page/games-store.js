@@ -113,11 +113,15 @@ function readAll(store, then) {
 }
 
 // Keeps a game's record, written over its earlier one; the finished games past the bound go
-// in the same transaction.
+// in the same transaction. A game still playing is committed at once, for a page about to be
+// frozen or left, whose callbacks no longer run.
 export function keepGame(record) {
   return inTransaction('readwrite', (store) => {
     store.put(record);
-    if (record.state !== 'finished') return;
+    if (record.state !== 'finished') {
+      if (store.transaction.commit) store.transaction.commit();
+      return;
+    }
     readAll(store, (records) => {
       for (const id of overBound(records)) store.delete(id);
     });

@@ -10,8 +10,9 @@ import { hooks } from './hooks.js';
 import './help.js';
 import { numLock } from './keypad.js';
 import { language } from './language.js';
-import { continueGame, keysTaken, newGame, programEnded, resultReached, setAside }
-  from './kept-game.js';
+import {
+  continueGame, keysTaken, newGame, pictureShown, programEnded, resultReached, setAside,
+} from './kept-game.js';
 import { fit, presented } from './layout.js';
 import { readOptions, recordingFileName } from './options.js';
 import { loadProgram, program, recordingBytes } from './program.js';
@@ -147,6 +148,7 @@ const page = {
     const now = performance.now();
     if (graphics && !stats.title) stats.title = now;
     if (bench) stats.paints.push([now, keys]);
+    pictureShown();
   },
   pollMark(polls) { if (bench) stats.pollMarks.push([polls, performance.now()]); },
   keysTaken: keysTaken,

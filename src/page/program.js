@@ -25,6 +25,16 @@ export function recordingBytes() {
   }
 }
 
+// The recording's length in bytes, -1 when there is none.
+export function recordingSize() {
+  if (recordingPath === null) return -1;
+  try {
+    return program.FS.stat(recordingPath).size;
+  } catch (err) {
+    return -1;
+  }
+}
+
 // Once its settings are in place (kotir.js reads them as it starts).
 export function loadProgram() {
   const script = document.createElement('script');

@@ -8,6 +8,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
 import struct
@@ -113,6 +114,21 @@ def wait_for(condition, what, timeout=WAIT_S):
         if time.monotonic() > deadline:
             raise AssertionError('timed out waiting for ' + what)
         time.sleep(0.05)
+
+
+def kept_keys(driver):
+    """The recording of the game being played as the page has kept it, once that holds every
+    key of the recording as it stands (the ticker's polls after the last key may be a line
+    ahead of it); None before."""
+    kept, text = driver.execute_script('return [kotirHooks.kept, kotirHooks.recording()]')
+    if not kept or not text:
+        return None
+    data, at, keys_end = text.encode(), 0, 0
+    for line in data.splitlines(True):
+        at += len(line)
+        if not re.match(rb'poll:[0-9]+ ~', line):
+            keys_end = at
+    return data[:kept['length']].decode() if kept['length'] >= keys_end else None
 
 
 def emulate_screen(driver, width, height, scale=1, touch=False):

@@ -71,6 +71,17 @@ ROWS = '''
 return Array.from(document.querySelectorAll('#results-table tbody tr'))
     .map((tr) => Array.from(tr.cells).map((td) => td.textContent));'''
 
+# The first picture the program shows, as RGB in base64, once it is shown.
+FIRST_PICTURE = '''
+window.firstPicture = null;
+new MutationObserver(() => {
+  if (firstPicture !== null || document.documentElement.dataset.graphics !== '1') return;
+  const d = kotirHooks.picture().data;
+  let s = '';
+  for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+  firstPicture = btoa(s);
+}).observe(document.documentElement, { attributes: true, attributeFilter: ['data-graphics'] });'''
+
 SET_ASIDE_LINES = '''
 return Array.from(document.querySelectorAll('#kept-set-aside p'))
     .map((p) => [p.lang, p.textContent]);'''
@@ -94,12 +105,10 @@ class KeptGames(web_browser.PageTest, unittest.TestCase):
         return driver
 
     def kept_in_full(self):
-        """Waits for the kept game to hold the recording as it stands; returns the recording."""
-        def whole():
-            kept, text = self.driver.execute_script(
-                'return [kotirHooks.kept, kotirHooks.recording()]')
-            return kept and text and kept['length'] == len(text.encode()) and text
-        return wait_for(whole, 'the game kept with its last key', 10)
+        """Waits for the kept game to hold every key of the recording as it stands; returns
+        the recording as kept."""
+        return wait_for(lambda: web_browser.kept_keys(self.driver),
+                        'the game kept with its last key', 10)
 
     def standing(self):
         return self.driver.execute_script('return kotirHooks.standing()')
@@ -120,58 +129,86 @@ class KeptGames(web_browser.PageTest, unittest.TestCase):
         with open(os.path.join(work, 'states.jsonl'), encoding='utf-8') as f:
             return json.loads(f.read().splitlines()[-1])
 
-    def test_a_game_killed_without_its_unload_is_played_on_from_its_picture_and_state(self):
+    def killed_and_played_on(self, before_the_kill):
+        """A game by keys in a browser of this test's own, before_the_kill() run, its renderer
+        killed through DevTools (no unload runs, nothing more is written) and the browser quit;
+        then a new browser on the same profile, where the page offers the game and plays it on.
+        The picture the page showed last before the kill, its standing then, the recording
+        kept, and the first picture of the game played on, each picture as RGB."""
         profile = tempfile.mkdtemp(prefix='profile-', dir=self.args.work)
         first = self.own_browser(profile)
         try:
             self.open(self.site + '?time=12:00:00.00&mute=1')
             self.start()
             self.play(GAME_KEYS)
-            before = self.kept_in_full()
+            self.kept_in_full()
+            before_the_kill()
             picture, _ = self.canvas()
             standing = self.standing()
             self.assertEqual(standing['day'], 2)
-            # The renderer killed, through DevTools: no unload runs, nothing more is written.
             with self.assertRaises(WebDriverException):
                 first.execute_cdp_cmd('Page.crash', {})
         finally:
             first.quit()
 
         self.own_browser(profile)
+        self.open(self.site + '?mute=1')
+        kept = self.driver.execute_async_script(READ_GAMES)[0]['bytes']
+        offered = self.driver.find_element('id', 'continue')
+        self.assertTrue(offered.is_displayed())
+        self.assertIn('Continue: day 2, cash %.2f' % standing['balance'], offered.text)
+        self.assertIn('Продолжить: день 2, остаток %.2f' % standing['balance'], offered.text)
+        self.driver.execute_script(FIRST_PICTURE)
+        offered.click()
+        self.wait_for_title('the game played on')
+        self.assertEqual(self.dataset('state'), 'running')
+        self.assertEqual(self.standing(), standing)
+        shown = base64.b64decode(wait_for(lambda: self.driver.execute_script(
+            'return window.firstPicture'), 'the first picture of the game played on'))
+        self.assert_same_picture(shown, self.harness_picture_after(kept),
+                                 'the harness\'s picture of the kept recording')
+        return picture, kept, shown
+
+    def test_a_game_whose_renderer_dies_in_view_is_played_on_from_its_last_key(self):
         try:
-            self.open(self.site + '?mute=1')
-            offered = self.driver.find_element('id', 'continue')
-            self.assertTrue(offered.is_displayed())
-            self.assertIn('Continue: day 2, cash %.2f' % standing['balance'], offered.text)
-            self.assertIn('Продолжить: день 2, остаток %.2f' % standing['balance'], offered.text)
-            offered.click()
-            self.wait_for_title('the game played on')
-            self.assertEqual(self.dataset('state'), 'running')
-            self.assertEqual(self.standing(), standing)
-            # The ticker alone moves with the empty polls after the last key, which no
-            # recording holds.
-            self.assert_canvas_becomes(picture, 'the picture before the kill')
-            self.assert_canvas_becomes(self.harness_picture_after(before),
-                                       'the harness\'s picture of the kept recording')
+            picture, kept, shown = self.killed_and_played_on(lambda: None)
+            # In view the ticker's steps since the last key are not kept: it alone differs.
+            self.assertEqual(web_browser.mask_ticker(shown), web_browser.mask_ticker(picture),
+                             'the picture before the kill, but for the ticker: ' +
+                             web_browser.first_difference(web_browser.mask_ticker(shown),
+                                                          web_browser.mask_ticker(picture)))
 
             self.play([Keys.ESCAPE, '4', Keys.ENTER, Keys.F2, Keys.F10])
             self.keys(Keys.SPACE)
             self.assertEqual(self.wait_for_exit('the end of the game played on'), '0')
             after = self.kept_in_full()
             # One recording: the kept one, its keys after it, its end line last.
-            self.assertTrue(after.startswith(before), 'the recording was begun anew')
+            self.assertTrue(after.startswith(kept), 'the recording was begun anew')
             self.assertRegex(after.splitlines()[-1], r'^end \d+ ~[0-9a-f]{8}$')
             final = self.harness_state_after(after)
             self.driver.find_element('id', 'results').click()
-            rows = wait_for(lambda: self.driver.execute_script('''
-                return Array.from(document.querySelectorAll('#results-table tbody tr'))
-                    .map((tr) => Array.from(tr.cells).map((td) => td.textContent));'''),
-                'the results')
+            rows = wait_for(lambda: self.driver.execute_script(ROWS), 'the results')
             self.assertEqual([row[2:] for row in rows],
                              [[str(final['DaysPlayed']), '%.2f' % final['Balance'],
                                '%.2f' % final['Profit']]])
             games = self.driver.execute_async_script(READ_GAMES)
             self.assertEqual([(g['state'], g['bytes']) for g in games], [('finished', after)])
+        finally:
+            self.driver.quit()
+            del self.driver
+
+    def test_a_hidden_tab_killed_is_played_on_from_the_very_picture_it_showed(self):
+        def hidden_and_frozen():
+            # The ticker's steps after the last key, then the page hidden and frozen, as a
+            # browser does to a tab in the background before it discards it.
+            polls = self.polls()
+            wait_for(lambda: self.polls() > polls + 60000, 'the ticker\'s steps')
+            self.driver.execute_cdp_cmd('Page.setWebLifecycleState', {'state': 'frozen'})
+        try:
+            picture, kept, shown = self.killed_and_played_on(hidden_and_frozen)
+            self.assertRegex(kept.splitlines()[-1], r'^poll:\d+ ~[0-9a-f]{8}$')
+            # The very picture, the ticker's step too.
+            self.assert_same_picture(shown, picture, 'the picture shown before the kill')
         finally:
             self.driver.quit()
             del self.driver

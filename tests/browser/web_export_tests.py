@@ -80,11 +80,8 @@ class ExportImport(web_browser.PageTest, unittest.TestCase):
             time.sleep(0.2)
 
     def kept_in_full(self):
-        def whole():
-            kept, text = self.driver.execute_script(
-                'return [kotirHooks.kept, kotirHooks.recording()]')
-            return kept and text and kept['length'] == len(text.encode())
-        wait_for(whole, 'the game kept with its last key', 10)
+        wait_for(lambda: web_browser.kept_keys(self.driver), 'the game kept with its last key',
+                 10)
 
     def games(self):
         return sorted(self.driver.execute_async_script(READ_GAMES), key=lambda g: g['id'])
