@@ -1,9 +1,8 @@
 // The start overlay's offer to play on the latest game cut off before its results, beside a
 // new game, unless another tab plays it (kept-game.js holds its lock). Each unfinished game is
-// checked as the program will read it, from the latest: one
-// that fails (a changed byte, another version's, empty, no recording) is set aside with its
-// reason, said to the player, and the next is looked at; one that has its end line after all
-// is finished.
+// checked as the program will read it, from the latest: one that fails (a changed byte,
+// another version's, empty, no recording) is set aside with its reason, said to the player,
+// and the next is looked at; one that has its end line after all is finished.
 import { changeGame, readGames, unfinished } from './games-store.js';
 import { lockName } from './kept-game.js';
 import { money } from './results-store.js';
@@ -91,8 +90,6 @@ export async function findOffer() {
 export function choseToContinue(e) {
   return offered !== null && e.target instanceof Element && e.target.closest('#continue') !== null;
 }
-
-export function offer() { return offered; }
 
 // No offer once a game or a replay has begun.
 export function withdraw() {

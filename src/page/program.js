@@ -10,9 +10,12 @@ export const program = (window.Module = {});
 // market and the same keys are two): the download and the kept game are the file in the
 // program's memory as it stands, so a game cut short still gives its keys.
 let recordingPath = null;
+// Its node in the memory file system, once there: its length is read at every picture shown.
+let recordingNode = null;
 
 export function recordingFile(id) {
   recordingPath = '/' + id + '.rec';
+  recordingNode = null;
   return recordingPath;
 }
 
@@ -29,7 +32,8 @@ export function recordingBytes() {
 export function recordingSize() {
   if (recordingPath === null) return -1;
   try {
-    return program.FS.stat(recordingPath).size;
+    recordingNode ??= program.FS.lookupPath(recordingPath).node;
+    return recordingNode.usedBytes;
   } catch (err) {
     return -1;
   }
