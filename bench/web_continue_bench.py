@@ -9,6 +9,7 @@ Usage: bench/web_continue_bench.py [SITE_DIR [KOTIR_REPLAY]]
 
 import base64
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -88,14 +89,16 @@ def main():
     server = web_browser.Site(site)
     try:
         print('== load to the continued state (ms; the gesture at ready, %d loads each)' % LOADS)
-        print('%-8s %8s %7s %9s  %-24s %-24s %-24s' % (
-            'cut on', 'bytes', 'keys', 'polls', 'load to ready', 'gesture to continued',
+        print('%-8s %8s %6s %6s %9s  %-24s %-24s %-24s' % (
+            'cut on', 'bytes', 'lines', 'keys', 'polls', 'load to ready', 'gesture to continued',
             'load to continued'))
         for days in DAYS:
             recording = make_recording(replay, days, work)
-            lines = recording.decode().splitlines()
+            lines = [line.rsplit(' ~', 1)[0] for line in recording.decode().splitlines()[2:]]
             polls = sum(int(token[5:]) for line in lines for token in line.split()
                         if token.startswith('poll:'))
+            # A line of polls alone is the ticker's step, no key.
+            keys = sum(1 for line in lines if not re.fullmatch(r'poll:[0-9]+', line))
             rows = []
             profile = tempfile.mkdtemp(prefix='profile-', dir=work)
             driver, why = web_browser.start_browser(profile)
@@ -111,8 +114,8 @@ def main():
                 values = sorted(r[i] for r in rows)
                 cells.append('%6.1f (%6.1f-%6.1f)' % (statistics.median(values), values[0],
                                                       values[-1]))
-            print('day %-4d %8d %7d %9d  %-24s %-24s %-24s' % (
-                days, len(recording), len(lines) - 2, polls, *cells))
+            print('day %-4d %8d %6d %6d %9d  %-24s %-24s %-24s' % (
+                days, len(recording), len(lines) + 2, keys, polls, *cells))
     finally:
         server.close()
         shutil.rmtree(work, ignore_errors=True)
