@@ -472,3 +472,65 @@ TEST(Recording, MessagesShowTheFileNameAndFieldsEscaped) {
 
 }  // namespace
 }  // namespace kotir
+
+namespace kotir {
+namespace {
+
+// The results log tells a game by its id: the same when the game is played on from its
+// recording, whatever was typed ahead of the reads, and another for another file or game.
+TEST(Recording, NamesItsGameAsFarAsItWasReadTheSameWhenPlayedOn) {
+  const TempDir dir("kotir-id");
+  const fs::path path = dir.path() / "game.rec";
+  std::string error;
+  auto writer = RecordingWriter::Create(path.string(), kTime, error);
+  ASSERT_NE(writer, nullptr) << error;
+  // Bytes read: Space 1, F2 3 (two bytes), 5 4.
+  const std::vector<int> reads = {0, 1, 3, 4};
+  std::vector<std::string> ids = {writer->GameId(0)};
+  writer->Key({' ', 57});
+  ids.push_back(writer->GameId(1));
+  writer->IdlePoll(40);
+  writer->Key({0, scan::F2});
+  ids.push_back(writer->GameId(3));
+  writer->Key({'5', 0});
+  ids.push_back(writer->GameId(4));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(ids[i].size(), 8U);
+    // Keys written ahead of the reads do not count.
+    EXPECT_EQ(writer->GameId(reads[i]), ids[i]) << i;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
+  }
+  EXPECT_EQ(writer->GameId(2), ids[1]) << "the first byte of F2 read";
+  writer.reset();
+
+  // The same recording under another name is another game.
+  const fs::path other = dir.path() / "other.rec";
+  fs::copy_file(path, other);
+  ScriptFile file;
+  auto copy = RecordingWriter::Continue(other.string(), file, error);
+  ASSERT_NE(copy, nullptr) << error;
+  EXPECT_NE(copy->GameId(4), ids[3]);
+  copy.reset();
+
+  auto on = RecordingWriter::Continue(path.string(), file, error);
+  ASSERT_NE(on, nullptr) << error;
+  ASSERT_EQ(file.keys, 3);
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(on->GameId(reads[i]), ids[i]) << i;
+  // Replayed keys are not written again, and the game read on is named as written on.
+  on->Key({' ', 57});
+  EXPECT_EQ(on->GameId(1), ids[1]);
+  on->Key({0, scan::F2});
+  on->Key({'5', 0});
+  on->Key({'7', 0});
+  EXPECT_EQ(on->GameId(4), ids[3]);
+  const std::string after = on->GameId(5);
+  EXPECT_NE(after, ids[3]);
+  on.reset();
+  auto again = RecordingWriter::Continue(path.string(), file, error);
+  ASSERT_NE(again, nullptr) << error;
+  EXPECT_EQ(file.keys, 4);
+  EXPECT_EQ(again->GameId(5), after);
+}
+
+}  // namespace
+}  // namespace kotir

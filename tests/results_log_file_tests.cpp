@@ -249,6 +249,52 @@ TEST(ResultsLogFile, PendingResultsAreAddedAtTheNextStartEachOnceEvenAfterAnAddC
   }
 }
 
+// A recorded game is kept once, by its id: a game played on after its result was kept, or a
+// pending result a stopped run had added already, is not kept again; games without an id are
+// kept as before, equal ones too.
+TEST(ResultsLogFile, ARecordedGameIsKeptOnceByItsId) {
+  const auto game = [](double profit, const char* id) {
+    GameResult result = SampleResult(profit);
+    result.game = id;
+    return result;
+  };
+  struct Case {
+    const char* name;
+    std::vector<GameResult> in_log, pending;
+    GameResult result;
+    bool already_kept;
+    std::vector<double> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a new game", {game(5, "0000000a")}, {}, game(1, "0000000b"), false, {5, 1}},
+      {"kept before it was cut off", {game(1, "0000000b")}, {}, game(1, "0000000b"), true, {1}},
+      {"kept pending before", {}, {game(1, "0000000b")}, game(1, "0000000b"), true, {1}},
+      {"pending and in the log",
+       {game(2, "0000000c")},
+       {game(2, "0000000c")},
+       game(1, "0000000b"),
+       false,
+       {2, 1}},
+      {"equal games without an id", {game(1, "")}, {}, game(1, ""), false, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir("kotir-results");
+    const std::string path = ResultsLogPath(dir.path().c_str(), nullptr);
+    fs::create_directories(fs::path(path).parent_path());
+    std::string log_text, pending_text;
+    for (const GameResult& r : c.in_log) log_text += ResultLine(r);
+    for (const GameResult& r : c.pending) pending_text += ResultLine(r);
+    WriteFileText(path, log_text);
+    if (!c.pending.empty()) WriteFileText(PendingResultsPath(path), pending_text);
+    const KeptResult kept = KeepResult(path, &c.result);
+    EXPECT_EQ(kept.where, KeptResult::Where::kLog) << kept.error;
+    EXPECT_EQ(kept.already_kept, c.already_kept);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(Profits(ParseResults(ReadFileText(path), warnings)), c.expected);
+  }
+}
+
 #ifdef KOTIR_WINDOW
 TEST(ResultsLogFile, TheWindowProgramPrintsALogOfAnySize) {
   const TempDir dir("kotir-results");

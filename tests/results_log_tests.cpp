@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "record/line_check.h"
 #include "results/results_log.h"
 #include "support/file_size_limit.h"
 #include "support/sample_result.h"
@@ -29,6 +30,7 @@ void ExpectSame(const GameResult& a, const GameResult& b) {
   EXPECT_DOUBLE_EQ(a.balance, b.balance);
   EXPECT_DOUBLE_EQ(a.profit, b.profit);
   EXPECT_EQ(a.recording, b.recording);
+  EXPECT_EQ(a.game, b.game);
 }
 
 TEST(ResultsLog, LivesInTheXdgDataFolderOrUnderHome) {
@@ -44,6 +46,7 @@ TEST(ResultsLog, LinesReadBackAsWrittenWhateverTheRecordingIsCalled) {
                                      SampleResult(99.25, "/tmp/my game.rec"),
                                      SampleResult(7, "a\tb\nc\\d\x1b[31m")};
   written[1].balance = -6234.5;
+  written[2].game = "0123abcd";
   std::string text;
   for (const GameResult& r : written) text += ResultLine(r);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
@@ -82,6 +85,17 @@ TEST(ResultsLog, ALineWhoseDateIsNoDateIsSkipped) {
     std::vector<std::string> warnings;
     EXPECT_TRUE(ParseResults(ResultLine(result), warnings).empty()) << date;
     EXPECT_EQ(warnings, std::vector<std::string>{"line 1 is damaged; it is skipped"}) << date;
+  }
+}
+
+TEST(ResultsLog, AGameIdIsEightHexDigitsOrNone) {
+  // Each with its check right, as a line written by something else would have it.
+  for (const char* game : {"", "0123ABCD", "01 3abcd", "\t"}) {
+    GameResult result = SampleResult(5);
+    const std::string good = ResultLine(result);
+    const std::string text = good.substr(0, good.find(" ~")) + "\t" + game;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(ParseResults(text + CheckSuffix(Crc32(text)) + "\n", warnings).empty()) << game;
   }
 }
 

@@ -339,3 +339,130 @@ TEST(Run, TheResultsLogKeepsAReplayOnlyOnceThePlayerTookItOver) {
 
 }  // namespace
 }  // namespace kotir
+
+namespace kotir {
+namespace {
+
+// Notes how many keys had been read when the device first had to wait or sound.
+class PacedDevice : public TestDevice {
+ public:
+  int keys_at_first_wait = -1;
+  void SetSpeaker(uint16_t freq_hz) override {
+    First();
+    TestDevice::SetSpeaker(freq_hz);
+  }
+  void Delay(uint32_t delay_ms) override {
+    First();
+    TestDevice::Delay(delay_ms);
+  }
+
+ private:
+  void First() {
+    if (keys_at_first_wait < 0) keys_at_first_wait = key_reads;
+  }
+};
+
+// A cut game played on is replayed at once: none of its waits, tones or polls reach the device,
+// yet the game reaches the very states, ticker and all, that a poll-by-poll replay reaches.
+TEST(Run, AGamePlayedOnIsReplayedAtOnceToTheStatesOfItsRecording) {
+  const TempDir dir("kotir-on");
+  const fs::path recording = dir.path() / "game.rec";
+  // Polls after the last key are never written: no key came to write them with.
+  const std::string cut = "Enter poll:50000 5 poll:70000 Esc poll:45000 F2 poll:39999 1";
+  const testing::ReplayRun played = testing::RunReplay(
+      {"--time", kAskedText, "--keys", cut + " poll:30000", "--record", recording.string()});
+  ASSERT_EQ(played.exit_code, 3) << played.err;  // the script ran out: no end line
+
+  PacedDevice player;
+  player.Extended(scan::F10);
+  player.Type("\r");
+  std::vector<GameResult> kept;
+  RunSetup setup = SetupOn(player, kept);
+  setup.play_path = recording.string();
+  setup.continue_recording = true;
+  const fs::path state_log = dir.path() / "on.jsonl";
+  setup.state_log_path = state_log.string();
+  setup.state_fields = GameStateJsonFields;
+  EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+
+  constexpr int kRecordedKeys = 6;  // Enter, 5, Esc, F2 (two bytes), 1
+  EXPECT_GE(player.keys_at_first_wait, kRecordedKeys);
+  EXPECT_LT(player.polls, 100);
+  const testing::ReplayRun whole =
+      testing::RunReplay({"--time", kAskedText, "--keys", cut + " F10 Enter"});
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  const std::vector<std::string> on = Lines(state_log);
+
+  ASSERT_EQ(on.size(), whole.log_lines.size());
+  for (size_t i = 0; i < on.size(); ++i) {
+    EXPECT_TRUE(on[i] == whole.log_lines[i]) << "line " << i << ":\n"
+                                             << on[i].substr(0, 300) << "\n"
+                                             << whole.log_lines[i].substr(0, 300);
+  }
+  EXPECT_EQ(kept.size(), 1U);
+}
+
+}  // namespace
+}  // namespace kotir
+
+namespace kotir {
+namespace {
+
+// The recording without its last `lines` lines, as a kill leaves it.
+void CutLines(const fs::path& path, int lines) {
+  std::string text = testing::ReadFileText(path);
+  for (int i = 0; i < lines; ++i) text.resize(text.rfind('\n', text.size() - 2) + 1);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Killed after its result was kept, a game played on is not kept again; killed before, it is
+// kept once when played on, though its end comes in the replay.
+TEST(Run, AGamePlayedOnIsInTheResultsLogOnceWhereverItWasCutOff) {
+  for (const bool kept_before : {true, false}) {
+    SCOPED_TRACE(kept_before ? "cut after its result was kept" : "cut before");
+    const TempDir dir("kotir-once");
+    const fs::path recording = dir.path() / "game.rec";
+    const fs::path log_path = dir.path() / "results";
+    const auto keep = [&log_path](const GameResult& result) {
+      KeepResultInLog("kotir", log_path.string(), result);
+    };
+    {
+      TestDevice window;
+      window.idle_polls_before_each_key = 3;
+      window.Type("\r");
+      window.Extended(scan::F2);
+      window.Extended(scan::F10);
+      window.Type("\r");
+      std::vector<GameResult> unused;
+      RunSetup setup = SetupOn(window, unused);
+      setup.time_of_day = kAsked;
+      setup.record_path = recording.string();
+      setup.keep_result = keep;
+      ASSERT_EQ(kotir::Run(std::move(setup)), 0);
+    }
+    ASSERT_EQ(KeptResults(log_path).size(), 1U);
+    const std::string first = testing::ReadFileText(log_path);
+    // The end line, and before it was kept also the results' key, never reached the disk.
+    CutLines(recording, kept_before ? 1 : 2);
+    if (!kept_before) fs::remove(log_path);
+
+    TestDevice player;
+    player.Type("\r");
+    std::vector<GameResult> unused;
+    RunSetup setup = SetupOn(player, unused);
+    setup.play_path = recording.string();
+    setup.continue_recording = true;
+    setup.keep_result = keep;
+    EXPECT_EQ(kotir::Run(std::move(setup)), 0);
+    const std::vector<GameResult> results = KeptResults(log_path);
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0].days_played, 2);
+    EXPECT_EQ(results[0].game.size(), 8U);
+    // The same game, named alike.
+    EXPECT_EQ(first.substr(first.find("\t", 17)),
+              testing::ReadFileText(log_path).substr(first.find("\t", 17)));
+  }
+}
+
+}  // namespace
+}  // namespace kotir

@@ -2,10 +2,12 @@
 #include "desktop/game_saves.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 #include <vector>
@@ -21,9 +23,11 @@ namespace {
 constexpr std::string_view kEndWord = "end ";
 constexpr size_t kTailBytes = 64;
 
-bool HasEndLine(const fs::path& path) {
+// Whether the recording at `path` has its end line, and whether a window holds it.
+bool HasEndLine(const fs::path& path, bool& in_play) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
+  in_play = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   struct stat info {};
   std::string tail;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -61,8 +65,9 @@ std::vector<KeptGame> ListKeptGames(const fs::path& folder) {
     if (!IsSaveName(name) || lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
       continue;
     }
-    listed.push_back(
-        {{it->path(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec, HasEndLine(it->path())}, name});
+    KeptGame game{it->path(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    game.finished = HasEndLine(it->path(), game.in_play);
+    listed.push_back({std::move(game), name});
   }
   std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
     if (a.game.changed != b.game.changed) return a.game.changed < b.game.changed;
@@ -97,14 +102,34 @@ std::string SaveName(std::time_t start, int try_number) {
 }
 
 std::optional<KeptGame> NewestUnfinished(const std::vector<KeptGame>& games) {
-  const auto cut = std::find_if(games.rbegin(), games.rend(),
-                                [](const KeptGame& game) { return !game.finished; });
+  const auto cut = std::find_if(games.rbegin(), games.rend(), [](const KeptGame& game) {
+    return !game.finished && !game.in_play;
+  });
   if (cut == games.rend()) return std::nullopt;
   return *cut;
 }
 
 std::optional<KeptGame> NewestUnfinished(const fs::path& folder) {
   return NewestUnfinished(ListKeptGames(folder));
+}
+
+fs::path SetAside(const fs::path& path) {
+  for (int i = 1; i <= 100; ++i) {
+    fs::path to = path;
+    to += i == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(i);
+    // A hard link never replaces a file that is there, as a rename would.
+    if (link(path.c_str(), to.c_str()) == 0) {
+      unlink(path.c_str());
+      return to;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: a rename, where nothing is in the way.
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(to, error))) continue;
+    fs::rename(path, to, error);
+    return error ? fs::path() : to;
+  }
+  return {};
 }
 
 size_t PruneSaves(const std::vector<KeptGame>& games, size_t keep) {

@@ -31,15 +31,21 @@ struct KeptGame {
   std::time_t changed = 0;  // its last key, or its end
   long changed_ns = 0;      // and the nanoseconds of that second, for the order
   bool finished = false;    // it has its end line
+  bool in_play = false;     // a window is playing it now: it holds the recording's lock
 };
 
 // The kept games of `folder`, the oldest first, each read once: a start both tells of the
 // game cut off last and makes room for its own.
 std::vector<KeptGame> ListKeptGames(const std::filesystem::path& folder);
 
-// The newest kept game that has no end line yet: the one cut off last.
+// The newest kept game that has no end line yet and no window plays: the one cut off last.
 std::optional<KeptGame> NewestUnfinished(const std::vector<KeptGame>& games);
 std::optional<KeptGame> NewestUnfinished(const std::filesystem::path& folder);
+
+// Moves a kept game that is no good (damaged, another version's) out of the kept games, to
+// NAME.damaged beside it (NAME.damaged-2, ... when taken), so that it is never taken for a
+// good one, nor removed; returns its new path, or empty when it could not be moved.
+std::filesystem::path SetAside(const std::filesystem::path& path);
 
 // Removes the oldest finished recordings until at most `keep` recordings are left (unfinished
 // ones count, and stay); returns how many it removed.

@@ -224,9 +224,16 @@ void TradeDay() {
   // Taken once: the wait polls the keys some hundred thousand times a second.
   Console& con = Con();
   while (G.LastKey != code::F2 && G.LastKey != code::F10) {
-    do {
+    for (;;) {
       ShowTicker();
-    } while (!con.KeyPressed());
+      if (con.KeyPressed()) break;
+      // Polls certain to find no key are counted at once, up to the ticker's next step: the
+      // same polls and steps as one by one, for a replay played on at full speed.
+      if (const int room = kPollsPerTickerStep - 1 - G.TickerCounter; room > 0) {
+        G.TickerCounter = static_cast<int16_t>(
+            G.TickerCounter + static_cast<int>(con.TakeQuietPolls(static_cast<uint32_t>(room))));
+      }
+    }
     G.LastKey = con.ReadKey();
     if (G.LastKey == 0) G.LastKey = con.ReadKey();
     Dispatch();

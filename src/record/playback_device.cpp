@@ -23,6 +23,10 @@ bool PlaybackDevice::Steering::Push(KeyEvent key) {
 
 void PlaybackDevice::PollKeys(KeySink& keys) {
   if (handed_over_) return inner().PollKeys(keys);
+  if (at_once_) {
+    Feed(keys, false);
+    return;
+  }
   // A sped-up replay looks at the real device less often: its polls keep the recorded pace.
   if (idle_polls_++ % static_cast<uint64_t>(speed_) == 0) Steer(keys);
   if (handed_over_) return inner().PollKeys(keys);
@@ -31,7 +35,7 @@ void PlaybackDevice::PollKeys(KeySink& keys) {
 
 void PlaybackDevice::WaitKeys(KeySink& keys) {
   if (handed_over_) return inner().WaitKeys(keys);
-  if (!keys.Waiting()) {
+  if (!keys.Waiting() && !at_once_) {
     Delay(kWaitPause_ms);
     Steer(keys);
   }
@@ -39,7 +43,33 @@ void PlaybackDevice::WaitKeys(KeySink& keys) {
   Feed(keys, true);
 }
 
+uint32_t PlaybackDevice::QuietPolls() {
+  if (handed_over_) return inner().QuietPolls();
+  if (!at_once_) return 0;
+  // Bounded, so that the console's count of them cannot overflow.
+  constexpr uint64_t kMostAtOnce = uint64_t{1} << 30;
+  const uint64_t ahead = script_player_.IdlePollsAhead();
+  return static_cast<uint32_t>(ahead < kMostAtOnce ? ahead : kMostAtOnce);
+}
+
+void PlaybackDevice::QuietPollsTaken(uint32_t polls) {
+  if (handed_over_) return inner().QuietPollsTaken(polls);
+  script_player_.SkipIdlePolls(polls);
+}
+
+void PlaybackDevice::SetSpeaker(uint16_t freq_hz) {
+  speaker_hz_ = freq_hz;
+  if (handed_over_ || !at_once_) inner().SetSpeaker(freq_hz);
+}
+
+void PlaybackDevice::HandOver() {
+  if (handed_over_) return;
+  handed_over_ = true;
+  if (at_once_ && speaker_hz_ != 0) inner().SetSpeaker(speaker_hz_);
+}
+
 void PlaybackDevice::Delay(uint32_t delay_ms) {
+  if (at_once_ && !handed_over_) return;
   if (speed_ == 1 || handed_over_) return inner().Delay(delay_ms);
   const uint32_t owed = delay_left_over_ + delay_ms;
   delay_left_over_ = owed % static_cast<uint32_t>(speed_);
@@ -61,8 +91,13 @@ void PlaybackDevice::Feed(KeySink& keys, bool blocking) {
       case ScriptPlayer::Outcome::kShot:
         break;  // a window replay takes no screenshots
       case ScriptPlayer::Outcome::kEnd:
+        // The player's keys from this very poll on, so that the recording's end costs none.
         HandOver();
-        if (blocking) inner().WaitKeys(keys);
+        if (blocking) {
+          inner().WaitKeys(keys);
+        } else {
+          inner().PollKeys(keys);
+        }
         return;
     }
   }

@@ -1,6 +1,8 @@
 // Replays a recording on another device at the pace it was played: the recorded keys and empty
 // polls go to the program, while the player's own presses steer the replay (any key doubles
-// its speed, Esc hands the game to the player from that point on).
+// its speed, Esc hands the game to the player from that point on). A game played on is
+// replayed at once instead: no wait, no tone and no look at the device until the recording's
+// end, where the player takes over the state it reached.
 #pragma once
 
 #include <cstdint>
@@ -20,17 +22,21 @@ class PlaybackDevice : public ForwardingDevice {
   // The program must read the recording's own time of day.
   PlaybackDevice(Device& inner, std::vector<ScriptStep> script, int speed = 1)
       : ForwardingDevice(inner), script_(std::move(script)), speed_(speed) {}
+  struct AtOnce {};
+  PlaybackDevice(Device& inner, std::vector<ScriptStep> script, AtOnce /*at_once*/)
+      : ForwardingDevice(inner), script_(std::move(script)), at_once_(true) {}
 
   void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;
-  // Every recorded poll is the recording's to answer until the player takes over.
-  uint32_t QuietPolls() override { return handed_over_ ? inner().QuietPolls() : 0; }
-  void QuietPollsTaken(uint32_t polls) override {
-    if (handed_over_) inner().QuietPollsTaken(polls);
-  }
+  // Every recorded poll is the recording's to answer until the player takes over; played at
+  // once, the recorded empty polls are let go to the console in one piece.
+  uint32_t QuietPolls() override;
+  void QuietPollsTaken(uint32_t polls) override;
+  void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;
 
   bool replaying() const { return !handed_over_; }
+  bool at_once() const { return at_once_; }
   int speed() const { return speed_; }
 
  private:
@@ -60,12 +66,14 @@ class PlaybackDevice : public ForwardingDevice {
   // The next recorded key into `keys` when it is empty; a poll finds nothing while the
   // recording says so. At the recording's end the player takes over.
   void Feed(KeySink& keys, bool blocking);
-  void HandOver() { handed_over_ = true; }
+  void HandOver();
 
   std::vector<ScriptStep> script_;
   ScriptPlayer script_player_;
   bool handed_over_ = false;
   int speed_ = 1;
+  bool at_once_ = false;
+  uint16_t speaker_hz_ = 0;  // as the program last set it, unheard while replayed at once
   uint64_t idle_polls_ = 0;
   uint32_t delay_left_over_ = 0;  // what a sped-up replay owes of delays shorter than a step
 };

@@ -2,9 +2,11 @@
 #include "record/recording.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -253,6 +255,8 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
                 : SystemError(TrMark("cannot create the recording %s"), path);
     return nullptr;
   }
+  // Held while the game is played, so that another window does not take it for a cut one.
+  flock(fd, LOCK_EX | LOCK_NB);
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
   writer->WriteLine(HeaderText(), false);
   // The original's language goes unsaid, so that its recordings stay as they always were.
@@ -267,6 +271,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
     writer->RemoveFile();
     return nullptr;
   }
+  writer->checks_.push_back({0, writer->crc_});
   return writer;
 }
 
@@ -291,6 +296,10 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
   const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return error = SystemError(TrMark("cannot open %s"), path), nullptr;
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return error = Tr("the game of %s is being played in another window", {Printable(path)}),
+           nullptr;
+  }
   // The same bytes as the reader took, read again from this descriptor: up to the last whole
   // line, and a piece of a line after it cut off, as the reader drops it.
   std::string text;
@@ -312,6 +321,24 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
     return error = SystemError(TrMark("cannot write the recording %s"), path), nullptr;
   }
   writer->crc_ = Crc32(text);
+  // The key lines are the last ones, each a key or a break of the script in turn.
+  std::vector<size_t> line_ends;
+  for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', nl + 1)) {
+    line_ends.push_back(nl + 1);
+  }
+  std::vector<uint64_t> key_bytes;
+  for (const ScriptStep& step : file.script) {
+    if (step.kind == ScriptStep::Kind::Key) key_bytes.push_back(step.key.ascii != 0 ? 1 : 2);
+    if (step.kind == ScriptStep::Kind::Break) key_bytes.push_back(0);
+  }
+  const size_t header_lines = line_ends.size() - key_bytes.size();
+  uint32_t crc = 0;
+  for (size_t i = 0, done = 0; i < line_ends.size(); done = line_ends[i++]) {
+    crc = Crc32(std::string_view(text).substr(done, line_ends[i] - done), crc);
+    if (i + 1 < header_lines) continue;
+    if (i + 1 > header_lines) writer->bytes_ += key_bytes[i - header_lines];
+    writer->checks_.push_back({writer->bytes_, crc});
+  }
   writer->keys_ = file.keys;
   writer->replayed_keys_ = file.keys;
   writer->steps_ = file.script.size();
@@ -321,13 +348,25 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
 
 RecordingWriter::~RecordingWriter() { close(fd_); }
 
-void RecordingWriter::Key(KeyEvent key) {
-  KeyLine(KeyToken(key), key.ascii == 0 && (key.scan == scan::F2 || key.scan == scan::F10));
+std::string RecordingWriter::GameId(int bytes_read) const {
+  // Keys typed ahead are written before they are read, and a replay reads them one by one.
+  const auto after = std::upper_bound(
+      checks_.begin(), checks_.end(), static_cast<uint64_t>(std::max(bytes_read, 0)),
+      [](uint64_t bytes, const Check& check) { return bytes < check.bytes; });
+  const uint32_t crc = after == checks_.begin() ? 0 : std::prev(after)->crc;
+  const std::string id =
+      CheckSuffix(Crc32(std::string_view(path_).substr(path_.rfind('/') + 1), crc));
+  return id.substr(id.find('~') + 1);
 }
 
-void RecordingWriter::Break() { KeyLine("Ctrl-Break", true); }
+void RecordingWriter::Key(KeyEvent key) {
+  KeyLine(KeyToken(key), key.ascii == 0 && (key.scan == scan::F2 || key.scan == scan::F10),
+          key.ascii != 0 ? 1 : 2);
+}
 
-void RecordingWriter::KeyLine(const std::string& token, bool sync) {
+void RecordingWriter::Break() { KeyLine("Ctrl-Break", true, 0); }
+
+void RecordingWriter::KeyLine(const std::string& token, bool sync, int bytes) {
   if (ended_ || !error_.empty()) return;
   // A replayed key is in the file already; the polls counted are those after the last of them.
   if (replayed_keys_ > 0) {
@@ -350,6 +389,10 @@ void RecordingWriter::KeyLine(const std::string& token, bool sync) {
   idle_polls_ = 0;
   ++keys_;
   WriteLine(text, sync);
+  if (error_.empty()) {
+    bytes_ += static_cast<uint64_t>(bytes);
+    checks_.push_back({bytes_, crc_});
+  }
 }
 
 void RecordingWriter::End() {

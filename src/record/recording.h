@@ -76,12 +76,18 @@ class RecordingWriter {
   void End();
 
   int keys() const { return keys_; }
+  // The game as far as the program has read its keys (`bytes_read`, an extended key two), for
+  // the results log: 8 hex digits of a CRC-32 of the recording up to the last of those keys'
+  // lines, then of the file's name. A game played on from its recording is named as the run
+  // that recorded it would have named it; two games of one market with the same keys are not.
+  std::string GameId(int bytes_read) const;
   // The first write that failed, empty while none has; nothing more is written after one.
   const std::string& error() const { return error_; }
 
  private:
   RecordingWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  void KeyLine(const std::string& token, bool sync);
+  // `bytes`: what the key gives the program's reads.
+  void KeyLine(const std::string& token, bool sync, int bytes);
   void WriteLine(const std::string& text, bool sync);
   void RemoveFile() const;
 
@@ -93,6 +99,13 @@ class RecordingWriter {
   uint64_t replay_polls_ = 0;  // the empty polls of those lines
   int keys_ = 0;
   int replayed_keys_ = 0;  // of a continued recording, still to come before any new one
+  // The check after the header and after each key line, with the bytes read by then.
+  struct Check {
+    uint64_t bytes = 0;
+    uint32_t crc = 0;
+  };
+  std::vector<Check> checks_;
+  uint64_t bytes_ = 0;  // that the key lines so far give the program
   bool ended_ = false;
   std::string error_;
 };

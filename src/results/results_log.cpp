@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/files/new_file.h"
 #include "base/formats/utf8.h"
@@ -30,7 +31,8 @@ namespace kotir {
 
 namespace {
 
-constexpr size_t kFields = 6;
+// The last, the game's id, only in the lines of recorded games.
+constexpr size_t kFields = 7;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 // Tabs, newlines, backslashes and other control bytes of a file name, escaped, so that a name
@@ -107,7 +109,12 @@ std::optional<GameResult> ParseLine(std::string_view line) {
     rest.remove_prefix(tab + 1);
   }
   fields.push_back(rest);
-  if (fields.size() != kFields) return std::nullopt;
+  if (fields.size() != kFields && fields.size() != kFields - 1) return std::nullopt;
+  const std::string_view game = fields.size() == kFields ? fields[6] : std::string_view();
+  if (fields.size() == kFields &&
+      (game.empty() || game.find_first_not_of(kHexDigits) != std::string_view::npos)) {
+    return std::nullopt;
+  }
   GameResult result;
   int days = 0;
   const std::string_view days_text = fields[2];
@@ -126,6 +133,7 @@ std::optional<GameResult> ParseLine(std::string_view line) {
   result.balance = *balance;
   result.profit = *profit;
   result.recording = *recording;
+  result.game = std::string(game);
   return result;
 }
 
@@ -157,7 +165,8 @@ std::string ResultsLogPath(const char* xdg_data_home, const char* home) {
 std::string ResultLine(const GameResult& result) {
   const std::string text = result.date + '\t' + FormatTimeOfDay(result.market) + '\t' +
                            std::to_string(result.days_played) + '\t' + Money(result.balance) +
-                           '\t' + Money(result.profit) + '\t' + Escape(result.recording);
+                           '\t' + Money(result.profit) + '\t' + Escape(result.recording) +
+                           (result.game.empty() ? "" : '\t' + result.game);
   return text + CheckSuffix(Crc32(text)) + "\n";
 }
 
@@ -338,40 +347,56 @@ KeptResult KeepResult(const std::string& path, const GameResult* result, int loc
     return kept;
   }
 
-  // The pending lines not yet in the log, in their order; a line the log holds as often as
-  // the pending file does was added by a run stopped before it could remove the file.
+  // The pending lines not yet in the log, in their order. A recorded game is in the log once
+  // its id is; of a game without one, a line the log holds as often as the pending file does
+  // was added by a run stopped before it could remove the file.
   std::string text;
   const ScopedFd file(OpenPending(pending, false, lock_wait_ms, kept.error));
   const int pending_errno = errno;
+  std::vector<std::string> lines;
+  std::unordered_map<std::string, size_t> unmatched;
+  std::unordered_set<std::string> games;  // of the log
+  bool read = true;
   if (file.get() >= 0) {
-    std::vector<std::string> lines;
-    std::unordered_map<std::string, size_t> unmatched;
-    if (!ForEachLine(file.get(),
-                     [&](std::string_view line) {
-                       if (!ParseLine(line)) return;
-                       lines.emplace_back(line);
-                       ++unmatched[lines.back()];
-                     }) ||
-        !ForEachLine(log.get(), [&](std::string_view line) {
-          const auto found = unmatched.find(std::string(line));
-          if (found != unmatched.end() && found->second > 0) --found->second;
-        })) {
-      kept.error = SystemError(TrMark("cannot read %s"), pending);
-      lines.clear();
-    }
-    // Of equal lines, the last ones are those still to add.
-    std::unordered_map<std::string, size_t> seen;
-    for (const std::string& line : lines) {
-      const size_t all = static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
-      if (++seen[line] > all - unmatched[line]) {
-        text += line + '\n';
-        ++kept.pending_added;
-      }
-    }
+    read = ForEachLine(file.get(), [&](std::string_view line) {
+      if (!ParseLine(line)) return;
+      lines.emplace_back(line);
+      ++unmatched[lines.back()];
+    });
   } else if (pending_errno == ENOENT) {
     kept.error.clear();
   }
-  if (result != nullptr) text += ResultLine(*result);
+  if (read && (!lines.empty() || (result != nullptr && !result->game.empty()))) {
+    read = ForEachLine(log.get(), [&](std::string_view line) {
+      const auto found = unmatched.find(std::string(line));
+      if (found != unmatched.end() && found->second > 0) --found->second;
+      if (const std::optional<GameResult> held = ParseLine(line); held && !held->game.empty()) {
+        games.insert(held->game);
+      }
+    });
+  }
+  if (!read) {
+    kept.error = SystemError(TrMark("cannot read %s"), file.get() >= 0 ? pending : path);
+    // A game kept twice is better than a game lost.
+    lines.clear();
+  }
+  // Of equal lines, the last ones are those still to add.
+  std::unordered_map<std::string, size_t> seen;
+  for (const std::string& line : lines) {
+    const std::string game = ParseLine(line)->game;
+    const size_t all = static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    if (game.empty() ? ++seen[line] > all - unmatched[line] : games.insert(game).second) {
+      text += line + '\n';
+      ++kept.pending_added;
+    }
+  }
+  if (result != nullptr) {
+    if (result->game.empty() || games.insert(result->game).second) {
+      text += ResultLine(*result);
+    } else {
+      kept.already_kept = true;
+    }
+  }
   if (!text.empty() && !AppendLocked(log.get(), path, text, kept.error)) {
     kept.pending_added = 0;
     return kept;

@@ -74,14 +74,22 @@ class Watch final : public ForwardingDevice {
                        std::move(fields));
   }
   void KeepResults(std::function<void(const GameResult&)> keep, std::string recording,
-                   const PlaybackDevice* playback) {
+                   const RecordingWriter* writer, const PlaybackDevice* playback) {
     keep_result_ = std::move(keep);
     recording_ = std::move(recording);
+    writer_ = writer;
     playback_ = playback;
   }
 
   TimeOfDay ReadTimeOfDay() override { return market_; }
+  // The program polls only between its reads: the read begun last has returned.
+  void PollKeys(KeySink& keys) override {
+    keys_read_ = reads_begun_;
+    ForwardingDevice::PollKeys(keys);
+  }
   void BeforeKeyRead(int keys_read) override {
+    keys_read_ = keys_read;
+    reads_begun_ = keys_read + 1;
     if (state_log_) state_log_->Write(keys_read);
     ForwardingDevice::BeforeKeyRead(keys_read);
   }
@@ -89,9 +97,11 @@ class Watch final : public ForwardingDevice {
     if (state_log_) state_log_->Write(keys_read);
     ForwardingDevice::BeforeLineRead(keys_read);
   }
-  void GameEnded() override {
-    // A replay is no new game, unless the player took it over.
-    if (keep_result_ && (playback_ == nullptr || !playback_->replaying())) {
+  void GameEnded(int keys_read) override {
+    // A replay is no new game, unless the player took it over. A game played on is the one
+    // its recording began, and the log keeps a recorded game once: one cut off after its
+    // result was kept is not kept again.
+    if (keep_result_ && (playback_ == nullptr || !playback_->replaying() || playback_->at_once())) {
       GameResult result;
       result.date = LocalDateTime();
       result.market = market_;
@@ -99,10 +109,13 @@ class Watch final : public ForwardingDevice {
       result.balance = G.Balance;
       result.profit = G.Profit;
       result.recording = recording_;
+      if (writer_ != nullptr) result.game = writer_->GameId(keys_read);
       keep_result_(result);
     }
-    ForwardingDevice::GameEnded();
+    ForwardingDevice::GameEnded(keys_read);
   }
+  const int& keys_read() const { return keys_read_; }
+
   void Finish(int exit_code, int keys_read) override {
     if (state_log_) state_log_->Write(keys_read, exit_code);
     ForwardingDevice::Finish(exit_code, keys_read);
@@ -110,9 +123,12 @@ class Watch final : public ForwardingDevice {
 
  private:
   TimeOfDay market_;
+  int keys_read_ = 0;
+  int reads_begun_ = 0;
   std::optional<StateLogWriter> state_log_;
   std::function<void(const GameResult&)> keep_result_;
   std::string recording_;
+  const RecordingWriter* writer_ = nullptr;
   const PlaybackDevice* playback_ = nullptr;
 };
 
@@ -130,7 +146,8 @@ std::string AbsoluteName(const std::string& path) {
 
 std::string RunProgress::ReplayNote() const {
   if (playback_ == nullptr) return "";
-  if (!playback_->replaying()) return Tr("your game");
+  // A game played on is the player's from the start: its replay is over before it is seen.
+  if (!playback_->replaying() || playback_->at_once()) return Tr("your game");
   return Tr("replay at %s× (a key: faster, Esc: your game)", {std::to_string(playback_->speed())});
 }
 
@@ -218,10 +235,11 @@ int Run(RunSetup setup) {
   std::unique_ptr<RecordingDevice> recorder;
   std::unique_ptr<PlaybackDevice> playback;
   if (!setup.play_path.empty() && !setup.device_plays_script) {
-    // A game played on is replayed as fast as a replay goes, to the point it was cut off.
-    playback =
-        std::make_unique<PlaybackDevice>(*inner, std::move(playback_script),
-                                         setup.continue_recording ? PlaybackDevice::kMaxSpeed : 1);
+    // A game played on is replayed at once, to the point it was cut off.
+    playback = setup.continue_recording
+                   ? std::make_unique<PlaybackDevice>(*inner, std::move(playback_script),
+                                                      PlaybackDevice::AtOnce{})
+                   : std::make_unique<PlaybackDevice>(*inner, std::move(playback_script));
     inner = playback.get();
     progress.playback_ = playback.get();
   }
@@ -237,8 +255,9 @@ int Run(RunSetup setup) {
   }
 
   Watch watch(*inner, market);
+  progress.keys_read_ = &watch.keys_read();
   if (setup.keep_result) {
-    watch.KeepResults(std::move(setup.keep_result), recording_name, playback.get());
+    watch.KeepResults(std::move(setup.keep_result), recording_name, writer.get(), playback.get());
   }
   std::unique_ptr<StateLogFile> state_log;
   if (!setup.state_log_path.empty()) {

@@ -29,10 +29,14 @@ class RunProgress {
   // For after the game's name in a title: a replay and its speed, or, once the player has taken
   // over (Esc, or the recording's end), that the game is theirs; empty when nothing replays.
   std::string ReplayNote() const;
+  // The key reads that have returned so far, as far as the run has seen: a read is known to
+  // have returned once the program polls again, or begins the next.
+  int keys_read() const { return keys_read_ != nullptr ? *keys_read_ : 0; }
 
  private:
   friend int Run(RunSetup setup);
   const PlaybackDevice* playback_ = nullptr;
+  const int* keys_read_ = nullptr;  // as the run's watch last heard
 };
 
 struct RunSetup {

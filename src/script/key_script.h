@@ -68,6 +68,12 @@ class ScriptPlayer {
   // A blocking wait skips what is left of an Idle step.
   Outcome Step(const std::vector<ScriptStep>& script, KeySink& keys, bool blocking);
   const std::string& shot_name() const { return shot_name_; }
+  // After a poll that found nothing: how many more polls of the Idle step being played will
+  // find nothing, which SkipIdlePolls can pass over at once.
+  uint64_t IdlePollsAhead() const { return idle_polls_left_.value_or(0); }
+  void SkipIdlePolls(uint64_t polls) {
+    if (idle_polls_left_) *idle_polls_left_ -= polls < *idle_polls_left_ ? polls : *idle_polls_left_;
+  }
   // From the first step again, for a script that has been replaced.
   void Rewind() {
     next_ = 0;

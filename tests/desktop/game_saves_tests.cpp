@@ -1,7 +1,9 @@
 // The games kept in the state folder: their names, the newest cut one, and the bound of 100.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -81,6 +83,42 @@ TEST(NewestUnfinished, IsTheLastChangedGameWithoutItsEndLine) {
   fs::remove(newest_cut);
   fs::remove(dir.path() / SaveName(1'700'000'000, 0));
   EXPECT_FALSE(NewestUnfinished(dir.path())) << "a finished game is no unfinished one";
+}
+
+// Two windows at once: the game one of them still plays is no cut one to take.
+TEST(NewestUnfinished, PassesOverAGameAWindowPlaysNow) {
+  TempDir dir;
+  const fs::path older = Kept(dir.path(), 0, kCut);
+  const fs::path playing = Kept(dir.path(), 1, kCut);
+  const int fd = open(playing.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const std::vector<KeptGame> games = ListKeptGames(dir.path());
+  ASSERT_EQ(games.size(), 2U);
+  EXPECT_TRUE(games[1].in_play);
+  EXPECT_FALSE(games[0].in_play);
+  ASSERT_TRUE(NewestUnfinished(games));
+  EXPECT_EQ(NewestUnfinished(games)->path, older);
+  close(fd);
+  EXPECT_EQ(NewestUnfinished(dir.path())->path, playing);
+}
+
+TEST(SetAside, MovesAGameOutOfTheKeptOnesWithoutRemovingOrReplacingAnything) {
+  TempDir dir;
+  const fs::path first = Kept(dir.path(), 0, "damaged one");
+  const fs::path second = Kept(dir.path(), 1, "damaged two");
+  fs::path other = second;
+  other += ".damaged";
+  WriteFileText(other, "set aside before");
+  EXPECT_EQ(SetAside(first).filename().string(), first.filename().string() + ".damaged");
+  EXPECT_EQ(SetAside(second).filename().string(), second.filename().string() + ".damaged-2");
+  EXPECT_TRUE(ListKeptGames(dir.path()).empty());
+  EXPECT_EQ(testing::ReadFileText(other), "set aside before");
+  fs::path moved = second;
+  moved += ".damaged-2";
+  EXPECT_EQ(testing::ReadFileText(moved), "damaged two");
+  EXPECT_EQ(Names(dir.path()).size(), 3U);
+  EXPECT_TRUE(SetAside(dir.path() / "none.rec").empty());
 }
 
 TEST(PruneSaves, KeepsTheLastHundredGamesAndEveryUnfinishedOne) {

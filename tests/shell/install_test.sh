@@ -63,6 +63,7 @@ check_files() {
   desktop-file-validate "$desktop" >"$work/validate.txt" 2>&1 || fail "desktop-file-validate"
   [ -s "$work/validate.txt" ] && fail "desktop-file-validate has remarks"
   grep -qx "Exec=kotir" "$desktop" || fail "the desktop entry does not start kotir"
+  grep -qx "Exec=kotir --resume" "$desktop" || fail "the desktop entry has no action to continue"
   grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry names another icon"
 
   local size described

@@ -119,15 +119,16 @@ start_kotir() {  # [OPTION...]
   kotir_pid=$!
 }
 
-# The visible window whose title is exactly TITLE (xdotool's own --name match reads titles
-# through the locale and misses this one): its id in `window`. 0 when found, 2 as soon as the
+# The visible window whose title matches TITLE, a shell pattern (xdotool's own --name match
+# reads titles through the locale and misses this one): its id in `window`. 0 when found, 2 as soon as the
 # process PID (when given) has ended, 1 when none came within SECONDS.
 find_window_titled() {  # TITLE [PID [SECONDS]]
   local want=$1 pid=${2:-} id
   window=""
   window_titled() {
     for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$want" ] && window=$id && return 0
+      # shellcheck disable=SC2053
+      [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == $want ]] && window=$id && return 0
     done
     [ -n "$pid" ] && process_ended "$pid" && return 0
     return 1
@@ -146,10 +147,10 @@ window_names() {
 }
 
 # The program's window, visible and focused, in `window`; fails naming what was missing.
-# WHAT, when given, starts the failure message.
+# WHAT, when given, starts the failure message. Its title may carry a note after the name.
 find_window() {  # [WHAT]
   local what=${1:+$1: }
-  find_window_titled "$title" "$kotir_pid" || {
+  find_window_titled "$title*" "$kotir_pid" || {
     [ $? -eq 2 ] && fail "${what}kotir ended before its window appeared"
     fail "${what}no visible window titled $title within 30 s; windows: $(window_names)"
   }

@@ -25,6 +25,14 @@ class Console {
     }
     return PollDevice();
   }
+  // Up to `most` polls at once, each finding no key, as many KeyPressed calls would: the polls
+  // the device said no key can come in (see Device::QuietPolls). Returns how many were taken.
+  uint32_t TakeQuietPolls(uint32_t most) {
+    const uint32_t taken = most < quiet_left_ ? most : quiet_left_;
+    quiet_left_ -= taken;
+    quiet_taken_ += taken;
+    return taken;
+  }
   // Waits for a key; an extended key gives 0 and then its scan code. A pending Ctrl-Break
   // ends the program here with exit code 255.
   uint8_t ReadKey();
@@ -42,7 +50,7 @@ class Console {
   // The game shows its results: the run may keep them.
   void GameEnded() {
     SettleQuietPolls();
-    device_.GameEnded();
+    device_.GameEnded(keys_.bytes_read());
   }
 
   // One line of console output; the text is CP866.

@@ -64,8 +64,9 @@ class Device {
   // counts the key reads that have returned so far.
   virtual void BeforeKeyRead(int /*keys_read*/) {}
   virtual void BeforeLineRead(int /*keys_read*/) {}
-  // The game has reached its results screen, its state final, and waits there for its key.
-  virtual void GameEnded() {}
+  // The game has reached its results screen, its state final, and waits there for its key;
+  // `keys_read` counts the key reads that have returned.
+  virtual void GameEnded(int /*keys_read*/) {}
   // The program ends with this code (after its exit handlers ran).
   virtual void Finish(int /*exit_code*/, int /*keys_read*/) {}
 };

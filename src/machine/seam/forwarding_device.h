@@ -28,7 +28,7 @@ class ForwardingDevice : public Device {
   void ClearText() override { inner_.ClearText(); }
   void BeforeKeyRead(int keys_read) override { inner_.BeforeKeyRead(keys_read); }
   void BeforeLineRead(int keys_read) override { inner_.BeforeLineRead(keys_read); }
-  void GameEnded() override { inner_.GameEnded(); }
+  void GameEnded(int keys_read) override { inner_.GameEnded(keys_read); }
   void Finish(int exit_code, int keys_read) override { inner_.Finish(exit_code, keys_read); }
 
  protected:

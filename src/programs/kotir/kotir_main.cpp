@@ -23,6 +23,7 @@
 #include "game/state_log.h"
 #include "kotir_version.h"
 #include "programs/kotir/window_options.h"
+#include "record/recording.h"
 #include "results/results_log.h"
 #include "run/results_file.h"
 #include "run/run.h"
@@ -68,6 +69,29 @@ std::string NewSavePath(const std::filesystem::path& folder) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return path;
   }
   return "";
+}
+
+// The newest unfinished game in the state folder that reads as a recording to play on. Those
+// newer that do not are refused with the reason and set aside, never removed.
+std::optional<kotir::KeptGame> PlayableUnfinished(const std::filesystem::path& saves) {
+  std::vector<kotir::KeptGame> games = kotir::ListKeptGames(saves);
+  while (const std::optional<kotir::KeptGame> cut = kotir::NewestUnfinished(games)) {
+    kotir::ScriptFile file;
+    std::string why;
+    if (kotir::ReadScriptFile(cut->path.string(), file, why) && !file.is_recording) {
+      why = kotir::Tr("%s is no recording", {kotir::Printable(cut->path.string())});
+    }
+    // Finished since the folder was read, it is refused later as no game to play on.
+    if (why.empty()) return cut;
+    const std::filesystem::path aside = kotir::SetAside(cut->path);
+    const std::string said =
+        aside.empty() ? kotir::Tr("refused: %s", {why})
+                      : kotir::Tr("refused: %s; it is set aside as %s",
+                                  {why, kotir::Printable(aside.filename().string())});
+    std::fprintf(stderr, "kotir: %s\n", said.c_str());
+    std::erase_if(games, [&cut](const kotir::KeptGame& game) { return game.path == cut->path; });
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -124,29 +148,35 @@ int main(int argc, char** argv) {
   // Every game played is kept in the state folder, so that one cut off can be played on; a
   // replay is kept already.
   const std::filesystem::path saves = kotir::SavesFolder(kotir::ProcessEnv);
-  if (options.continue_game) {
+  // Told on the terminal and in the window's title until the title's key: the original's
+  // screens and keys stay as they were.
+  std::string unfinished_note;
+  if (options.continue_game || options.resume) {
     setup.continue_recording = true;
     setup.play_path = options.continue_path;
     if (setup.play_path.empty()) {
       const std::optional<kotir::KeptGame> cut =
-          saves.empty() ? std::nullopt : kotir::NewestUnfinished(saves);
-      if (!cut) {
+          saves.empty() ? std::nullopt : PlayableUnfinished(saves);
+      if (cut) {
+        setup.play_path = cut->path;
+      } else if (options.resume) {
+        setup.continue_recording = false;
+      } else {
         std::fprintf(
             stderr, "kotir: %s\n",
             kotir::Tr("no unfinished game in %s to continue", {kotir::Printable(saves.string())})
                 .c_str());
         return kotir::kRunRefused;
       }
-      setup.play_path = cut->path;
     }
-  } else if (options.play_path.empty()) {
+  }
+  if (!setup.continue_recording && options.play_path.empty()) {
     const std::vector<kotir::KeptGame> kept =
         saves.empty() ? std::vector<kotir::KeptGame>() : kotir::ListKeptGames(saves);
     if (const std::optional<kotir::KeptGame> cut = kotir::NewestUnfinished(kept)) {
-      std::fprintf(stderr, "kotir: %s\n",
-                   kotir::Tr("an unfinished game of %s: kotir --continue plays it on",
-                             {kotir::LocalDateTime(cut->changed)})
-                       .c_str());
+      unfinished_note = kotir::Tr("an unfinished game of %s: kotir --continue plays it on",
+                                  {kotir::LocalDateTime(cut->changed)});
+      std::fprintf(stderr, "kotir: %s\n", unfinished_note.c_str());
     }
     if (options.record_path.empty()) {
       // Room for the new game within the bound, before it is made.
@@ -178,7 +208,11 @@ int main(int argc, char** argv) {
       save_settings();
     };
     // The window's title says what the replay is doing.
-    device_options.title_note = [&progress] { return progress.ReplayNote(); };
+    device_options.title_note = [&progress, &unfinished_note] {
+      std::string note = progress.ReplayNote();
+      if (note.empty() && progress.keys_read() == 0) note = unfinished_note;
+      return note;
+    };
     return kotir::MakeSdlDevice(std::move(device_options));
   };
   return kotir::Run(std::move(setup));

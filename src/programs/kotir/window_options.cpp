@@ -21,7 +21,8 @@ const char* const kWindowUsage = TrMark(
     "  --play FILE           replay a recording at its pace; a key speeds it up, Esc hands\n"
     "                        the game over to you\n"
     "  --continue [FILE]     play on the last game that did not reach its results (or\n"
-    "                        FILE): replayed fast, then yours, kept in the same recording\n"
+    "                        FILE): replayed at once, then yours, in the same recording\n"
+    "  --resume              the same, or a new game where there is none to play on\n"
     "  --results             the results of the games played, best profit first\n"
     "  -h, --help            this text\n"
     "  --version             the version\n"
@@ -42,7 +43,7 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       {"--fullscreen", "-f", false}, {"--mute", "", false},    {"--help", "-h", false},
       {"--version", "", false},      {"--results", "", false}, {"--scale", "", true},
       {"--time", "", true},          {"--record", "", true},   {"--play", "", true},
-      {"--lang", "", true},
+      {"--lang", "", true},          {"--resume", "", false},
   };
   options = WindowOptions{};
   // --continue takes a file or none, which the command-line reader has no way for: it is
@@ -76,6 +77,8 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       options.version = true;
     } else if (name == "--results") {
       options.results = true;
+    } else if (name == "--resume") {
+      options.resume = true;
     } else if (name == "--scale") {
       WindowScale scale;
       if (!ParseWindowScale(value, scale)) {
@@ -100,7 +103,13 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       options.time_of_day = time;
     }
   }
-  if (options.continue_game &&
+  if (options.resume && options.continue_game) {
+    error =
+        Tr("--resume is --continue, or a new game where there is nothing to continue: give "
+           "one of them");
+    return false;
+  }
+  if ((options.continue_game || options.resume) &&
       (!options.play_path.empty() || !options.record_path.empty() || options.time_of_day)) {
     error =
         Tr("--continue plays its recording's own game on: it takes no --play, --record or "

@@ -21,6 +21,7 @@ struct WindowOptions {
   std::string play_path;                 // --play: the recording to replay
   bool continue_game = false;            // --continue: play a cut game on
   std::string continue_path;             // --continue FILE; empty: the newest cut game kept
+  bool resume = false;                   // --resume: --continue, or a new game where none is
   bool results = false;                  // --results: print the results table
   bool help = false;                     // -h, --help
   bool version = false;                  // --version
