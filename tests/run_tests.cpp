@@ -459,8 +459,8 @@ TEST(Run, AGamePlayedOnIsInTheResultsLogOnceWhereverItWasCutOff) {
     EXPECT_EQ(results[0].days_played, 2);
     EXPECT_EQ(results[0].game.size(), 8U);
     // The same game, named alike.
-    EXPECT_EQ(first.substr(first.find("\t", 17)),
-              testing::ReadFileText(log_path).substr(first.find("\t", 17)));
+    EXPECT_EQ(first.substr(first.find('\t', 17)),
+              testing::ReadFileText(log_path).substr(first.find('\t', 17)));
   }
 }
 

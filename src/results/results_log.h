@@ -2,11 +2,11 @@
 // in the XDG data folder, and the table `kotir --results` prints from it, best profit first.
 //
 // A line: date, market, days, cash or debt, profit, recording and, for a recorded game, the
-// game's id, separated by tabs, then " ~" and the CRC-32 of the line. Each line goes in one appending write and is synced, so a crash
-// leaves whole lines; a write that fails is taken back, and a line always starts on a line of
-// its own. A line that fails its check or its fields is skipped with a warning. A game that
-// cannot have the log's lock in time leaves its line in a pending file beside the log, which
-// a later game or start adds.
+// game's id, separated by tabs, then " ~" and the CRC-32 of the line. Each line goes in one
+// appending write and is synced, so a crash leaves whole lines; a write that fails is taken back,
+// and a line always starts on a line of its own. A line that fails its check or its fields is
+// skipped with a warning. A game that cannot have the log's lock in time leaves its line in a
+// pending file beside the log, which a later game or start adds.
 #pragma once
 
 #include <string>
@@ -53,15 +53,15 @@ std::string PendingResultsPath(const std::string& log_path);
 struct KeptResult {
   enum class Where { kLog, kPending, kNowhere };
   Where where = Where::kNowhere;
-  size_t pending_added = 0;  // earlier pending results added to the log
+  size_t pending_added = 0;   // earlier pending results added to the log
   bool already_kept = false;  // the log held the game of `result` before
-  std::string error;         // why the result is not in the log, or the pending ones are not
+  std::string error;          // why the result is not in the log, or the pending ones are not
 };
 
 // Appends `result` (none: only the pending ones) to the log, and with it the results pending
 // beside it, each once: a game the log already holds (a run stopped after adding it, or a game
-// played on from its recording after it was kept) is not added again. The lock is tried for `lock_wait_ms`, never waited on outright; without
-// it the result is left pending.
+// played on from its recording after it was kept) is not added again. The lock is tried for
+// `lock_wait_ms`, never waited on outright; without it the result is left pending.
 KeptResult KeepResult(const std::string& path, const GameResult* result,
                       int lock_wait_ms = kLogLockWaitMs);
 

@@ -72,7 +72,8 @@ class ScriptPlayer {
   // find nothing, which SkipIdlePolls can pass over at once.
   uint64_t IdlePollsAhead() const { return idle_polls_left_.value_or(0); }
   void SkipIdlePolls(uint64_t polls) {
-    if (idle_polls_left_) *idle_polls_left_ -= polls < *idle_polls_left_ ? polls : *idle_polls_left_;
+    if (idle_polls_left_)
+      *idle_polls_left_ -= polls < *idle_polls_left_ ? polls : *idle_polls_left_;
   }
   // From the first step again, for a script that has been replaced.
   void Rewind() {

@@ -75,7 +75,7 @@ std::string NewSavePath(const std::filesystem::path& folder) {
 // newer that do not are refused with the reason and set aside, never removed.
 std::optional<kotir::KeptGame> PlayableUnfinished(const std::filesystem::path& saves) {
   std::vector<kotir::KeptGame> games = kotir::ListKeptGames(saves);
-  while (const std::optional<kotir::KeptGame> cut = kotir::NewestUnfinished(games)) {
+  while (std::optional<kotir::KeptGame> cut = kotir::NewestUnfinished(games)) {
     kotir::ScriptFile file;
     std::string why;
     if (kotir::ReadScriptFile(cut->path.string(), file, why) && !file.is_recording) {
@@ -84,10 +84,10 @@ std::optional<kotir::KeptGame> PlayableUnfinished(const std::filesystem::path& s
     // Finished since the folder was read, it is refused later as no game to play on.
     if (why.empty()) return cut;
     const std::filesystem::path aside = kotir::SetAside(cut->path);
-    const std::string said =
-        aside.empty() ? kotir::Tr("refused: %s", {why})
-                      : kotir::Tr("refused: %s; it is set aside as %s",
-                                  {why, kotir::Printable(aside.filename().string())});
+    const std::string said = aside.empty()
+                                 ? kotir::Tr("refused: %s", {why})
+                                 : kotir::Tr("refused: %s; it is set aside as %s",
+                                             {why, kotir::Printable(aside.filename().string())});
     std::fprintf(stderr, "kotir: %s\n", said.c_str());
     std::erase_if(games, [&cut](const kotir::KeptGame& game) { return game.path == cut->path; });
   }
