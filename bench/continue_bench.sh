@@ -111,7 +111,8 @@ printf '%-28s start to shown: median %6s ms (%s to %s), CPU %s ms\n' "a new game
 
 for days in $days_list; do
   make_cut_game "$days" "$work/cut-$days.rec"
-  keys=$(($(wc -l <"$work/cut-$days.rec") - 2))
+  # Its lines but the header's and those of polls alone.
+  keys=$(($(grep -cv '^poll:[0-9]* ~' "$work/cut-$days.rec") - 2))
   starts=() cpus=()
   for run in $(seq "$runs"); do
     # A fresh copy each time: a game played on goes on its own recording.

@@ -8,16 +8,15 @@
 # the X server before the kill. Each continued run must:
 #   - log the same states as the killed run up to its kill (KOTIR_STATE_LOG), and, once
 #     handed over, the states of the cut recording that the harness logs, no more;
-#   - show, once handed over, the harness's picture at the end of the cut recording, outside
-#     the help ticker's box (the ticker goes on from the last key: the polls after it are in
-#     no recording), and that picture must be the killed window's last one outside the box,
-#     unless the window was still answering a key it had read (inside its tone, its drawing
-#     not yet shown) or the recording holds keys it had not read;
-# and every finished game is in the results log exactly once, with `kotir --results` finding
-# no damaged line. The seed of the moments is printed; KOTIR_KILLS_SEED=N plays the same plan
-# again (the moments are then the same in the program's own time, which the machine's load
-# shifts). At the end a line for each kill and a count of those whose continued picture was
-# the last one exactly, ticker included, by the kind of moment.
+#   - show, once handed over, the harness's picture at the end of the cut recording (outside
+#     the help ticker's box, which runs on by then);
+# and that picture must be the killed window's last one, ticker included, unless the window
+# was a ticker's step behind the recording (a step is written before it is shown), or still
+# answering a key (inside its tone, its drawing not yet shown, keys typed ahead unread). Every
+# finished game is in the results log exactly once, with `kotir --results` finding no damaged
+# line. The seed of the moments is printed; KOTIR_KILLS_SEED=N plays the same plan again (the
+# moments are then the same in the program's own time, which the machine's load shifts). It
+# prints a line for each kill, and by the kind of moment how many continued exactly.
 # Usage: record_kills_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX WINDOW_PIXELS
 # Environment: KOTIR_KILLS_SEED (from the clock), KILLS (50).
 set -uo pipefail
@@ -170,6 +169,17 @@ kill_stopped() {
     3) [ -s "$work/harness-$kills/end.png" ] || fail "kill $kills: the harness made no end picture" ;;
     *) fail "kill $kills: kotir-replay of the cut game: exit code $replayed" ;;
   esac
+  # A recording that ends with the polls of a ticker's step: the picture before that step too,
+  # which the window may still have shown (a step is written before it is shown).
+  rm -f "$work/before-$kills.png"
+  if [ "$replayed" -eq 3 ] && tail -n 1 "$work/cut-$kills.rec" | grep -q '^poll:[0-9]* ~'; then
+    head -n -1 "$work/cut-$kills.rec" >"$work/before-$kills.rec"
+    mkdir -p "$work/before-$kills"
+    (cd "$work" && "$replay" --script "before-$kills.rec" --shots "before-$kills" \
+      </dev/null >/dev/null 2>"$work/harness.txt")
+    [ $? -eq 3 ] || fail "kill $kills: kotir-replay of the cut game before its last step"
+    mv "$work/before-$kills/end.png" "$work/before-$kills.png"
+  fi
 }
 
 # Whether the killed window was still answering a key when it was stopped: by its benchmark
@@ -188,9 +198,10 @@ window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
 
 # After a kill: `kotir --continue` (the newest cut game, or the save named, by turns) to the
 # game's state, checked against the killed run. `how` is what the window shows beside what
-# the killed one last showed: "exact", "ticker" (but the help ticker), "answering" (the key
-# being answered, or keys typed ahead, finished); or "ended" when the replay itself ended the
-# game (the results' last key was recorded), "finished" when nothing was left to continue.
+# the killed one last showed: "exact"; "behind" (the ticker's step the recording ends with,
+# not yet shown); "answering" (the key being answered, or keys typed ahead, finished); or
+# "ended" when the replay itself ended the game (the results' last key was recorded),
+# "finished" when nothing was left to continue.
 continue_game() {  # KIND MOMENT
   local kind=$1 moment=$2 killed_lines continued_lines="-"
   how=""
@@ -246,13 +257,14 @@ continue_game() {  # KIND MOMENT
       fail "kill $kills ($kind): the continued window $shown"
     if "$window_pixels" same "$last" "$recorded" >/dev/null; then
       how=exact
-    elif "$window_pixels" same "$last" "$recorded" "${ticker_box[@]}" >/dev/null; then
-      how=ticker
+    elif [ -e "$work/before-$kills.png" ] &&
+      "$window_pixels" same "$last" "$work/before-$kills.png" >/dev/null; then
+      how=behind
     elif answering; then
       how=answering
     else
       fail "kill $kills ($kind): the killed window showed another picture than its recording's," \
-        "answering no key: $("$window_pixels" same "$last" "$recorded" "${ticker_box[@]}")"
+        "answering no key: $("$window_pixels" same "$last" "$recorded")"
     fi
   fi
   kind_kills[$kind]=$((${kind_kills[$kind]:-0} + 1))
@@ -406,7 +418,7 @@ exact=0
 for kind in title between refusal click close ahead results end; do
   [ -n "${kind_kills[$kind]:-}" ] || continue
   line=""
-  for how in exact ticker answering ended finished; do
+  for how in exact behind answering ended finished; do
     [ -n "${kind_how[$kind.$how]:-}" ] && line+=", ${kind_how[$kind.$how]} $how"
   done
   exact=$((exact + ${kind_how[$kind.exact]:-0}))

@@ -107,9 +107,9 @@ if [ "$mode" = "--refusals" ]; then
   # make_save CASE PATH; the message it is refused with in `reason`.
   make_save() {
     case $1 in
-      changed)
-        sed '4s/40000/40001/' "$work/cut.rec" >"$2"
-        reason="line 4: the check does not match" ;;
+      changed)  # the key 5 made a 6, its check left as it was
+        sed 's/^5 ~/6 ~/' "$work/cut.rec" >"$2"
+        reason="line $(grep -n '^5 ~' "$work/cut.rec" | cut -d: -f1): the check does not match" ;;
       other-version)
         sed '1s/ [^ ]* ~/ 0.9.0 ~/' "$work/cut.rec" | checked_anew >"$2"
         reason="made by kotir 0.9.0, and this is" ;;
@@ -243,7 +243,8 @@ if [ "$mode" = "--cut-line" ]; then
   whole=$(($(stat -c %s "$save") - $(tail -n 1 "$save" | wc -c)))
   # "poll:3000": inside the token, its key and check never written.
   truncate -s $((whole + 9)) "$save"
-  whole_keys=$(($(head -c "$whole" "$save" | wc -l) - 2))
+  # Its lines but the header's and those of polls alone.
+  whole_keys=$(($(head -c "$whole" "$save" | grep -cv '^poll:[0-9]* ~') - 2))
   cp "$save" "$work/cut.rec"
   (cd "$work" && "$replay" --script cut.rec --log cut.jsonl >/dev/null 2>"$work/replay-err.txt")
   [ $? -eq 3 ] || fail "the harness did not replay the cut game to its end"
@@ -337,9 +338,8 @@ EOF
   [ "$status" -eq 0 ] || fail "the game on the full disk: exit code $status, not 0"
   said=$(grep -c "; the game goes on unrecorded$" "$work/stderr.txt")
   [ "$said" -eq 1 ] || fail "the full disk told $said times, not once"
-  grep -v -e "replaying its [0-9]* keys, then the game is yours$" \
-    -e "; the game goes on unrecorded$" "$work/stderr.txt" | grep -q . &&
-    fail "more than the full disk told"
+  grep '^kotir: ' "$work/stderr.txt" | grep -v -e "replaying its [0-9]* keys, then the game is yours$" \
+    -e "; the game goes on unrecorded$" | grep -q . && fail "more than the full disk told"
   [ "$(wc -l <"$work/data/kotir/results")" -eq 1 ] || fail "the game's result was not kept"
   grep -q "	2	" "$work/data/kotir/results" || fail "the result is not of the 2 days played"
   echo "PASS: $way, told once ($(sed -n 's/^kotir: \(.*; the game goes on unrecorded\)$/\1/p' \
