@@ -105,7 +105,7 @@ for _ in $(seq "$runs"); do
   starts+=("$shown_ms")
   cpus+=("$cpu_ms")
 done
-printf '%-28s start to shown: median %6s ms (%s to %s), CPU %s ms\n' "a new game's title" \
+printf '%-30s start to shown: median %6s ms (%s to %s), CPU %s ms\n' "a new game's title" \
   "$(printf '%s\n' "${starts[@]}" | median)" "$(printf '%s\n' "${starts[@]}" | sort -n | head -1)" \
   "$(printf '%s\n' "${starts[@]}" | sort -n | tail -1)" "$(printf '%s\n' "${cpus[@]}" | median)"
 
@@ -123,7 +123,7 @@ for days in $days_list; do
     starts+=("$shown_ms")
     cpus+=("$cpu_ms")
   done
-  printf '%-28s start to shown: median %6s ms (%s to %s), CPU %s ms\n' \
+  printf '%-30s start to shown: median %6s ms (%s to %s), CPU %s ms\n' \
     "$days days ($keys keys, $(($(stat -c %s "$work/cut-$days.rec") / 1024)) KiB)" \
     "$(printf '%s\n' "${starts[@]}" | median)" \
     "$(printf '%s\n' "${starts[@]}" | sort -n | head -1)" \
