@@ -183,15 +183,17 @@ kill_stopped() {
 }
 
 # Whether the killed window was still answering a key when it was stopped: by its benchmark
-# log, the last key that arrived has no answer drawn and shown after it (or, before any key,
-# the title was being drawn).
+# log, the last key that arrived has no answer drawn and shown after it. The results screen,
+# which F10 brings, waits for its key with no poll to mark an answer: it is shown at the first
+# present after its rising tone's last step.
 answering() {
   awk -v stop="$((stop_us * 1000))" '
     $2 + 0 > stop + 0 { exit }
-    $1 == "key" { keys = 1; answer = 0; shown = 0 }
+    $1 == "key" { key = 1; answer = 0; shown = 0; results = ($3 == 0 && $4 == 68); risen = 0 }
     $1 == "answer" { answer = $3 }
-    $1 == "present" && answer && $3 >= answer { shown = 1 }
-    END { exit !(keys ? !shown : kind == "title") }' kind="$kind" "$killed_bench"
+    $1 == "tone" && results && $3 == 5000 { risen = 1 }
+    $1 == "present" && ((answer && $3 >= answer) || risen) { shown = 1 }
+    END { exit !(key && !shown) }' "$killed_bench"
 }
 
 window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
