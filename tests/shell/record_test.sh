@@ -21,9 +21,9 @@
 #               refuses, exit code 2;
 #   --cut-line  a kept game cut inside its last line is played on from its whole lines to
 #               its results, and its recording then replays whole to the same states;
-#   --full-disk a game played on where the disk is full (a tmpfs of its own, else a
-#               file-size limit) says so once and goes on to its results, its recording as
-#               it was;
+#   --full-disk a game played on and a new game where the disk is full (a tmpfs of its own,
+#               else a file-size limit, and then only the game played on) each say so once
+#               and go on to their results, the recording played on as it was;
 #   --english   a game played in English: the recording says so, the choice is kept in the
 #               settings, the harness replays it in English with the window's states, and in
 #               Russian with the same states but for the help line's text.
@@ -279,11 +279,13 @@ if [ "$mode" = "--cut-line" ]; then
 fi
 
 if [ "$mode" = "--full-disk" ]; then
-  # A game played on where the disk is full: told once, and the game goes on to its results,
-  # its recording as it was. The disk is a 4 KiB tmpfs in a mount namespace of the program's
-  # own (as root, or as a user in a user namespace of its own where the system allows one);
-  # where none can be mounted, a file-size limit of 4 KiB, which the program takes as a full
-  # disk.
+  # Games where the disk is full: a game played on, whose next line does not fit, and a new
+  # game, whose recording cannot even be made. Each says so once and goes on to its results,
+  # kept; the game played on keeps its recording as it was. The disk is a 4 KiB tmpfs in a
+  # mount namespace of the program's own (as root, or as a user in a user namespace of its own
+  # where the system allows one); where none can be mounted, a file-size limit of 4 KiB, which
+  # the program takes as a full disk, and then only the game played on (under the limit the
+  # program could not tell of a recording never made: its standard error is a file too).
   mkdir "$work/full"
   way=""
   for args in "--mount" "--user --map-root-user --mount"; do
@@ -307,8 +309,10 @@ if [ "$mode" = "--full-disk" ]; then
     room=$((4096 - $(stat -c %s "$work/near.rec")))
     [ "$room" -ge 0 ] && [ "$room" -lt 14 ] && break
   done
-  [ "$room" -ge 0 ] && [ "$room" -lt 14 ] || fail "no recording fills 4 KiB within a key line"
-  # The program itself on the full disk, so that its process is the one the test waits for.
+  { [ "$room" -ge 0 ] && [ "$room" -lt 14 ]; } || fail "no recording fills 4 KiB within a key line"
+  # The program itself on the full disk, so that its process is the one the test waits for:
+  # the disk holds the game played on, or, for a new game, the state folder and a file that
+  # fills it.
   cat >"$work/on-full-disk" <<EOF
 #!/usr/bin/env bash
 if [ -n "$unshare_args" ] && [ -z "\${KOTIR_FULL_DISK_INSIDE:-}" ]; then
@@ -319,31 +323,51 @@ if [ -n "$unshare_args" ]; then
 else
   ulimit -f 4
 fi
-cp "$work/near.rec" "$work/full/game.rec" || exit 97
+if [ "\$1" = --continue ]; then
+  cp "$work/near.rec" "$work/full/game.rec" || exit 97
+else
+  export XDG_STATE_HOME="$work/full"
+  head -c 4096 /dev/zero >"$work/full/filler"
+fi
 exec "$kotir" "\$@"
 EOF
   chmod +x "$work/on-full-disk"
   kotir_env=(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy)
-  kotir="$work/on-full-disk" start_kotir --continue "$work/full/game.rec"
-  find_window_titled "$title · your game" "$kotir_pid" ||
-    fail "the game on the full disk was not played on: $(cat "$work/stderr.txt")"
-  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-  wait_trading_loop
-  key_groups "Escape 1 Return" F2 "Escape 2 Return"
-  # The recording as the program sees it, in its own mount namespace.
-  cmp -s "/proc/$kotir_pid/root$work/full/game.rec" "$work/near.rec" ||
-    fail "the recording on the full disk was changed"
-  xdotool key F10 Return
-  wait_exit "the game on the full disk"
-  [ "$status" -eq 0 ] || fail "the game on the full disk: exit code $status, not 0"
-  said=$(grep -c "; the game goes on unrecorded$" "$work/stderr.txt")
-  [ "$said" -eq 1 ] || fail "the full disk told $said times, not once"
-  grep '^kotir: ' "$work/stderr.txt" | grep -v -e "replaying its [0-9]* keys, then the game is yours$" \
-    -e "; the game goes on unrecorded$" | grep -q . && fail "more than the full disk told"
-  [ "$(wc -l <"$work/data/kotir/results")" -eq 1 ] || fail "the game's result was not kept"
-  grep -q "	2	" "$work/data/kotir/results" || fail "the result is not of the 2 days played"
-  echo "PASS: $way, told once ($(sed -n 's/^kotir: \(.*; the game goes on unrecorded\)$/\1/p' \
-    "$work/stderr.txt")); the game went on to its results, its recording as it was"
+  # on_full_disk WHAT ARGS...: the game played to its results, where the disk is full.
+  on_full_disk() {
+    local what=$1
+    shift
+    kotir="$work/on-full-disk" start_kotir "$@"
+    find_window_titled "$title*" "$kotir_pid" ||
+      fail "$what on the full disk never showed: $(cat "$work/stderr.txt")"
+    timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+    [ "$1" = --continue ] || xdotool key Return
+    wait_trading_loop
+    key_groups "Escape 1 Return" F2 "Escape 2 Return"
+    if [ "$1" = --continue ]; then
+      # The recording as the program sees it, in its own mount namespace.
+      cmp -s "/proc/$kotir_pid/root$work/full/game.rec" "$work/near.rec" ||
+        fail "the recording on the full disk was changed"
+    fi
+    xdotool key F10 Return
+    wait_exit "$what on the full disk"
+    [ "$status" -eq 0 ] || fail "$what on the full disk: exit code $status, not 0"
+    said=$(grep -c "; the game goes on unrecorded$" "$work/stderr.txt")
+    [ "$said" -eq 1 ] || fail "$what: the full disk told $said times, not once"
+    grep '^kotir: ' "$work/stderr.txt" |
+      grep -v -e "replaying its [0-9]* keys, then the game is yours$" \
+        -e "; the game goes on unrecorded$" | grep -q . && fail "$what: more than the full disk told"
+    told+=("$what: $(sed -n 's/^kotir: \(.*; the game goes on unrecorded\)$/\1/p' "$work/stderr.txt")")
+  }
+  told=()
+  on_full_disk "the game played on" --continue "$work/full/game.rec"
+  [ -n "$unshare_args" ] && on_full_disk "a new game" --time 10:20:30.40
+  [ "$(wc -l <"$work/data/kotir/results")" -eq "${#told[@]}" ] || fail "not every result was kept"
+  [ "$(grep -c "	2	" "$work/data/kotir/results")" -eq "${#told[@]}" ] ||
+    fail "the results are not of the 2 days played: $(cat "$work/data/kotir/results")"
+  echo "PASS: $way: each game told of it once and went on to its results, the recording" \
+    "played on as it was"
+  printf '  %s\n' "${told[@]}"
   exit 0
 fi
 
