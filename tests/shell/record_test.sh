@@ -341,6 +341,9 @@ exec "$kotir" "\$@"
 EOF
   chmod +x "$work/on-full-disk"
   kotir_env=(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy)
+  # Settings of an earlier run: a first run's line on English is no word of the disk.
+  mkdir -p "$XDG_CONFIG_HOME/kotir"
+  echo "language=ru" >"$XDG_CONFIG_HOME/kotir/settings"
   # on_full_disk WHAT ARGS...: the game played to its results, where the disk is full.
   on_full_disk() {
     local what=$1
