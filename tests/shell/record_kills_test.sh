@@ -182,18 +182,25 @@ kill_stopped() {
   fi
 }
 
-# Whether the killed window was still answering a key when it was stopped: by its benchmark
-# log, the last key that arrived has no answer drawn and shown after it. The results screen,
-# which F10 brings, waits for its key with no poll to mark an answer: it is shown at the first
-# present after its rising tone's last step.
+# Whether the killed window was still answering a key when it was stopped, by its benchmark
+# log: the last key that arrived has no answer drawn and shown after it. Of keys that arrived
+# together only the first answer is marked: those count as answered once shown and 300 ms old.
+# The results screen, which F10 brings, waits for its key with no poll to mark an answer: it
+# is shown at the first present after its rising tone's last step.
 answering() {
   awk -v stop="$((stop_us * 1000))" '
     $2 + 0 > stop + 0 { exit }
-    $1 == "key" { key = 1; answer = 0; shown = 0; results = ($3 == 0 && $4 == 68); risen = 0 }
-    $1 == "answer" { answer = $3 }
+    $1 == "key" {
+      waiting++; last = $2; answer = 0; shown = 0; risen = 0
+      results = ($3 == 0 && $4 == 68)
+    }
+    $1 == "answer" { answer = $3; together = waiting; waiting = 0 }
     $1 == "tone" && results && $3 == 5000 { risen = 1 }
     $1 == "present" && ((answer && $3 >= answer) || risen) { shown = 1 }
-    END { exit !(key && !shown) }' "$killed_bench"
+    END {
+      if (shown && !risen && together > 1 && stop - last < 300e6) shown = 0
+      exit !(last && !shown)
+    }' "$killed_bench"
 }
 
 window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
