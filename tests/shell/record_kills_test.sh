@@ -232,8 +232,8 @@ continue_game() {  # KIND MOMENT
       how=ended
     fi
   else
-    # The title says so from the window's start; the replay is over once the states of the
-    # recording's keys are logged.
+    # Handed over, the window says so in its title, the states of the recording's keys all
+    # logged by then; the log is waited for as well, within bounds.
     window_of_run "$title · your game" ||
       fail "kill $kills ($kind): --continue ended before it handed the game over"
     local recorded_lines
