@@ -1,6 +1,7 @@
 # The browser build's first part, before any target: its compile options, and the build tools
 # (the font table generator, the title picture's drawing tool and, for the tests, the replay
-# harness) built and run for the build machine, since their output is data for the page.
+# harness) built and run for the build machine, since their output is data for the page. The
+# Windows build takes its tools here too, and the icons' drawing tool with them.
 
 # The program ends through an exception (Halt), as everywhere else.
 add_compile_options(-fexceptions)
@@ -20,6 +21,9 @@ else()
   if(KOTIR_TESTS)
     list(APPEND host_targets kotir-replay)
   endif()
+  if(WIN32)
+    list(APPEND host_targets make_icons)
+  endif()
   include(ExternalProject)
   # The same sources as a plain native build without the window and the tests; it is built at
   # every build of the page, so that an edit of a tool or the platform reaches the site.
@@ -32,9 +36,10 @@ else()
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${KOTIR_HOST_DIR}/psf2cp866 ${KOTIR_HOST_DIR}/make_title
-                     ${KOTIR_HOST_DIR}/kotir-replay)
+                     ${KOTIR_HOST_DIR}/kotir-replay ${KOTIR_HOST_DIR}/make_icons)
 endif()
 
 set(KOTIR_PSF2CP866 ${KOTIR_HOST_DIR}/psf2cp866)
 set(KOTIR_MAKE_TITLE ${KOTIR_HOST_DIR}/make_title)
 set(KOTIR_HOST_REPLAY ${KOTIR_HOST_DIR}/kotir-replay)
+set(KOTIR_MAKE_ICONS ${KOTIR_HOST_DIR}/make_icons)

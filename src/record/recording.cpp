@@ -2,7 +2,6 @@
 #include "record/recording.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/files/file_calls.h"
 #include "base/files/new_file.h"
 #include "base/messages/messages.h"
 #include "base/system/time_of_day.h"
@@ -256,7 +256,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
     return nullptr;
   }
   // Held while the game is played, so that another window does not take it for a cut one.
-  flock(fd, LOCK_EX | LOCK_NB);
+  LockFile(fd, false);
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
   writer->WriteLine(HeaderText(), false);
   // The original's language goes unsaid, so that its recordings stay as they always were.
@@ -277,12 +277,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
 
 void RecordingWriter::RemoveFile() const {
   // Only the file this writer made: never one put in its place meanwhile.
-  struct stat made {
-  }, named{};
-  if (fstat(fd_, &made) == 0 && lstat(path_.c_str(), &named) == 0 && made.st_dev == named.st_dev &&
-      made.st_ino == named.st_ino) {
-    unlink(path_.c_str());
-  }
+  if (NamesOpenFile(fd_, path_)) RemoveFileNamed(path_);
 }
 
 std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& path,
@@ -293,10 +288,10 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
     error = Tr("the game of %s reached its results; kotir --play replays it", {Printable(path)});
     return nullptr;
   }
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  const int fd = OpenFile(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return error = SystemError(TrMark("cannot open %s"), path), nullptr;
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (!LockFile(fd, false) && errno == EWOULDBLOCK) {
     return error = Tr("the game of %s is being played in another window", {Printable(path)}),
            nullptr;
   }
@@ -316,8 +311,8 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
     return error = Tr("%s changed while it was read", {Printable(path)}), nullptr;
   }
   text.resize(text.rfind('\n') + 1);
-  if (ftruncate(fd, static_cast<off_t>(text.size())) != 0 ||
-      lseek(fd, 0, SEEK_END) != static_cast<off_t>(text.size())) {
+  if (!TruncateFile(fd, static_cast<int64_t>(text.size())) ||
+      SeekFile(fd, 0, SEEK_END) != static_cast<int64_t>(text.size())) {
     return error = SystemError(TrMark("cannot write the recording %s"), path), nullptr;
   }
   writer->crc_ = Crc32(text);
@@ -407,12 +402,12 @@ void RecordingWriter::WriteLine(const std::string& text, bool sync) {
   const std::string tail = CheckSuffix(crc_) + "\n";
   crc_ = Crc32(tail, crc_);
   // One write a line: a kill between writes leaves only whole lines behind.
-  const off_t before = lseek(fd_, 0, SEEK_CUR);
+  const int64_t before = SeekFile(fd_, 0, SEEK_CUR);
   if (!WriteAll(fd_, text + tail)) {
     error_ = SystemError(TrMark("cannot write the recording %s"), path_);
     // A disk that filled up mid-line keeps only the lines before it.
-    if (before >= 0 && ftruncate(fd_, before) == 0) fdatasync(fd_);
-  } else if (sync && fdatasync(fd_) != 0) {
+    if (before >= 0 && TruncateFile(fd_, before)) SyncFileData(fd_);
+  } else if (sync && !SyncFileData(fd_)) {
     error_ = SystemError(TrMark("cannot save the recording %s"), path_);
   }
 }
@@ -435,7 +430,7 @@ bool ParseScriptFile(std::string_view text, ScriptFile& file, std::string& error
 
 bool ReadScriptFile(const std::string& path, ScriptFile& file, std::string& error) {
   // Non-blocking, so that a FIFO named by mistake is refused instead of waited on.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = OpenFile(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return error = SystemError(TrMark("cannot open %s"), path), false;
   struct stat info {};
   std::string text;
