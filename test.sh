@@ -3,7 +3,8 @@
 # clang-tidy), the normal build, the web build with the game driven in headless Chromium, a
 # minute of fuzzing the readers (PCX and the picture kit, recordings, the results log, settings,
 # user-dirs.dirs), and a build under AddressSanitizer and UndefinedBehaviorSanitizer, whose
-# tests include a random-key soak of 100,000 keys (tools/soak.sh runs a longer one). Warnings are errors in every build.
+# tests include a random-key soak of 100,000 keys (tools/soak.sh runs a longer one), and the
+# Windows programs cross-built and run under wine. Warnings are errors in every build.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -21,6 +22,10 @@ echo "eslint: clean"
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOTIR_TESTS=ON -DKOTIR_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
+# The Windows programs, cross-built with mingw-w64 from Debian's SDL2 and libpng sources (built
+# once into build-windows/deps); the tests below run them under wine against this build.
+echo "== the Windows build"
+scripts/windows-build.sh build-windows
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== the web build, and the game in headless Chromium"

@@ -46,11 +46,13 @@ std::string LineError(size_t line_number, const std::string& why) {
 class LineReader {
  public:
   explicit LineReader(std::string_view text) : rest_(text) {}
-  // The next line that ends in a newline; false when none is left.
+  // The next line that ends in a newline, without it; false when none is left. A CR before it
+  // goes too: a recording saved again by a Windows editor is the same recording.
   bool Next(std::string_view& line) {
     const size_t nl = rest_.find('\n');
     if (nl == std::string_view::npos) return false;
     line = rest_.substr(0, nl);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     rest_.remove_prefix(nl + 1);
     ++number_;
     return true;
@@ -311,6 +313,18 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
     return error = Tr("%s changed while it was read", {Printable(path)}), nullptr;
   }
   text.resize(text.rfind('\n') + 1);
+  // Lines that a Windows editor ended in CRLF are put back in LF, the only ends a recording is
+  // written with, so that the lines added now check on from the same bytes as the reader's.
+  if (text.find("\r\n") != std::string::npos) {
+    std::string lf;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+    }
+    if (!TruncateFile(fd, 0) || SeekFile(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, lf)) {
+      return error = SystemError(TrMark("cannot write the recording %s"), path), nullptr;
+    }
+    text = std::move(lf);
+  }
   if (!TruncateFile(fd, static_cast<int64_t>(text.size())) ||
       SeekFile(fd, 0, SEEK_END) != static_cast<int64_t>(text.size())) {
     return error = SystemError(TrMark("cannot write the recording %s"), path), nullptr;
