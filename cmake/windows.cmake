@@ -9,8 +9,8 @@ find_package(ZLIB REQUIRED)
 find_library(PNG_LIBRARY NAMES libpng16.a libpng.a REQUIRED)
 find_package(PNG REQUIRED)
 
-# CommandLineToArgvW.
-link_libraries(shell32)
+# CommandLineToArgvW and the known folders.
+link_libraries(shell32 ole32 uuid)
 # The C++ and GCC runtimes and winpthread inside the programs.
 add_link_options(-static -static-libgcc -static-libstdc++)
 # Unicode Windows calls, and no min/max macros in the way of std::min.

@@ -23,11 +23,11 @@ test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-de
                dpkg-dev fakeroot file lintian locales)
 
 # The Windows programs, cross-built: the mingw compilers with POSIX threads (std::thread needs
-# them), zlib for them, wine and a virtual display with xdotool for their tests, and dpkg-dev
-# for the sources below.
+# them), zlib for them, icotool for the program's icon, wine and a virtual display with xdotool
+# for their tests, zip, and dpkg-dev for the sources below.
 windows_packages=(cmake ninja-build pkg-config g++-mingw-w64-x86-64-posix
                   gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64
-                  dpkg-dev xvfb xauth xdotool file zip unzip console-setup-linux gettext)
+                  dpkg-dev xvfb xauth xdotool file zip unzip icoutils console-setup-linux gettext)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

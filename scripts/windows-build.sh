@@ -10,6 +10,6 @@ build="$(realpath -m "${1:-build-windows}")"
 shift || true
 scripts/windows-deps.sh "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKOTIR_WINDOWS_PREFIX="$build/deps/prefix" -DKOTIR_SDL=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DKOTIR_WINDOWS_PREFIX="$build/deps/prefix" -DKOTIR_SDL=ON \
   -DKOTIR_TESTS=OFF -DKOTIR_WERROR=ON "$@" >/dev/null
 cmake --build "$build" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))"

@@ -8,7 +8,7 @@
 set -uo pipefail
 windows_build=$1
 linux_replay=$2
-# shellcheck source=../shell/lib.sh
+# shellcheck source=tests/shell/lib.sh
 source "$(dirname "$0")/../shell/lib.sh"
 skip_without wine wineboot wineserver
 [ -x "$windows_build/kotir-replay.exe" ] || {
@@ -19,6 +19,8 @@ skip_without wine wineboot wineserver
 # A wine prefix of the test's own, with no display and no Mono or Gecko to install; its server
 # is kept for the whole test so that each run starts at once, and ended with it.
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# wine gives the programs Unix names through the locale's character set: UTF-8 here.
+export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 trap 'wineserver -k 2>/dev/null; lib_cleanup' EXIT
 wineboot -i >"$work/wineboot.txt" 2>&1 || fail "wineboot could not make the prefix"
@@ -33,6 +35,12 @@ linux_dir="$work/linux"
 mkdir -p "$linux_dir"
 cp "$linux_replay" "$linux_dir/kotir-replay"
 cp "$(dirname "$linux_replay")"/Kotir*.PCX "$linux_dir/"
+
+# A recording names the version that made it, and another one refuses it.
+linux_version=$("$linux_dir/kotir-replay" --version)
+windows_version=$(wine "$windows_replay" --version)
+[ "$linux_version" = "$windows_version" ] ||
+  fail "the Windows build is '$windows_version' and this one '$linux_version': build both anew"
 
 # Runs one harness in a folder of its own: its exit code, console text and files there.
 run_in() {  # FOLDER PROGRAM ARGS...

@@ -15,13 +15,13 @@
 
 #ifdef _WIN32
 // Windows' files have no such flags: what they guard against (a descriptor leaking into a
-// child, a symbolic link planted for the file, a terminal taken over) is not met there the same
-// way, and the calls below keep the rest.
+// child, a terminal taken over) is not met there the same way. O_NOFOLLOW is the calls' own
+// below, which refuse a symbolic link with it as POSIX does.
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0
 #endif
 #ifndef O_NOFOLLOW
-#define O_NOFOLLOW 0
+#define O_NOFOLLOW 0x1000000
 #endif
 #ifndef O_NONBLOCK
 #define O_NONBLOCK 0
@@ -65,6 +65,28 @@ bool IsLinkAt(int dir_fd, const std::string& name);
 bool MakeFolder(const std::filesystem::path& path, int mode);
 bool IsFolder(const std::filesystem::path& path);
 
+// A folder opened for the calls relative to it (open with O_DIRECTORY); its name may be ".".
+int OpenFolder(const std::filesystem::path& path);
+// renameat() and unlinkat() within one folder; the rename replaces a file named `to`.
+bool RenameAt(int dir_fd, const std::string& from, const std::string& to);
+bool RemoveAt(int dir_fd, const std::string& name);
+// The folder's entries on the disk (fsync of the folder); Windows' file systems keep a rename
+// by themselves.
+bool SyncFolder(int dir_fd);
+// A second name for a file (link()), which never replaces one that is there.
+bool LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// What lstat() tells of a name, not following a link.
+struct FileStatus {
+  bool regular = false;
+  int64_t modified_s = 0;
+  int64_t modified_ns = 0;
+};
+bool StatusNoFollow(const std::filesystem::path& path, FileStatus& status);
+
+// The process's number.
+int ProcessId();
+
 // fopen() of a UTF-8 path.
 std::FILE* OpenStream(const std::string& path, const char* mode);
 
@@ -76,6 +98,9 @@ bool SyncFile(int fd);
 // `wait` is false (false with errno EWOULDBLOCK when another holds it), else until it is had.
 // A file system without locks says so by another errno.
 bool LockFile(int fd, bool wait);
+// The shared lock of a reader, without waiting; false with errno EWOULDBLOCK while a writer
+// holds the exclusive one.
+bool TryLockShared(int fd);
 
 // Cuts the file at `size`.
 bool TruncateFile(int fd, int64_t size);

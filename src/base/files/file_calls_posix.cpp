@@ -47,6 +47,35 @@ bool IsFolder(const std::filesystem::path& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+int OpenFolder(const std::filesystem::path& path) {
+  return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool RenameAt(int dir_fd, const std::string& from, const std::string& to) {
+  return renameat(dir_fd, from.c_str(), dir_fd, to.c_str()) == 0;
+}
+
+bool RemoveAt(int dir_fd, const std::string& name) {
+  return unlinkat(dir_fd, name.c_str(), 0) == 0;
+}
+
+bool SyncFolder(int dir_fd) { return fsync(dir_fd) == 0; }
+
+bool LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return link(from.c_str(), to.c_str()) == 0;
+}
+
+bool StatusNoFollow(const std::filesystem::path& path, FileStatus& status) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return false;
+  status.regular = S_ISREG(info.st_mode);
+  status.modified_s = info.st_mtim.tv_sec;
+  status.modified_ns = info.st_mtim.tv_nsec;
+  return true;
+}
+
+int ProcessId() { return static_cast<int>(getpid()); }
+
 std::FILE* OpenStream(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
@@ -58,6 +87,13 @@ bool SyncFile(int fd) { return fsync(fd) == 0; }
 bool LockFile(int fd, bool wait) {
   for (;;) {
     if (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool TryLockShared(int fd) {
+  for (;;) {
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
     if (errno != EINTR) return false;
   }
 }

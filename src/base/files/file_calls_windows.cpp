@@ -49,9 +49,7 @@ std::string PathUtf8(const std::filesystem::path& path) {
 }
 
 int OpenFile(const std::string& path, int flags, int mode) {
-  // msvcrt knows only the owner's write bit of a mode.
-  const int permission = (mode & 0200) != 0 ? _S_IREAD | _S_IWRITE : _S_IREAD;
-  return _wopen(Utf8Path(path).c_str(), flags | O_BINARY, permission);
+  return OpenFileAt(AT_FDCWD, path, flags, mode);
 }
 
 namespace {
@@ -82,21 +80,24 @@ DWORD AttributesOf(const std::filesystem::path& path) {
 int OpenFileAt(int dir_fd, const std::string& name, int flags, int mode) {
   const std::filesystem::path path = PathAt(dir_fd, name);
   if (path.empty()) return errno = EBADF, -1;
-  if ((flags & O_CREAT) == 0 && (AttributesOf(path) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-      AttributesOf(path) != INVALID_FILE_ATTRIBUTES) {
-    return errno = ELOOP, -1;
+  const DWORD attributes = AttributesOf(path);
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if ((flags & O_NOFOLLOW) != 0 && exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return errno = (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0 ? EEXIST : ELOOP, -1;
   }
-  if ((flags & (O_WRONLY | O_RDWR)) == 0 && (AttributesOf(path) & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-      AttributesOf(path) != INVALID_FILE_ATTRIBUTES) {
-    // A folder's own handle, not following a link put in its place.
-    const HANDLE folder = CreateFileW(
-        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  flags &= ~O_NOFOLLOW;
+  if ((flags & (O_WRONLY | O_RDWR)) == 0 && exists &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    // A folder's own handle, since msvcrt opens none; the calls relative to it name it by it.
+    const HANDLE folder = CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return SetErrnoFrom(GetLastError()), -1;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(folder), _O_RDONLY);
     if (fd < 0) CloseHandle(folder);
     return fd;
   }
+  // msvcrt knows only the owner's write bit of a mode.
   const int permission = (mode & 0200) != 0 ? _S_IREAD | _S_IWRITE : _S_IREAD;
   return _wopen(path.c_str(), flags | O_BINARY, permission);
 }
@@ -122,6 +123,48 @@ bool IsFolder(const std::filesystem::path& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+int OpenFolder(const std::filesystem::path& path) {
+  return OpenFileAt(AT_FDCWD, PathUtf8(path), O_RDONLY | O_DIRECTORY);
+}
+
+bool RenameAt(int dir_fd, const std::string& from, const std::string& to) {
+  const std::filesystem::path from_path = PathAt(dir_fd, from), to_path = PathAt(dir_fd, to);
+  if (from_path.empty() || to_path.empty()) return errno = EBADF, false;
+  if (MoveFileExW(from_path.c_str(), to_path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  SetErrnoFrom(GetLastError());
+  return false;
+}
+
+bool RemoveAt(int dir_fd, const std::string& name) {
+  const std::filesystem::path path = PathAt(dir_fd, name);
+  return !path.empty() && _wunlink(path.c_str()) == 0;
+}
+
+bool SyncFolder(int /*dir_fd*/) { return true; }
+
+bool LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return true;
+  errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EPERM;
+  return false;
+}
+
+bool StatusNoFollow(const std::filesystem::path& path, FileStatus& status) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  status.regular =
+      (data.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+  // 100 ns steps since 1601.
+  const int64_t ticks = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime;
+  constexpr int64_t kTicksTo1970 = 116444736000000000;
+  status.modified_s = (ticks - kTicksTo1970) / 10000000;
+  status.modified_ns = (ticks - kTicksTo1970) % 10000000 * 100;
+  return true;
+}
+
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
 std::FILE* OpenStream(const std::string& path, const char* mode) {
   const std::string_view narrow = mode;
   const std::wstring wide(narrow.begin(), narrow.end());
@@ -141,6 +184,14 @@ bool LockFile(int fd, bool wait) {
   where.OffsetHigh = kLockOffsetHigh;
   const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
   if (LockFileEx(HandleOf(fd), flags, 0, 1, 0, &where)) return true;
+  SetErrnoFrom(GetLastError());
+  return false;
+}
+
+bool TryLockShared(int fd) {
+  OVERLAPPED where{};
+  where.OffsetHigh = kLockOffsetHigh;
+  if (LockFileEx(HandleOf(fd), LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) return true;
   SetErrnoFrom(GetLastError());
   return false;
 }

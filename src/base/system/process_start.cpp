@@ -32,6 +32,23 @@ bool IsClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
 #ifdef _WIN32
 void PrepareProcess() {
+  // A GUI program started from a console has no streams of its own: it writes to that console,
+  // so that --help, --version and --results answer where they were asked.
+  if ((_get_osfhandle(1) < 0 || _get_osfhandle(2) < 0) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    for (int fd = 1; fd <= 2; ++fd) {
+      if (_get_osfhandle(fd) >= 0) continue;
+      const HANDLE console =
+          CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+      const int opened = console == INVALID_HANDLE_VALUE
+                             ? -1
+                             : _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        _dup2(opened, fd);
+        _close(opened);
+      }
+    }
+  }
   for (int fd = 0; fd <= 2; ++fd) {
     // A program started without a console or a redirection has no streams: they go nowhere.
     if (_get_osfhandle(fd) < 0) {

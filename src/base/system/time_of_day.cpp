@@ -30,8 +30,6 @@ bool ParseTimeOfDay(std::string_view text, TimeOfDay& time) {
   return true;
 }
 
-namespace {
-
 void LocalTime(std::time_t when, std::tm& local) {
 #ifdef _WIN32
   localtime_s(&local, &when);
@@ -39,8 +37,6 @@ void LocalTime(std::time_t when, std::tm& local) {
   localtime_r(&when, &local);
 #endif
 }
-
-}  // namespace
 
 TimeOfDay LocalTimeOfDay() {
   timespec now{};

@@ -140,7 +140,9 @@ class SdlDevice final : public Device {
   SdlDeviceOptions options_;
   bool fullscreen_ = false;
   bool fullscreen_pending_ = false;  // to be asked for once the window is shown
+#ifndef _WIN32
   struct sigaction previous_hangup_ {};
+#endif
   bool hangup_handled_ = false;
   // Standard error set aside from SDL's start until the sound device is open.
   std::optional<ChatterFilter> quiet_;
@@ -177,6 +179,7 @@ SdlDevice::SdlDevice(SdlDeviceOptions options)
     : options_(std::move(options)), fullscreen_(options_.settings.fullscreen) {
   // Installed first, so that no hang-up from here on kills the program unwound; one that
   // was ignored when the program started (nohup) stays ignored.
+#ifndef _WIN32
   if (sigaction(SIGHUP, nullptr, &previous_hangup_) == 0 &&
       previous_hangup_.sa_handler != SIG_IGN) {
     struct sigaction hangup {};
@@ -185,9 +188,14 @@ SdlDevice::SdlDevice(SdlDeviceOptions options)
     hangup.sa_flags = SA_RESTART;
     hangup_handled_ = sigaction(SIGHUP, &hangup, nullptr) == 0;
   }
+#endif
   SDL_LogSetOutputFunction(LogSdlMessage, nullptr);
   SdlWindow::SetHints();
   // The events subsystem installs SDL's SIGINT and SIGTERM handlers, which become quit events.
+#ifdef _WIN32
+  // The program's own main, not SDL's: SDL is told that the program started as it should.
+  SDL_SetMainReady();
+#endif
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "kotir: SDL: %s\n", SDL_GetError());
     return;
@@ -232,7 +240,9 @@ void SdlDevice::Shutdown() {
   window_.Close();
   bench_.Close();
   if (sdl_up_) SDL_Quit();
+#ifndef _WIN32
   if (hangup_handled_) sigaction(SIGHUP, &previous_hangup_, nullptr);
+#endif
 }
 
 void SdlDevice::SetVideoMode(VideoMode mode) {
@@ -392,7 +402,7 @@ void SdlDevice::TakeScreenshot() {
   if (mode_ != VideoMode::Graphics || surface_ == nullptr) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  LocalTime(now, local);
   const Screenshot shot = SaveScreenshot(PicturesFolder(ProcessEnv), local, *surface_);
   if (shot.saved) {
     std::fprintf(stderr, "kotir: %s\n", Tr("screenshot %s", {shot.path.string()}).c_str());
