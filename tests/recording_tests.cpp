@@ -294,7 +294,7 @@ std::vector<Damage> Damages() {
       {"NoTimeLine", WithChecks({Header(), "F2", "end 1"}), "--time"},
       {"ABadToken", WithChecks({Header(), "--time 01:02:03.04", "poll:x F2"}), "poll:N"},
       {"TwoKeysOnALine", WithChecks({Header(), "--time 01:02:03.04", "F2 F10"}), "one key a line"},
-      {"PollsWithoutAKey", WithChecks({Header(), "--time 01:02:03.04", "poll:5"}),
+      {"PollsTwiceOnALine", WithChecks({Header(), "--time 01:02:03.04", "poll:5 poll:6"}),
        "one key a line"},
       {"AScreenshot", WithChecks({Header(), "--time 01:02:03.04", "shot:x"}), "one key a line"},
       {"AWrongEndCount", WithChecks({Header(), "--time 01:02:03.04", "F2", "end 2"}),
@@ -562,6 +562,63 @@ TEST(Recording, NamesItsGameAsFarAsItWasReadTheSameWhenPlayedOn) {
   ASSERT_NE(again, nullptr) << error;
   EXPECT_EQ(file.keys, 4);
   EXPECT_EQ(again->GameId(5), after);
+}
+
+}  // namespace
+}  // namespace kotir
+
+namespace kotir {
+namespace {
+
+// Polls written on a line of their own (as the picture they led to is shown) replay as the
+// same polls, count no key, and a game played on from after them does not count them twice.
+TEST(Recording, PollsOnALineOfTheirOwnAreTheSamePollsAndAreNeverWrittenTwice) {
+  const TempDir dir("kotir-polls");
+  const fs::path path = dir.path() / "game.rec";
+  std::string error;
+  auto writer = RecordingWriter::Create(path.string(), kTime, error);
+  ASSERT_NE(writer, nullptr) << error;
+  writer->Key({13, 28});
+  writer->IdlePoll(19999);
+  writer->Polls();
+  writer->Polls();  // none since: no line
+  writer->IdlePoll(100);
+  writer->Key({'5', 0});
+  writer->IdlePoll(300);
+  writer->Polls();
+  writer->IdlePoll(40);  // cut off before it was written
+  writer.reset();
+  const std::string cut = ReadFileText(path);
+  EXPECT_NE(cut.find("\npoll:19999 ~"), std::string::npos) << cut;
+  EXPECT_NE(cut.find("\npoll:100 5 ~"), std::string::npos) << cut;
+
+  ScriptFile file;
+  ASSERT_TRUE(ReadScriptFile(path.string(), file, error)) << error;
+  EXPECT_EQ(file.keys, 2);
+  std::vector<ScriptStep> expected;
+  ASSERT_TRUE(ParseKeyScript("Enter poll:19999 poll:100 5 poll:300", expected, error));
+  EXPECT_EQ(file.script, expected);
+
+  // Played on: the replay gives its keys and all its polls again, then the player's come.
+  auto on = RecordingWriter::Continue(path.string(), file, error);
+  ASSERT_NE(on, nullptr) << error;
+  on->Key({13, 28});
+  on->IdlePoll(19999);
+  on->Polls();
+  on->IdlePoll(100);
+  on->Key({'5', 0});
+  on->IdlePoll(300);  // the last line's, replayed
+  on->Polls();
+  on->IdlePoll(7);
+  on->Key({'6', 0});
+  on->End();
+  const std::string whole = ReadFileText(path);
+  EXPECT_TRUE(whole.starts_with(cut));
+  EXPECT_EQ(whole.substr(cut.size(), whole.find(" ~", cut.size()) - cut.size()), "poll:7 6");
+  ASSERT_TRUE(ReadScriptFile(path.string(), file, error)) << error;
+  EXPECT_EQ(file.keys, 3);
+  ASSERT_TRUE(ParseKeyScript("Enter poll:19999 poll:100 5 poll:300 poll:7 6", expected, error));
+  EXPECT_EQ(file.script, expected);
 }
 
 }  // namespace

@@ -217,7 +217,9 @@ TEST(ReplayBinary, AScriptedGameRecordedReplaysToTheSameStates) {
   ASSERT_EQ(played.exit_code, 0) << played.err;
   const std::string text = ReadFileText(rec);
   EXPECT_TRUE(text.starts_with("kotir-recording 1 " + std::string(kVersion) + " ~")) << text;
-  EXPECT_NE(text.find("\npoll:30000 F2 ~"), std::string::npos) << text;
+  // The polls up to the ticker's step on a line of their own, as the step is shown.
+  EXPECT_NE(text.find("\npoll:19999 ~"), std::string::npos) << text;
+  EXPECT_NE(text.find("\npoll:10001 F2 ~"), std::string::npos) << text;
   EXPECT_NE(text.find("\nend 5 ~"), std::string::npos) << text;
   const ReplayRun replayed = RunReplay({"--script", rec});
   ASSERT_EQ(replayed.exit_code, 0) << replayed.err;

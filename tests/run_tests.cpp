@@ -372,6 +372,13 @@ TEST(Run, AGamePlayedOnIsReplayedAtOnceToTheStatesOfItsRecording) {
   const testing::ReplayRun played = testing::RunReplay(
       {"--time", kAskedText, "--keys", cut + " poll:30000", "--record", recording.string()});
   ASSERT_EQ(played.exit_code, 3) << played.err;  // the script ran out: no end line
+  // The recording's keys and polls, those after its last key too (the ticker's steps shown).
+  std::string keys;
+  for (const std::string& line : Lines(recording)) {
+    if (line.starts_with("kotir-recording") || line.starts_with("--time")) continue;
+    keys += line.substr(0, line.find(" ~")) + " ";
+  }
+  EXPECT_NE(keys.find(" 1 poll:"), std::string::npos) << "no polls after the last key: " << keys;
 
   PacedDevice player;
   player.Extended(scan::F10);
@@ -389,7 +396,7 @@ TEST(Run, AGamePlayedOnIsReplayedAtOnceToTheStatesOfItsRecording) {
   EXPECT_GE(player.keys_at_first_wait, kRecordedKeys);
   EXPECT_LT(player.polls, 100);
   const testing::ReplayRun whole =
-      testing::RunReplay({"--time", kAskedText, "--keys", cut + " F10 Enter"});
+      testing::RunReplay({"--time", kAskedText, "--keys", keys + "F10 Enter"});
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
   const std::vector<std::string> on = Lines(state_log);
 
@@ -459,8 +466,8 @@ TEST(Run, AGamePlayedOnIsInTheResultsLogOnceWhereverItWasCutOff) {
     EXPECT_EQ(results[0].days_played, 2);
     EXPECT_EQ(results[0].game.size(), 8U);
     // The same game, named alike.
-    EXPECT_EQ(first.substr(first.find("\t", 17)),
-              testing::ReadFileText(log_path).substr(first.find("\t", 17)));
+    EXPECT_EQ(first.substr(first.find('\t', 17)),
+              testing::ReadFileText(log_path).substr(first.find('\t', 17)));
   }
 }
 

@@ -166,10 +166,12 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
     if (!AppendKeyScript(text, file.script, idle_polls, why)) {
       return error = LineError(number, why), false;
     }
-    // One key a line, after its polls: anything else was not written by a recorder.
+    // One key a line, after its polls, or polls alone: anything else was not written by a
+    // recorder.
     size_t k = first;
     const std::vector<ScriptStep>& steps = file.script;
     if (k < steps.size() && steps[k].kind == ScriptStep::Kind::Idle) ++k;
+    if (k == steps.size() && k == first + 1) continue;
     if (steps.size() != k + 1 ||
         (steps[k].kind != ScriptStep::Kind::Key && steps[k].kind != ScriptStep::Kind::Break)) {
       return error = LineError(number, Tr("a recording holds one key a line, after its polls")),
@@ -330,23 +332,35 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
     return error = SystemError(TrMark("cannot write the recording %s"), path), nullptr;
   }
   writer->crc_ = Crc32(text);
-  // The key lines are the last ones, each a key or a break of the script in turn.
-  std::vector<size_t> line_ends;
-  for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', nl + 1)) {
-    line_ends.push_back(nl + 1);
-  }
+  // The check after the header and after each key line, the key lines being the script's
+  // keys and breaks in turn; the lines of polls alone come between them.
   std::vector<uint64_t> key_bytes;
   for (const ScriptStep& step : file.script) {
     if (step.kind == ScriptStep::Kind::Key) key_bytes.push_back(step.key.ascii != 0 ? 1 : 2);
     if (step.kind == ScriptStep::Kind::Break) key_bytes.push_back(0);
   }
-  const size_t header_lines = line_ends.size() - key_bytes.size();
   uint32_t crc = 0;
-  for (size_t i = 0, done = 0; i < line_ends.size(); done = line_ends[i++]) {
-    crc = Crc32(std::string_view(text).substr(done, line_ends[i] - done), crc);
-    if (i + 1 < header_lines) continue;
-    if (i + 1 > header_lines) writer->bytes_ += key_bytes[i - header_lines];
-    writer->checks_.push_back({writer->bytes_, crc});
+  size_t keys_seen = 0;
+  for (size_t done = 0, number = 1; done < text.size(); ++number) {
+    const size_t end = text.find('\n', done) + 1;
+    const std::string_view line = std::string_view(text).substr(done, end - done);
+    crc = Crc32(line, crc);
+    done = end;
+    const bool header =
+        number == 1 || number == 2 || (number == 3 && line.starts_with(kLanguageOption));
+    const bool polls_alone =
+        !header && line.starts_with("poll:") && line.find(' ') == line.find(" ~");
+    if (header) {
+      writer->checks_.assign(1, {0, crc});
+    } else if (polls_alone) {
+      if (keys_seen == key_bytes.size()) {
+        writer->replayed_tail_polls_ +=
+            std::stoull(std::string(line.substr(5, line.find(' ') - 5)));
+      }
+    } else if (keys_seen < key_bytes.size()) {
+      writer->bytes_ += key_bytes[keys_seen++];
+      writer->checks_.push_back({writer->bytes_, crc});
+    }
   }
   writer->keys_ = file.keys;
   writer->replayed_keys_ = file.keys;
@@ -375,6 +389,38 @@ void RecordingWriter::Key(KeyEvent key) {
 
 void RecordingWriter::Break() { KeyLine("Ctrl-Break", true, 0); }
 
+void RecordingWriter::IdlePoll(uint64_t polls) {
+  // The polls a continued recording ends with are in the file already.
+  if (replayed_keys_ == 0 && replayed_tail_polls_ > 0) {
+    const uint64_t replayed = std::min(polls, replayed_tail_polls_);
+    replayed_tail_polls_ -= replayed;
+    polls -= replayed;
+  }
+  idle_polls_ += polls;
+}
+
+void RecordingWriter::Polls() {
+  // A continued recording's replayed polls are in the file already.
+  if (ended_ || !error_.empty() || idle_polls_ == 0 || replayed_keys_ > 0) return;
+  if (!Fits(1)) return;
+  steps_ += 1;
+  replay_polls_ += idle_polls_;
+  const std::string text = "poll:" + std::to_string(idle_polls_);
+  idle_polls_ = 0;
+  WriteLine(text, false);
+}
+
+bool RecordingWriter::Fits(size_t steps) {
+  // Never a line that a replay would refuse: the recording stops whole before it.
+  if (steps > kMaxScriptSteps - steps_ || idle_polls_ > kMaxScriptIdlePolls - replay_polls_) {
+    error_ = Tr(
+        "the recording %s is full: a replay plays at most %s steps and %s empty polls",
+        {Printable(path_), std::to_string(kMaxScriptSteps), std::to_string(kMaxScriptIdlePolls)});
+    return false;
+  }
+  return true;
+}
+
 void RecordingWriter::KeyLine(const std::string& token, bool sync, int bytes) {
   if (ended_ || !error_.empty()) return;
   // A replayed key is in the file already; the polls counted are those after the last of them.
@@ -383,14 +429,8 @@ void RecordingWriter::KeyLine(const std::string& token, bool sync, int bytes) {
     idle_polls_ = 0;
     return;
   }
-  // Never a line that a replay would refuse: the recording stops whole before it.
   const size_t steps = idle_polls_ > 0 ? 2 : 1;
-  if (steps > kMaxScriptSteps - steps_ || idle_polls_ > kMaxScriptIdlePolls - replay_polls_) {
-    error_ = Tr(
-        "the recording %s is full: a replay plays at most %s steps and %s empty polls",
-        {Printable(path_), std::to_string(kMaxScriptSteps), std::to_string(kMaxScriptIdlePolls)});
-    return;
-  }
+  if (!Fits(steps)) return;
   steps_ += steps;
   replay_polls_ += idle_polls_;
   std::string text = idle_polls_ > 0 ? "poll:" + std::to_string(idle_polls_) + " " : "";

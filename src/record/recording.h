@@ -8,6 +8,9 @@
 //   --time HH:MM:SS.CC             the time of day the market is drawn from
 //   --lang en                      only in a game played in English: the texts' language
 //   poll:N TOKEN                   one key (or Ctrl-Break) per line, after N empty polls
+//   poll:N                         N empty polls, written when the picture changed while the
+//                                  game waited (its ticker moved), so that a game cut off
+//                                  between keys goes on from the picture it showed
 //   end KEYS                       the game ended; KEYS counts the key lines
 // A file without its end line was cut (the program killed, the machine stopped): it is valid up
 // to its last whole line, and a last line without its newline is dropped. An empty file, or one
@@ -66,7 +69,10 @@ class RecordingWriter {
   RecordingWriter& operator=(const RecordingWriter&) = delete;
 
   // Polls that found no key.
-  void IdlePoll(uint64_t polls = 1) { idle_polls_ += polls; }
+  void IdlePoll(uint64_t polls = 1);
+  // The polls since the last line, on a line of their own (not synced): the picture they led to
+  // is about to be shown.
+  void Polls();
   // Each key is written before the program reads it, so a kill loses at most that key; it is
   // flushed to the disk with F2, which closes a day, and F10, which ends the game, so that a
   // power cut loses at most the day in progress and a key costs no wait for the disk.
@@ -88,6 +94,9 @@ class RecordingWriter {
   RecordingWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   // `bytes`: what the key gives the program's reads.
   void KeyLine(const std::string& token, bool sync, int bytes);
+  // Whether the steps and polls of one more line stay within a script's limits; says so once
+  // when they do not.
+  bool Fits(size_t steps);
   void WriteLine(const std::string& text, bool sync);
   void RemoveFile() const;
 
@@ -98,7 +107,8 @@ class RecordingWriter {
   size_t steps_ = 0;           // of the script the key lines replay as
   uint64_t replay_polls_ = 0;  // the empty polls of those lines
   int keys_ = 0;
-  int replayed_keys_ = 0;  // of a continued recording, still to come before any new one
+  int replayed_keys_ = 0;             // of a continued recording, still to come before any new one
+  uint64_t replayed_tail_polls_ = 0;  // its polls after its last key, still to come
   // The check after the header and after each key line, with the bytes read by then.
   struct Check {
     uint64_t bytes = 0;

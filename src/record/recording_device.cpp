@@ -20,6 +20,12 @@ bool RecordingDevice::Tap::RequestBreak() {
 }
 
 void RecordingDevice::PollKeys(KeySink& keys) {
+  // The picture changed since the last key (the ticker moved): the polls that led to it are
+  // written before the device shows it, so that a game cut off now goes on from that picture.
+  if (surface_ != nullptr && surface_->version() != written_version_) {
+    written_version_ = surface_->version();
+    writer_.Polls();
+  }
   Tap tap(keys, writer_);
   inner().PollKeys(tap);
   ReportError();

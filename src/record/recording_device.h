@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "machine/seam/forwarding_device.h"
+#include "machine/seam/surface.h"
 #include "record/recording.h"
 
 namespace kotir {
@@ -18,6 +19,10 @@ class RecordingDevice : public ForwardingDevice {
   RecordingDevice(Device& inner, RecordingWriter& writer, Report report)
       : ForwardingDevice(inner), writer_(writer), report_(std::move(report)) {}
 
+  void Attach(const Surface& surface) override {
+    surface_ = &surface;
+    ForwardingDevice::Attach(surface);
+  }
   void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;
   // A poll the console answered found no key, as the harness will play it.
@@ -46,6 +51,8 @@ class RecordingDevice : public ForwardingDevice {
   void ReportError();
 
   RecordingWriter& writer_;
+  const Surface* surface_ = nullptr;
+  uint64_t written_version_ = 0;  // of the picture, when the polls before it were written
   Report report_;
   bool error_reported_ = false;
 };

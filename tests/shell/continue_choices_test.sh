@@ -52,12 +52,12 @@ wait_exit "the plain start"
 # -o: the lock is the holder's own, not its command's, and ends with it.
 flock -o "$saves/game-20270101-120000.rec" sleep 30 &
 holder=$!
-sed -i '4s/F2/F3/' "$saves/game-20270101-110000.rec"
+sed -i '0,/F2 ~/s//F3 ~/' "$saves/game-20270101-110000.rec"
 damaged=$(cat "$saves/game-20270101-110000.rec")
 start_kotir --continue
 find_window_titled "$title · your game" "$kotir_pid" ||
   fail "no game was played on: $(cat "$work/stderr.txt")"
-grep -q "^kotir: refused: .*game-20270101-110000.rec: line 4: .*; it is set aside as game-20270101-110000.rec.damaged$" \
+grep -q "^kotir: refused: .*game-20270101-110000.rec: line [0-9]*: .*; it is set aside as game-20270101-110000.rec.damaged$" \
   "$work/stderr.txt" || fail "the damaged game was not refused and set aside: $(cat "$work/stderr.txt")"
 grep -q "game-20270101-100000.rec: replaying its 3 keys" "$work/stderr.txt" ||
   fail "the older good game was not the one played on: $(cat "$work/stderr.txt")"

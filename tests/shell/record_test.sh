@@ -161,7 +161,8 @@ if [ "$mode" = "--continued" ]; then
   # At the recording's end the replay hands the game over, and says so in the title.
   find_window_titled "$title · your game" "$kotir_pid" ||
     fail "the continued game was never handed over: $(cat "$work/stderr.txt")"
-  cut_keys=$(($(wc -l <"$work/cut.rec") - 2))
+  # Its lines but the header's and those of polls alone.
+  cut_keys=$(($(grep -cv '^poll:[0-9]* ~' "$work/cut.rec") - 2))
   grep -q "replaying its $cut_keys keys, then the game is yours" "$work/stderr.txt" ||
     fail "--continue did not say what it replays: $(cat "$work/stderr.txt")"
   head -n "$window_lines" "$work/continued.jsonl" | cmp -s - "$work/window.jsonl" ||

@@ -85,7 +85,7 @@ std::string NewSavePath(const std::filesystem::path& folder) {
 // newer that do not are refused with the reason and set aside, never removed.
 std::optional<kotir::KeptGame> PlayableUnfinished(const std::filesystem::path& saves) {
   std::vector<kotir::KeptGame> games = kotir::ListKeptGames(saves);
-  while (const std::optional<kotir::KeptGame> cut = kotir::NewestUnfinished(games)) {
+  while (std::optional<kotir::KeptGame> cut = kotir::NewestUnfinished(games)) {
     kotir::ScriptFile file;
     std::string why;
     if (kotir::ReadScriptFile(cut->path.string(), file, why) && !file.is_recording) {
