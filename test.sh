@@ -23,9 +23,10 @@ echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOTIR_TESTS=ON -DKOTIR_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 # The Windows programs, cross-built with mingw-w64 from Debian's SDL2 and libpng sources (built
-# once into build-windows/deps); the tests below run them under wine against this build.
-echo "== the Windows build"
-scripts/windows-build.sh build-windows
+# once into build-windows/deps), and their zip; the tests below run them under wine against
+# this build and check the zip.
+echo "== the Windows build and its zip"
+scripts/windows-zip.sh build-windows
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== the web build, and the game in headless Chromium"

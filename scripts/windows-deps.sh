@@ -23,19 +23,20 @@ source_of() {
   echo "$found"
 }
 
-# name, source folder, CMake options
+# name, source folder, CMake options. A build made with the same source and options is kept.
 build_one() {
-  local name=$1 src=$2
+  local name=$1 src=$2 stamp
   shift 2
-  [ -f "$build/deps/$name.done" ] && return 0
+  stamp="$src $*"
+  [ "$(cat "$build/deps/$name.done" 2>/dev/null)" = "$stamp" ] && return 0
   echo "Building $name for Windows from $src"
   rm -rf "$build/deps/$name"
   cmake -S "$src" -B "$build/deps/$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DKOTIR_WINDOWS_PREFIX="$prefix" \
-    "$@" >"$build/deps/$name.log" 2>&1
+    -DCMAKE_C_FLAGS="-ffile-prefix-map=$src=${src##*/}" "$@" >"$build/deps/$name.log" 2>&1
   cmake --build "$build/deps/$name" -j"$jobs" >>"$build/deps/$name.log" 2>&1
   cmake --install "$build/deps/$name" >>"$build/deps/$name.log" 2>&1
-  touch "$build/deps/$name.done"
+  echo "$stamp" >"$build/deps/$name.done"
 }
 
 mkdir -p "$build/deps"
