@@ -27,6 +27,17 @@ void SetErrnoFrom(DWORD error) {
     case ERROR_ACCESS_DENIED:
       errno = EACCES;
       break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    case ERROR_INVALID_NAME:
+      errno = EINVAL;
+      break;
     case ERROR_LOCK_VIOLATION:
     case ERROR_SHARING_VIOLATION:
     case ERROR_IO_PENDING:
@@ -97,9 +108,30 @@ int OpenFileAt(int dir_fd, const std::string& name, int flags, int mode) {
     if (fd < 0) CloseHandle(folder);
     return fd;
   }
+  // Windows' own call rather than msvcrt's, which shares no deletion: a file open here may be
+  // removed by its name meanwhile, as on POSIX systems (a pending result taken into the log, a
+  // recording that could not begin).
+  const int access = flags & (O_RDONLY | O_WRONLY | O_RDWR);
+  const DWORD desired = access == O_RDONLY   ? GENERIC_READ
+                        : access == O_WRONLY ? GENERIC_WRITE
+                                             : GENERIC_READ | GENERIC_WRITE;
+  const bool create = (flags & O_CREAT) != 0;
+  const DWORD disposition = create && (flags & O_EXCL) != 0    ? CREATE_NEW
+                            : create && (flags & O_TRUNC) != 0 ? CREATE_ALWAYS
+                            : create                           ? OPEN_ALWAYS
+                            : (flags & O_TRUNC) != 0           ? TRUNCATE_EXISTING
+                                                               : OPEN_EXISTING;
   // msvcrt knows only the owner's write bit of a mode.
-  const int permission = (mode & 0200) != 0 ? _S_IREAD | _S_IWRITE : _S_IREAD;
-  return _wopen(path.c_str(), flags | O_BINARY, permission);
+  const DWORD attributes_made =
+      (mode & 0200) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  const HANDLE file =
+      CreateFileW(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, disposition, attributes_made, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return SetErrnoFrom(GetLastError()), -1;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file),
+                                 (flags & (O_APPEND | O_RDONLY | O_WRONLY | O_RDWR)) | O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
 }
 
 bool MakeFolderAt(int dir_fd, const std::string& name, int mode) {
