@@ -57,6 +57,18 @@ run-clang-tidy -p build -quiet "$PWD/src/" "$PWD/tools/" >build/clang-tidy.log 2
   exit 1
 }
 echo "clang-tidy: clean"
+# The sources with a Windows part, for the target they are built for there, with mingw-w64's
+# C++ library.
+mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++
+mapfile -t windows_sources < <(git grep -l '_WIN32' -- 'src/*.cpp')
+clang-tidy -p build-windows --quiet --extra-arg=--target=x86_64-w64-mingw32 \
+  --extra-arg=-Wno-unknown-warning-option --extra-arg=-isystem"$mingw_cxx" \
+  --extra-arg=-isystem"$mingw_cxx/x86_64-w64-mingw32" "${windows_sources[@]}" \
+  >build-windows/clang-tidy.log 2>&1 || {
+  grep -E 'warning:|error:' build-windows/clang-tidy.log | head -n 40
+  exit 1
+}
+echo "clang-tidy of the Windows sources: clean"
 
 echo "== fuzz the readers of pictures, recordings, the results log, settings and user-dirs for a minute"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

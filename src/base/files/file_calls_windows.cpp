@@ -11,7 +11,10 @@ namespace kotir {
 
 namespace {
 
-HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+// msvcrt hands the handle out as an integer.
+HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
+}
 
 // The lock is one byte far past any end of file: Windows' locks keep other handles from the
 // bytes they cover, and this one must keep out only another writer that asks for it, as flock

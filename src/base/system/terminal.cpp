@@ -41,7 +41,9 @@ namespace {
 int WaitForInput(int fd, int timeout_ms) {
 #ifdef _WIN32
   // A pipe says what waits in it; a file or a console is read at once.
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  // msvcrt hands the handle out as an integer.
+  const auto handle =
+      reinterpret_cast<HANDLE>(_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
   if (GetFileType(handle) != FILE_TYPE_PIPE) return 1;
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeout_ms, 0));
   for (;;) {

@@ -142,8 +142,8 @@ class SdlDevice final : public Device {
   bool fullscreen_pending_ = false;  // to be asked for once the window is shown
 #ifndef _WIN32
   struct sigaction previous_hangup_ {};
-#endif
   bool hangup_handled_ = false;
+#endif
   // Standard error set aside from SDL's start until the sound device is open.
   std::optional<ChatterFilter> quiet_;
 
