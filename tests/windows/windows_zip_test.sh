@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The zip a Windows player unpacks: its files, each program's machine type and subsystem (the
-# window a GUI program that still answers on a console it was started from, the harness a
-# console one), every DLL they import Windows' own or in the zip, no path of the build machine
+# window a GUI program that still answers on a console it was started from, with its manifest
+# and version, the harness a console one), every DLL they import Windows' own or in the zip, no path of the build machine
 # inside them; and unpacked into a fresh wine prefix, its harness plays a game to its results.
 # Usage: windows_zip_test.sh ZIP SOURCE_DIR
 set -uo pipefail
@@ -48,6 +48,14 @@ check_program "$dir/kotir-replay.exe" "Windows CUI"
 # A GUI program has no console of its own: --help and the rest write to the one it came from.
 x86_64-w64-mingw32-objdump -p "$dir/kotir.exe" >"$work/headers.out"
 grep -q 'AttachConsole' "$work/headers.out" || fail "kotir.exe never attaches to its console"
+# Its resources: the per-monitor DPI-aware manifest, the version information, the icon.
+grep -q '^Entry 2 [0-9a-f]*[1-9a-f][0-9a-f]* [0-9a-f]* Resource Directory' "$work/headers.out" ||
+  fail "kotir.exe has no resources"
+strings -a "$dir/kotir.exe" >"$work/strings.out"
+grep -q '<dpiAwareness[^>]*>PerMonitorV2' "$work/strings.out" ||
+  fail "kotir.exe has no per-monitor DPI-aware manifest"
+strings -a -el "$dir/kotir.exe" >"$work/wide_strings.out"
+grep -qx 'Kotirovalshchik' "$work/wide_strings.out" || fail "kotir.exe has no version information"
 
 # A fresh prefix: the game from the zip to its results.
 if command -v wine >/dev/null; then
