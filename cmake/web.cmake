@@ -104,6 +104,18 @@ add_custom_command(
   DEPENDS kotir_host_tools ${KOTIR_MAKE_TITLE}
   COMMENT "Drawing the English title picture")
 
+# The installed app's icons, drawn by the desktop icons' tool at the sizes a web app's manifest
+# wants; the window icon's source it also writes stays in its own folder.
+set(web_icon_dir ${CMAKE_BINARY_DIR}/web-icons)
+add_custom_command(
+  OUTPUT ${KOTIR_SITE_DIR}/icon-192.png ${KOTIR_SITE_DIR}/icon-512.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${web_icon_dir} ${KOTIR_SITE_DIR}
+  COMMAND ${KOTIR_MAKE_ICONS} ${web_icon_dir} 64 192 512
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_icon_dir}/icon-192.png ${web_icon_dir}/icon-512.png
+          ${KOTIR_SITE_DIR}
+  DEPENDS kotir_host_tools ${KOTIR_MAKE_ICONS}
+  COMMENT "Drawing the web app's icons")
+
 # index.html and service-worker.js name the other files by their content's hash, and the
 # modules the modules they import; see web_site.cmake.
 set(page_modules kotir-page.js audio.js elements.js faults.js help.js hooks.js keypad.js
@@ -111,8 +123,9 @@ set(page_modules kotir-page.js audio.js elements.js faults.js help.js hooks.js k
     results-panel.js results-store.js scaling.js share-link.js share-panel.js show-texts.js
     site.js texts.js)
 set(page_files kotir.css speaker-worklet.js manifest.webmanifest icon.svg)
-set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX ${KOTIR_SITE_DIR}/Kotir-en.PCX)
-set(versioned_files Kotir.PCX Kotir-en.PCX kotir.js kotir.wasm)
+set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX ${KOTIR_SITE_DIR}/Kotir-en.PCX
+    ${KOTIR_SITE_DIR}/icon-192.png ${KOTIR_SITE_DIR}/icon-512.png)
+set(versioned_files Kotir.PCX Kotir-en.PCX icon-192.png icon-512.png kotir.js kotir.wasm)
 foreach(file ${page_files})
   add_custom_command(
     OUTPUT ${KOTIR_SITE_DIR}/${file}
@@ -163,6 +176,11 @@ if(KOTIR_TESTS)
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_share_memory_tests.py
             --site ${KOTIR_SITE_DIR})
   set_tests_properties(web_share_memory PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # The web app's manifest and the icons it names, in the built site.
+  add_test(NAME web_manifest
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_manifest_tests.py
+            --site ${KOTIR_SITE_DIR})
+  set_tests_properties(web_manifest PROPERTIES TIMEOUT 60)
   # A game on a phone's touch screen, by taps on the on-screen keys alone.
   add_test(NAME web_touch
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_touch_tests.py

@@ -1,14 +1,14 @@
 # The browser build's first part, before any target: its compile options, and the build tools
-# (the font table generator, the title picture's drawing tool and, for the tests, the replay
-# harness) built and run for the build machine, since their output is data for the page. The
-# Windows build takes its tools here too, and the icons' drawing tool with them.
+# (the font table generator, the title picture's and the icons' drawing tools and, for the
+# tests, the replay harness) built and run for the build machine, since their output is data for the page.
+# The Windows build takes its tools here too.
 
 # The program ends through an exception (Halt), as everywhere else.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 set(KOTIR_HOST_TOOLS_DIR "" CACHE PATH
-    "A native build directory whose psf2cp866, make_title and kotir-replay to use; empty: build them here")
+    "A native build directory whose psf2cp866, make_title, make_icons and kotir-replay to use; empty: build them here")
 
 if(KOTIR_HOST_TOOLS_DIR)
   set(KOTIR_HOST_DIR ${KOTIR_HOST_TOOLS_DIR})
@@ -17,12 +17,9 @@ else()
   # The toolchain file leaves programs to the host's search, so this is the native compiler.
   find_program(KOTIR_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
   set(KOTIR_HOST_DIR ${CMAKE_BINARY_DIR}/host)
-  set(host_targets psf2cp866 make_title)
+  set(host_targets psf2cp866 make_title make_icons)
   if(KOTIR_TESTS)
     list(APPEND host_targets kotir-replay)
-  endif()
-  if(WIN32)
-    list(APPEND host_targets make_icons)
   endif()
   include(ExternalProject)
   # The same sources as a plain native build without the window and the tests; it is built at
@@ -36,10 +33,10 @@ else()
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${KOTIR_HOST_DIR}/psf2cp866 ${KOTIR_HOST_DIR}/make_title
-                     ${KOTIR_HOST_DIR}/kotir-replay ${KOTIR_HOST_DIR}/make_icons)
+                     ${KOTIR_HOST_DIR}/make_icons ${KOTIR_HOST_DIR}/kotir-replay)
 endif()
 
 set(KOTIR_PSF2CP866 ${KOTIR_HOST_DIR}/psf2cp866)
 set(KOTIR_MAKE_TITLE ${KOTIR_HOST_DIR}/make_title)
-set(KOTIR_HOST_REPLAY ${KOTIR_HOST_DIR}/kotir-replay)
 set(KOTIR_MAKE_ICONS ${KOTIR_HOST_DIR}/make_icons)
+set(KOTIR_HOST_REPLAY ${KOTIR_HOST_DIR}/kotir-replay)

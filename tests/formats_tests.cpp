@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screen/formats.h"
+#include "screen/texts.h"
 
 namespace kotir {
 namespace {
@@ -105,6 +106,44 @@ TEST(DisplayFormats, EveryExampleOfTheScreen) {
   for (const FormatCase& c : cases) {
     EXPECT_EQ(c.make(c.v).str(), c.text) << c.format << "Text(" << c.v << ")";
   }
+}
+
+// What the displays draw of the texts above: the Russian screens keep the original's texts
+// byte for byte; the English ones part the groups with "," and say a loss with a leading minus.
+TEST(ShownNumbers, FollowTheRunsLanguage) {
+  struct Case {
+    double v;
+    const char* russian_money;
+    const char* english_money;
+    const char* russian_amount;
+    const char* english_amount;
+  };
+  const Case cases[] = {
+      {0, "000.000.000", "000,000,000", "     0$", "     $0"},
+      {5000, "000.005.000", "000,005,000", "  5000$", "  $5000"},
+      {123456789, "123.456.789", "123,456,789", "123456789$", "$123456789"},
+      {-640, "000.00-.640", "-00,000,640", "  -640$", "   $640"},
+      {-15000, "000.-15.000", "-00,015,000", "-15000$", " $15000"},
+      {-12345678, "-12.345.678", "-12,345,678", "-12345678$", "$12345678"},
+      {-0.3, "000.000.0-0", "000,000,000", "    -0$", "     $0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    UseLanguage(Language::kRussian);
+    EXPECT_EQ(ShownMoney(c.v), c.russian_money);
+    EXPECT_EQ(ResultsAmount(c.v), c.russian_amount);
+    UseLanguage(Language::kEnglish);
+    EXPECT_EQ(ShownMoney(c.v), c.english_money);
+    EXPECT_EQ(ResultsAmount(c.v), c.english_amount);
+  }
+  // A price and a quantity: only group marks change, never a decimal point.
+  UseLanguage(Language::kRussian);
+  EXPECT_EQ(ShownGroups(PriceText(39)), "000.039");
+  UseLanguage(Language::kEnglish);
+  EXPECT_EQ(ShownGroups(PriceText(39)), "000,039");
+  EXPECT_EQ(ShownGroups(SumText(1950)), "001,950");
+  EXPECT_EQ(QuantityText(12.5).str(), "00012.5");
+  UseLanguage(kDefaultLanguage);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ const GoldenCase kGoldenCases[] = {
      3,
      {"en_chart_page"},
      "en"},
+    // Twelve shares bought and the game ended the next day: a loss, said as one.
     {"EnglishResults", "Enter Esc 12 Enter F2 F10 shot:en_results Enter", 0, {"en_results"}, "en"},
     // 300 shares at 48 leave a debt of 9400 at F2: bankruptcy.
     {"EnglishBankruptcy",

@@ -155,5 +155,24 @@ TEST(ResultsLog, TheTableListsTheBestProfitFirstUnderItsTitles) {
   EXPECT_EQ(table, expected);
 }
 
+// The log keeps a loss as the results screen's profit of 0; the table tells it from the cash or
+// debt left, and names a debt and a bankruptcy (a debt past the starting 5000) as the screen does.
+TEST(ResultsLog, TheTableSaysALossADebtAndABankruptcy) {
+  const auto ended_with = [](double balance) {
+    GameResult r = SampleResult(0);
+    r.balance = balance;
+    return r;
+  };
+  const std::string table = FormatResultsTable(
+      {ended_with(-6789), ended_with(4335), SampleResult(75), ended_with(-1234)});
+  const std::string expected =
+      "Date              Market       Days               Cash/debt         Profit  Recording\n"
+      "2026-12-24 12:34  10:20:30.40    17                 5075.00          75.00\n"
+      "2026-12-24 12:34  10:20:30.40    17                 4335.00    loss 665.00\n"
+      "2026-12-24 12:34  10:20:30.40    17            debt 1234.00   loss 6234.00\n"
+      "2026-12-24 12:34  10:20:30.40    17  bankrupt, debt 6789.00  loss 11789.00\n";
+  EXPECT_EQ(table, expected);
+}
+
 }  // namespace
 }  // namespace kotir

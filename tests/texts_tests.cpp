@@ -43,12 +43,12 @@ void TradingScreen() {
 }
 
 // The results over the trading screen; their key wait finds no key, which ends the drawing.
-std::function<void()> ResultsWith(double balance) {
-  return [balance] {
+std::function<void()> ResultsWith(double balance, double profit = 321) {
+  return [balance, profit] {
     TradingScreen();
     G.DaysPlayed = 12;
     G.Balance = balance;
-    G.Profit = 321;
+    G.Profit = profit;
     try {
       ShowResults();
     } catch (const KeysExhausted&) {
@@ -68,6 +68,7 @@ const std::vector<Screen>& Screens() {
       {"the results with cash", ResultsWith(4321)},
       {"the results with a debt", ResultsWith(-1234)},
       {"the results of a bankruptcy", ResultsWith(-6789)},
+      {"the results of a loss", ResultsWith(4335, -665)},
   };
   return screens;
 }

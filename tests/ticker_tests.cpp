@@ -162,6 +162,46 @@ TEST(OversellWarning, YellowTextOnTheBarThenTwoLowTonesAndAPause) {
   });
 }
 
+// In English the warning names the company and holds the bar for 14 of the ticker's steps,
+// while the ticker's window moves on underneath as in Russian; then the help line is back.
+TEST(OversellWarning, InEnglishNamesTheCompanyAndStaysWhileTheTickerMovesOn) {
+  const struct {
+    int company;
+    const char* line;
+  } cases[] = {
+      {1, "You can't sell more than you hold (Bank of America)."},
+      {2, "You can't sell more than you hold (Coca Cola)."},
+      {4, "You can't sell more than you hold (General Motors)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    UseLanguage(Language::kEnglish);
+    TestDevice device;
+    RunOnDevice(device, [&c] {
+      const std::string& help = TextIn(Language::kEnglish, TextId::kHelpText);
+      FreshTicker(help);
+      ForgetWarning();
+      G.OversoldCompany = static_cast<int16_t>(c.company);
+      OversellWarning();
+      const std::string line = c.line;
+      ExpectedPicture warning(0);
+      warning.Fill(kBox, 1);
+      warning.Text(104 + 8 * static_cast<int>((54 - line.size()) / 2), 70, line, 1, 14);
+      EXPECT_TRUE(warning.Matches(CapturePicture(), kBox));
+
+      for (int step = 1; step <= 14; ++step) {
+        Step();
+        EXPECT_TRUE(warning.Matches(CapturePicture(), kBox)) << "step " << step;
+        EXPECT_EQ(G.TickerTo, 10 + step);
+        EXPECT_EQ(Gfx().text_magnification(), 1);
+      }
+      Step();
+      EXPECT_TRUE(BarShowing(RightAligned(help.substr(0, 24))).Matches(CapturePicture(), kBox));
+    });
+    UseLanguage(kDefaultLanguage);
+  }
+}
+
 struct ToneCase {
   const char* name;
   void (*tone)();

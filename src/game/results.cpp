@@ -31,9 +31,11 @@ void DrawRow(const std::string& text, int shadow1_x, int shadow2_x, int shadow_y
   Gfx().OutTextXY(x, y, text);
 }
 
-std::string MoneyRow(TextId label, double value) {
+// The edit buffer holds the original's text of `value` in either language; `shown` is the
+// amount the row says.
+std::string MoneyRow(TextId label, double value, double shown) {
   G.EditText = FormatReal(value, 6, 0);
-  return Text(label) + G.EditText.str() + "$";
+  return Text(label) + ResultsAmount(shown);
 }
 
 }  // namespace
@@ -72,7 +74,8 @@ void ShowResults() {
   G.EditText = FormatInt(G.DaysPlayed, 3);
   DrawRow(Text(TextId::kDaysLabel) + G.EditText.str(), 230, 229, 190, 231, 191, 15);
 
-  DrawRow(MoneyRow(TextId::kInitialSumLabel, G.InitialSum), 214, 215, 220, 216, 221, 11);
+  DrawRow(MoneyRow(TextId::kInitialSumLabel, G.InitialSum, G.InitialSum), 214, 215, 220, 216, 221,
+          11);
 
   // The verdict follows from the amount of the debt alone, however the game ended.
   TextId verdict = TextId::kCashLabel;
@@ -81,10 +84,15 @@ void ShowResults() {
     verdict = -G.Balance > G.InitialSum ? TextId::kBankruptLabel : TextId::kDebtLabel;
     verdict_color = 12;
   }
-  DrawRow(MoneyRow(verdict, G.Balance), 214, 215, 250, 216, 251, verdict_color);
+  DrawRow(MoneyRow(verdict, G.Balance, G.Balance), 214, 215, 250, 216, 251, verdict_color);
 
+  const double profit = G.Profit;
   if (G.Profit < 0) G.Profit = 0;
-  DrawRow(MoneyRow(TextId::kProfitLabel, G.Profit), 214, 215, 300, 216, 301, 13);
+  // The original's 0 in Russian, the amount lost in English.
+  const double shown_profit =
+      profit < 0 && CurrentLanguage() == Language::kEnglish ? profit : G.Profit;
+  DrawRow(MoneyRow(profit < 0 ? TextId::kLossLabel : TextId::kProfitLabel, G.Profit, shown_profit),
+          214, 215, 300, 216, 301, 13);
 
   SetMagnification(2);
   Gfx().SetColor(14);

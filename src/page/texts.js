@@ -76,7 +76,8 @@ export const texts = {
       ['li', 'Кнопки на экране — те же клавиши; «Кнопки» в панели прячет и показывает их.'],
       ['h3', 'Числа'],
       ['p', 'Цифры идут группами по три через точку: 000.005.000 — это 5 000, 000.039 — 39. ' +
-          'Убыток, как и в оригинале, показан прибылью 000.000.000.'],
+          'Убыток, как и в оригинале, виден по минусу среди цифр прибыли (000.00-.640 — ' +
+          'убыток 640), а в итогах показан прибылью 0 $.'],
     ],
   },
   en: {
@@ -95,20 +96,21 @@ export const texts = {
         ' MB: more than the page can hold.',
     tooSlow: (d) => 'The recording did not arrive within ' + Math.round(d.fetchMs / 1000) +
         ' s.',
-    empty: 'The recording\'s file is empty.',
+    empty: 'The recording file is empty.',
     notRead: 'The file could not be read.',
     notRecording: 'This file is not a recording of the game.',
     fileNotKept: 'The browser did not let the page keep the file to replay it.',
     badLink: 'The link is damaged: it holds no whole recording.',
     noUnpack: 'This browser cannot unpack such links.',
     otherVersion: (d) => 'The recording was made by another version of the game (' + d.theirs +
-        '), and this is ' + d.ours + ': it may play another game, so it is not replayed.',
-    damaged: 'The recording is damaged: not one of its keys is replayed.',
+        '), and this is ' + d.ours + ': it might play out differently, so it won\'t be ' +
+        'replayed.',
+    damaged: 'This recording is damaged and can\'t be played.',
     stopped: 'The program has stopped and cannot go on.',
     notLoaded: 'The program did not load.',
     tooLongToShare: 'The recording is too long for a link: download it as a file.',
     nothingToShare: 'Nothing to share yet.',
-    copied: 'The link is copied.',
+    copied: 'Link copied.',
     openButton: 'Open a recording',
     shareButton: 'Share',
     resultsButton: 'Results',
@@ -120,27 +122,27 @@ export const texts = {
     linkLabel: 'A link to this game',
     noResults: 'No games played yet.',
     notKept: 'The results of this game were not kept: the browser gave no room for them.',
-    columns: ['Date', 'Market', 'Days', 'Cash/debt', 'Profit'],
+    columns: ['Date', 'Market start', 'Days', 'Cash/debt', 'Profit'],
       ended: {
-        0: 'The game is over: the results were shown.',
+        0: 'Game over.',
         1: 'The graphics did not start: no game was played.',
         2: 'The recording was refused: no game was played.',
-        255: 'The game was broken off (Ctrl-Break): no results.',
+        255: 'Game interrupted (Ctrl-Break)',
         other: 'The program has stopped.',
       },
       keys: {
-        Escape: 'clear', Enter: 'enter', Tab: 'next', Backspace: 'back', Delete: 'delete',
-        Home: 'start', End: 'end', F2: 'close day', F10: 'end game', Space: 'blank',
+        Escape: 'clear', Enter: 'OK', Tab: 'next', Backspace: 'back', Delete: 'delete',
+        Home: 'start', End: 'end', F2: 'close day', F10: 'end game', Space: 'space',
         Period: 'point', ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left',
         ArrowRight: 'right',
       },
       helpBody: [
         ['h2', 'How to play'],
-        ['p', 'You have 5000 $ and trade shares of four companies, one day at a time. You buy ' +
-            'at the «продажи» price and sell at the «закупки» price (10 % lower). Only cash ' +
+        ['p', 'You have $5,000 and trade shares of four companies, one day at a time. You buy ' +
+            'at the «buy at» price and sell at the «sell at» price (10% lower). Only cash ' +
             'counts: shares you hold add nothing to the profit until you sell them.'],
         ['p', 'The game ends with F10; by bankruptcy, when at the close of a day the debt is ' +
-            'more than the initial sum; or after day 499.'],
+            'more than the starting capital; or after day 499.'],
         ['h3', 'Keys and buttons'],
         ['li', 'To buy 20 shares: Esc (empties the field), 2, 0, Enter.'],
         ['li', '↑ ↓ switch between buying and selling, Tab goes to the next company.'],
@@ -149,8 +151,9 @@ export const texts = {
         ['li', 'The buttons on the screen are the same keys; «Keypad» in the bar hides and ' +
             'shows them.'],
         ['h3', 'Numbers'],
-        ['p', 'Digits come in groups of three with dots between: 000.005.000 is 5 000, 000.039 ' +
-            'is 39. A loss shows, as in the original, as a profit of 000.000.000.'],
+        ['p', 'Digits come in groups of three with commas between: 000,005,000 is 5,000, ' +
+            '000,039 is 39. A loss shows as a minus before the profit (-00,000,640 is a loss ' +
+            'of $640), and the results say «Loss».'],
       ],
     },
   };

@@ -476,16 +476,38 @@ bool ReadResultsLog(const std::string& path, std::vector<GameResult>& results,
   return true;
 }
 
+namespace {
+
+// Every game starts with the same sum; the log keeps the profit as the results screen shows
+// it, never below 0, so a loss is told from the cash or debt that is left.
+constexpr double kStartingSum = 5000;
+
+std::string BalanceText(const GameResult& r) {
+  if (r.balance >= 0) return Money(r.balance);
+  // The results screen's verdict: bankrupt when the debt passes the starting sum.
+  if (-r.balance > kStartingSum) return Tr("bankrupt, debt %s", {Money(-r.balance)});
+  return Tr("debt %s", {Money(-r.balance)});
+}
+
+std::string ProfitText(const GameResult& r) {
+  if (r.profit > 0 || !(r.balance < kStartingSum)) return Money(r.profit);
+  return Tr("loss %s", {Money(kStartingSum - r.balance)});
+}
+
+}  // namespace
+
 std::string FormatResultsTable(std::vector<GameResult> results) {
   if (results.empty()) return Tr("No games played yet.\n");
-  std::stable_sort(results.begin(), results.end(),
-                   [](const GameResult& a, const GameResult& b) { return a.profit > b.profit; });
+  // The best profit first, and of the losses the smallest.
+  std::stable_sort(results.begin(), results.end(), [](const GameResult& a, const GameResult& b) {
+    return a.profit != b.profit ? a.profit > b.profit : a.balance > b.balance;
+  });
   std::vector<std::vector<std::string>> rows;
   rows.push_back({});
   for (const Column& column : kColumns) rows[0].emplace_back(Tr(column.title));
   for (const GameResult& r : results) {
     rows.push_back({r.date, FormatTimeOfDay(r.market), std::to_string(r.days_played),
-                    Money(r.balance), Money(r.profit), Printable(Escape(r.recording))});
+                    BalanceText(r), ProfitText(r), Printable(Escape(r.recording))});
   }
   constexpr size_t kColumnCount = std::size(kColumns);
   size_t widths[kColumnCount] = {};

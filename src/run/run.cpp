@@ -191,6 +191,12 @@ int Run(RunSetup setup) {
     std::string error;
     if (!ReadScriptFile(setup.play_path, file, error))
       return refuse(Tr("refused: %s", {error}), false);
+    if (setup.recordings_only && !file.is_recording) {
+      return refuse(Tr("refused: %s is no recording of the game (its first line is not "
+                       "kotir-recording's); kotir-replay --script plays a script of keys",
+                       {Printable(setup.play_path)}),
+                    false);
+    }
     if (file.is_recording && setup.time_of_day && setup.time_clashes_with_recording) {
       return refuse(Tr("a recording gives its own time; --time cannot change it"), true);
     }

@@ -77,6 +77,9 @@ struct RunSetup {
   bool name_play_path = true;
   // The device plays the script itself (the harness) instead of a playback over it.
   bool device_plays_script = false;
+  // play_path must be a recording: a script of keys written by hand is the harness's
+  // (kotir-replay --script), and any file at all of words that are key tokens would be one.
+  bool recordings_only = false;
   // A recording that cannot be made leaves the game unrecorded instead of refusing the run.
   bool recording_optional = false;
 };

@@ -18,8 +18,15 @@ constexpr int kOrderCellWidth = 70;
 constexpr int kOrderCellHeight = 7;
 constexpr int kSumRowOffset = 9;
 
+// The quantities' "." is a decimal point; every other "." of these texts parts digit groups.
+enum class Dots { kDecimal, kGroups };
+
+std::string Shown(const NumberText& text, Dots dots) {
+  return dots == Dots::kGroups ? ShownGroups(text) : text.str();
+}
+
 // Text is transparent, so a cell is wiped with full blocks in its background colour first.
-void ShowCell(int company, int x, int y, int blocks, const NumberText& text) {
+void ShowCell(int company, int x, int y, int blocks, const NumberText& text, Dots dots) {
   Surface& gfx = Gfx();
   ResetViewport();
   gfx.SetTextStyle(DefaultFont, HorizDir, 1);
@@ -27,15 +34,16 @@ void ShowCell(int company, int x, int y, int blocks, const NumberText& text) {
   gfx.OutTextXY(x, y, std::string(blocks, kBlock));
   G.EditText = text;
   gfx.SetColor(G.TextColor[company]);
-  gfx.OutTextXY(x, y, G.EditText);
+  gfx.OutTextXY(x, y, Shown(G.EditText, dots));
 }
 
 void ShowHolding(int company) {
-  ShowCell(company, G.ColumnX[company], G.HoldingRowY, 7, QuantityText(G.Holding[company]));
+  ShowCell(company, G.ColumnX[company], G.HoldingRowY, 7, QuantityText(G.Holding[company]),
+           Dots::kDecimal);
 }
 
 // The cell gets the screen's background pattern back, then its text in the panel colour.
-void ShowOrderCell(int column, int x, int y, const NumberText& text) {
+void ShowOrderCell(int column, int x, int y, const NumberText& text, Dots dots) {
   Surface& gfx = Gfx();
   ResetViewport();
   gfx.SetViewPort(x, y, x + kOrderCellWidth, y + kOrderCellHeight, ClipOn);
@@ -44,7 +52,7 @@ void ShowOrderCell(int column, int x, int y, const NumberText& text) {
   ResetViewport();
   gfx.SetColor(G.BackColor[column]);
   G.EditText = text;
-  gfx.OutTextXY(x, y, G.EditText);
+  gfx.OutTextXY(x, y, Shown(G.EditText, dots));
 }
 
 }  // namespace
@@ -63,15 +71,18 @@ void ShowDay() {
 }
 
 void ShowBidPrice(int company) {
-  ShowCell(company, G.ColumnX[company], G.BidRowY, 7, PriceText(G.BidPrice[company]));
+  ShowCell(company, G.ColumnX[company], G.BidRowY, 7, PriceText(G.BidPrice[company]),
+           Dots::kGroups);
 }
 
 void ShowChange(int company, double change_percent) {
-  ShowCell(company, G.ColumnX[company] + 10, G.BidRowY - 38, 4, PercentText(change_percent));
+  ShowCell(company, G.ColumnX[company] + 10, G.BidRowY - 38, 4, PercentText(change_percent),
+           Dots::kDecimal);
 }
 
 void ShowAskPrice(int company) {
-  ShowCell(company, G.ColumnX[company], G.AskRowY, 7, PriceText(G.AskPrice[company]));
+  ShowCell(company, G.ColumnX[company], G.AskRowY, 7, PriceText(G.AskPrice[company]),
+           Dots::kGroups);
 }
 
 void ShowOrderTable() {
@@ -80,8 +91,8 @@ void ShowOrderTable() {
     for (int c = 1; c <= TotalColumn; ++c) {
       const int x = G.ColumnX[c];
       const int y = G.OrderRowY[r];
-      ShowOrderCell(c, x, y, QuantityText(G.OrderQty[r][c]));
-      ShowOrderCell(c, x, y + kSumRowOffset, SumText(G.OrderSum[r][c]));
+      ShowOrderCell(c, x, y, QuantityText(G.OrderQty[r][c]), Dots::kDecimal);
+      ShowOrderCell(c, x, y + kSumRowOffset, SumText(G.OrderSum[r][c]), Dots::kGroups);
     }
   }
 }
@@ -94,11 +105,11 @@ void ShowProfit() {
   gfx.FillEllipse(49, 225, 47, 12);
   gfx.SetColor(13);
   G.EditText = MoneyText(G.Profit);
-  gfx.OutTextXY(6, 222, G.EditText);
+  gfx.OutTextXY(6, 222, ShownMoney(G.Profit));
 }
 
 void ShowBalance() {
-  static const std::string kZero = "000.000.000";
+  const std::string zero = ShownGroups("000.000.000");
   Surface& gfx = Gfx();
   ResetViewport();
   gfx.SetFillStyle(SolidFill, 10);
@@ -111,9 +122,10 @@ void ShowBalance() {
   gfx.SetTextStyle(DefaultFont, HorizDir, 1);
   gfx.SetColor(9);
   G.EditText = MoneyText(G.Balance < 0 ? -G.Balance : G.Balance);
-  gfx.OutTextXY(546, 142, G.Balance < 0 ? std::string_view(kZero) : std::string_view(G.EditText));
+  const std::string amount = ShownGroups(G.EditText);
+  gfx.OutTextXY(546, 142, G.Balance < 0 ? zero : amount);
   gfx.SetColor(15);
-  gfx.OutTextXY(546, 222, G.Balance > 0 ? std::string_view(kZero) : std::string_view(G.EditText));
+  gfx.OutTextXY(546, 222, G.Balance > 0 ? zero : amount);
 }
 
 }  // namespace kotir

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/text/decimal.h"
+#include "screen/texts.h"
 
 namespace kotir {
 
@@ -193,6 +194,32 @@ NumberText SumText(double sum) {
 
 NumberText MoneyText(double money) {
   return Grouped(Grouped(ZeroFilled(Real(money, {.width = 9, .decimals = 0})), 4), 8).Text();
+}
+
+std::string ShownGroups(std::string_view grouped) {
+  std::string shown(grouped);
+  if (CurrentLanguage() == Language::kEnglish) std::replace(shown.begin(), shown.end(), '.', ',');
+  return shown;
+}
+
+std::string ShownMoney(double money) {
+  if (CurrentLanguage() != Language::kEnglish || !(money < 0)) return ShownGroups(MoneyText(money));
+  std::string shown = ShownGroups(MoneyText(-money));
+  // An amount that rounds to nothing is no loss.
+  if (shown.find_first_of("123456789") == std::string::npos) return shown;
+  if (shown.front() == '0') {
+    shown.front() = '-';
+  } else {
+    shown.insert(0, 1, '-');
+  }
+  return shown;
+}
+
+std::string ResultsAmount(double value) {
+  if (CurrentLanguage() != Language::kEnglish) return FormatReal(value, 6, 0).str() + "$";
+  std::string amount = "$" + FormatReal(std::fabs(value), 0, 0).str();
+  if (amount.size() < 7) amount.insert(0, 7 - amount.size(), ' ');
+  return amount;
 }
 
 }  // namespace kotir

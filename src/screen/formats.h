@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "game/state/text.h"
 
@@ -25,5 +26,16 @@ NumberText PercentText(double percent);
 NumberText QuantityText(double quantity);
 NumberText SumText(double sum);
 NumberText MoneyText(double money);
+
+// What a display draws of a grouped text, in the run's language: the original's "." between
+// the groups in Russian, "," in English, where "000.031" reads as three cents. The game's own
+// text (the edit buffer, part of its state) stays the original's in both.
+std::string ShownGroups(std::string_view grouped);
+// A money display: in English a negative amount is a minus and the magnitude's groups
+// ("-00,000,640") rather than the original's sign among the zeros ("000.00-.640").
+std::string ShownMoney(double money);
+// The results' amount after its label, seven cells: the original's "-1234$" in Russian, the
+// magnitude as "$1234" in English, whose labels say which way it goes.
+std::string ResultsAmount(double value);
 
 }  // namespace kotir

@@ -10,7 +10,9 @@
 #include "machine/seam/platform.h"
 #include "screen/chart.h"
 #include "screen/displays.h"
+#include "screen/formats.h"
 #include "screen/texts.h"
+#include "screen/ticker.h"
 
 namespace kotir {
 
@@ -94,7 +96,7 @@ void DrawOvals(void (*show_quote)()) {
   gfx.FillEllipse(589, 145, 47, 12);
   TextSize(1);
   gfx.SetColor(9);
-  Write(546, 142, "000.000.023");
+  gfx.OutTextXY(546, 142, ShownGroups("000.000.023"));
   DrawArcs(11, {588, 144, 3, -1, 360, 185, 47, 12});
 
   CaptionPanel(558, 180, 622, 205, 12, 14, TextId::kDebtCaption1, TextId::kDebtCaption2);
@@ -202,6 +204,7 @@ void DrawTradingScreen(void (*show_quote)()) {
   G.ChartOriginY = 455;
   Gfx().SetLineStyle(SolidLn, 0, NormWidth);
   G.TickerText = Text(TextId::kHelpText);
+  ForgetWarning();
 }
 
 }  // namespace kotir

@@ -62,6 +62,7 @@ enum class TextId : int {
   kDebtLabel,
   kBankruptLabel,
   kProfitLabel,
+  kLossLabel,  // the profit's row when the game lost money
   kCreditLine,
   kCount
 };

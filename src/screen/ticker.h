@@ -17,5 +17,7 @@ inline void ShowTicker() {
 }
 
 void OversellWarning();
+// A new trading screen holds no warning of a game before it.
+void ForgetWarning();
 
 }  // namespace kotir

@@ -9,6 +9,7 @@ Exit code 77 (skipped) only when Chromium cannot be started at all."""
 import base64
 import os
 import random
+import re
 import struct
 import sys
 import unittest
@@ -101,7 +102,9 @@ class DropDuringAGame(web_browser.PageTest, unittest.TestCase):
         self.assert_game_goes_on('the game kept')
         # The game still takes its keys, and records them.
         self.keys(Keys.F2)
-        wait_for(lambda: ' F2 ~' in (self.recording() or ''), 'the game to read F2', 10)
+        # A key line: the key, after the polls before it unless a line of polls alone took them.
+        wait_for(lambda: re.search(r'(^|[\n ])F2 ~', self.recording() or ''),
+                 'the game to read F2', 10)
 
     def test_a_recording_dropped_during_a_game_offers_the_game_s_recording_then_replays(self):
         self.game_in_progress()

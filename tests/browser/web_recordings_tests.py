@@ -55,7 +55,7 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
             # Each key in its own turn of the game, as a player types them.
             time.sleep(0.2)
         return web_browser.wait_for(lambda: self.driver.execute_script(
-            'const r = kotirHooks.recording(); return r && r.includes(" F10 ~") && r'),
+            'const r = kotirHooks.recording(); return r && /(^|[\\n ])F10 ~/.test(r) && r'),
             'the recording of F10', 10)
 
     def test_the_share_link_a_picked_file_and_a_dropped_file_replay_the_harness_s_game(self):

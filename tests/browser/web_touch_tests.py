@@ -39,9 +39,11 @@ class PhoneGame(web_browser.PageTest, unittest.TestCase):
 
     def recorded_keys(self):
         text = self.recording() or ''
-        # After the two header lines: [poll:N ]TOKEN ~CHECK, one key a line, then end.
+        # After the two header lines: [poll:N ]TOKEN ~CHECK, one key a line, lines of polls
+        # alone between them, then end.
         lines = [line.rsplit(' ~', 1)[0] for line in text.split('\n')[2:] if line]
-        return [line.split(' ')[-1] for line in lines if not line.startswith('end ')]
+        return [line.split(' ')[-1] for line in lines
+                if not line.startswith('end ') and not line.split(' ')[-1].startswith('poll:')]
 
     def button(self, code):
         return self.driver.find_element('css selector', '#keypad [data-code="%s"]' % code)

@@ -39,3 +39,18 @@ test('each exit code is said in its own words, any other as a stop', () => {
   assert.equal(endedText(['en'], 3), 'The program has stopped.');
   assert.equal(endedText(['ru', 'en'], 3), 'Программа остановилась. / The program has stopped.');
 });
+
+test('the help of each language speaks of what that language\'s screens show', () => {
+  const help = (lang) => texts[lang].helpBody.map(([, text]) => text).join(' ');
+  // The English screens' own labels and commas; no Russian word of the Russian screens.
+  const english = help('en');
+  assert.doesNotMatch(english, /[\u0400-\u04ff]/);
+  for (const shown of ['«buy at»', '«sell at»', '000,039', '$5,000', '«Loss»']) {
+    assert.ok(english.includes(shown), shown);
+  }
+  assert.doesNotMatch(english, /\d\.\d{3}/);
+  const russian = help('ru');
+  for (const shown of ['«продажи»', '«закупки»', '000.039', '000.00-.640']) {
+    assert.ok(russian.includes(shown), shown);
+  }
+});

@@ -204,7 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
             "AltKeypadEnter", {SDL_SCANCODE_KP_ENTER, KMOD_RALT}, KeyCommand::kToggleFullscreen},
         CommandCase{"CtrlBreak", {SDL_SCANCODE_PAUSE, KMOD_LCTRL}, KeyCommand::kBreak},
         CommandCase{"CtrlScrollLock", {SDL_SCANCODE_SCROLLLOCK, KMOD_RCTRL}, KeyCommand::kBreak},
-        CommandCase{"CtrlC", {SDL_SCANCODE_C, KMOD_LCTRL}, KeyCommand::kBreak}),
+        CommandCase{"CtrlC", {SDL_SCANCODE_C, KMOD_LCTRL}, KeyCommand::kBreak},
+        // The sound's key: Ctrl with the digit 0, which the BIOS gives no code, text or not.
+        CommandCase{"CtrlZero", {SDL_SCANCODE_0, KMOD_LCTRL, "0"}, KeyCommand::kToggleMute},
+        CommandCase{"RightCtrlZero", {SDL_SCANCODE_0, KMOD_RCTRL}, KeyCommand::kToggleMute}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyTranslator, RepeatsGiveOneKeyEach) {

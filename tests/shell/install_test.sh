@@ -64,6 +64,8 @@ check_files() {
   [ -s "$work/validate.txt" ] && fail "desktop-file-validate has remarks"
   grep -qx "Exec=kotir" "$desktop" || fail "the desktop entry does not start kotir"
   grep -qx "Exec=kotir --resume" "$desktop" || fail "the desktop entry has no action to continue"
+  grep -qx "Actions=continue;english;" "$desktop" && grep -qx "Exec=kotir --lang en" "$desktop" &&
+    grep -qx "Name=Play in English" "$desktop" || fail "the desktop entry has no action to play in English"
   grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry names another icon"
 
   local size described

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The programs' own messages follow the locale: --help, a bad command line and kotir --results
+# The programs' own messages follow the locale: --help (within 80 columns), a bad command line and kotir --results
 # in Russian under a Russian locale and in English under any other, as LC_ALL, LC_MESSAGES, LANG
 # and LANGUAGE decide; and under a Russian locale nothing else changes, neither the numbers of
 # --results nor the game's console text, state log and picture.
@@ -54,6 +54,14 @@ cases=(
   "english|LANGUAGE=ru LANG=C"
   "english|LANG=de_DE.UTF-8"
 )
+# The player's --help: a terminal of 80 columns shows every line of $out whole, counted in
+# characters, in either language.
+within_80_columns() {
+  local LC_ALL=en_US.UTF-8 line
+  while IFS= read -r line; do
+    [ "${#line}" -le 80 ] || fail "$1 has a line past 80 columns: $line"
+  done <<<"$out"
+}
 for program in "${programs[@]}"; do
   name=$(basename "$program")
   run LANG=C -- "$program" --help
@@ -66,6 +74,8 @@ for program in "${programs[@]}"; do
     vars=(${case#*|})
     run "${vars[@]}" -- "$program" --help
     [ "$status" -eq 0 ] && [ -z "$err" ] || fail "$name --help under '${case#*|}': exit $status"
+    # A terminal of 80 columns shows every line whole, in either language.
+    [ "$name" = kotir ] && within_80_columns "$name --help under '${case#*|}'"
     if [ "$language" = russian ]; then
       [[ $out == "Использование: $name [параметры]"$'\n'* ]] ||
         fail "$name --help under '${case#*|}' is not in Russian"

@@ -64,6 +64,14 @@ if [ "$mode" = "--refusals" ]; then
     fail "a damaged recording was not refused by line"
   run_kotir 2 --play missing.rec
   grep -q "refused: cannot open" "$work/stderr.txt" || fail "a missing recording was not refused"
+  # No recording at all, though every word of it is a key token: the harness's script, which
+  # the window does not play; the file named as the player gave it.
+  echo garbage >"$work/garbage"
+  "$replay" --time 12:00:00.00 --script "$work/garbage" >/dev/null 2>&1
+  [ $? -eq 3 ] || fail "the harness did not take 'garbage' as a script of keys"
+  run_kotir 2 --play garbage
+  grep -q "^kotir: refused: garbage is no recording of the game" "$work/stderr.txt" ||
+    fail "a file that is no recording was not refused with its reason"
   run_kotir 2 --play taken.rec --time 01:02:03.04
   run_kotir 0 --results
   grep -q "No games played yet" "$work/stdout.txt" || fail "--results of no games"
@@ -115,7 +123,7 @@ if [ "$mode" = "--english" ]; then
   [ "$status" -eq 0 ] || fail "the game in English: exit code $status, not 0"
   grep -q '^--lang en ~' "$work/game.rec" || fail "the recording does not say it is in English"
   grep -qx 'language=en' "$work/config/kotir/settings" || fail "the choice of English was not kept"
-  grep -q '"TickerText":"With the cursor keys' "$work/window.jsonl" ||
+  grep -q '"TickerText":"Use the arrow keys' "$work/window.jsonl" ||
     fail "the window's game was not in English"
   replay_recording 0
   cmp -s "$work/replay.jsonl" "$work/window.jsonl" ||

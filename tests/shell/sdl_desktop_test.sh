@@ -7,7 +7,8 @@
 #                   and without --mute; under Xvfb, a whole game without a sound device prints
 #                   only the port's lines;
 #   --settings      under Xvfb and openbox (fullscreen wants a window manager): F11 switches
-#                   fullscreen and the next run starts so; a hand-made scale holds, the command
+#                   fullscreen and the next run starts so; Ctrl+0 switches the sound, saved,
+#                   and is no key of the game's; a hand-made scale holds, the command
 #                   line wins for its run without being saved, the language of --lang holds
 #                   for the next plain run, and a damaged file means the defaults and one
 #                   warning;
@@ -166,6 +167,28 @@ if [ "$mode" = "--settings" ]; then
   xdotool key Return
   wait_trading_loop
   finish_game "switching to fullscreen"
+  # The first run tells, once, how to play in English.
+  english_hint="kotir: the game is in Russian, as the original; kotir --lang en plays it in English"
+  [ "$(grep -c -- '--lang en' "$work/stderr.txt")" -eq 1 ] && grep -qxF "$english_hint" "$work/stderr.txt" ||
+    fail "the first run did not tell once how to play in English"
+
+  # Ctrl+0 switches the sound and is saved at once, says so in the title for a moment, and is
+  # no key of the game's: the game then reads the Return as its first key.
+  step="the sound's key"
+  start_kotir --record "$work/sound.rec"
+  find_window "$step"
+  grep -q -- '--lang en' "$work/stderr.txt" && fail "$step: the first run's line came again"
+  xdotool key ctrl+0
+  saved_mute() { grep -qx "mute=$1" "$settings" 2>/dev/null; }
+  wait_until 10 "Ctrl+0 did not save mute=true" saved_mute true
+  find_window_titled "sound off" "$kotir_pid" 10 || fail "$step: no 'sound off' in the title: $(window_names)"
+  xdotool key ctrl+0
+  wait_until 10 "the second Ctrl+0 did not save mute=false" saved_mute false
+  xdotool key Return
+  wait_trading_loop
+  finish_game "$step"
+  first_key=$(sed 1d "$work/sound.rec" | grep -v '^--' | grep -o '[^ ]*' | grep -v '^poll:\|^~' | head -n 1)
+  [ "$first_key" = Enter ] || fail "$step: the recording's first key is '$first_key', not Enter"
 
   step="a run that starts in fullscreen"
   start_kotir
@@ -213,7 +236,7 @@ if [ "$mode" = "--settings" ]; then
   xdotool key Return
   wait_trading_loop
   finish_game "$step"
-  grep -q '"TickerText":"With the cursor keys' "$work/plain.jsonl" ||
+  grep -q '"TickerText":"Use the arrow keys' "$work/plain.jsonl" ||
     fail "$step was not in English [$(grep "^language=" "$settings")]"
 
   printf 'fullscreen=true\nscale=lots\n' >"$settings"

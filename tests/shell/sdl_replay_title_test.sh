@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # A replay in the window says so in the window's title, with its speed, and once the player
 # has taken over with Esc, that the game is theirs. Under Xvfb, with a script to replay that
-# waits long at the trading screen; every title property carries the same text.
-# Usage: sdl_replay_title_test.sh KOTIR KOTIR.PCX
+# waits long at the trading screen, recorded by the harness; every title property carries the
+# same text.
+# Usage: sdl_replay_title_test.sh KOTIR KOTIR.PCX KOTIR_REPLAY
 set -uo pipefail
 
 kotir=$(realpath "$1")
 picture=$2
+replay=$(realpath "$3")
 # shellcheck source=tests/shell/lib.sh
 . "$(dirname "$0")/lib.sh"
 skip_without Xvfb xdotool xprop
@@ -14,11 +16,13 @@ cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 start_xvfb 1280x1024x24
 
-# Some minutes of polls at the trading screen, at the pace of the recording.
-printf '%s\n' '# waits at the trading screen' '--time 12:00:00.00' 'Enter poll:20000000 F10' \
-  >"$work/game.txt"
+# Some minutes of polls at the trading screen, at the pace of the recording; kotir --play
+# takes recordings only.
+"$replay" --time 12:00:00.00 --keys 'Enter poll:20000000 F10' --record "$work/game.rec" \
+  >"$work/replay.txt" 2>&1
+[ -s "$work/game.rec" ] || fail "the harness wrote no recording"
 kotir_env=(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy)
-start_kotir --play game.txt
+start_kotir --play game.rec
 
 # Until the window's title is $1, in every title property.
 expect_title() {

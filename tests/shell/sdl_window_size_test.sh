@@ -100,6 +100,12 @@ check_opening() {  # whole|fit
   passed+=" $case_name:$size"
 }
 
+# Each case's settings are new, so each is a first run with its one line on English.
+other_errors() {
+  grep -vxF "kotir: the game is in Russian, as the original; kotir --lang en plays it in English" \
+    "$work/stderr.txt"
+}
+
 passed=""
 for screen in 1366x768 1920x1080; do
   for manager in none wm; do
@@ -107,7 +113,7 @@ for screen in 1366x768 1920x1080; do
     case_name=${case_name/wm/openbox}
     start_case "$screen" "$manager"
     if [ "$screen" = 1366x768 ]; then check_opening fit; else check_opening whole; fi
-    [ -s "$work/stderr.txt" ] && fail "$case_name: standard error: $(cat "$work/stderr.txt")"
+    [ -n "$(other_errors)" ] && fail "$case_name: standard error: $(cat "$work/stderr.txt")"
 
     if [ "$manager" = wm ]; then
       # Fullscreen fills the same way: 1 x would be 480 of 768 lines, 2 x is 960 of 1080.
@@ -135,12 +141,11 @@ done
 case_name="--scale 1 on 1920x1080"
 start_case 1920x1080 wm --scale 1
 wait_for_picture 640x480 "640 480" "--scale 1"
-[ -s "$work/stderr.txt" ] && fail "$case_name: standard error: $(cat "$work/stderr.txt")"
+[ -n "$(other_errors)" ] && fail "$case_name: standard error: $(cat "$work/stderr.txt")"
 case_name="--scale 2 on 1366x768"
 start_case 1366x768 wm --scale 2
 wait_for_picture 640x480 "640 480" "--scale 2"
-[ "$(wc -l <"$work/stderr.txt")" -eq 1 ] &&
-  grep -qx 'kotir: a scale of 2 does not fit the desktop.s [0-9]* x [0-9]*; scale 1' \
-    "$work/stderr.txt" ||
+[ "$(other_errors | wc -l)" -eq 1 ] &&
+  other_errors | grep -qx 'kotir: a scale of 2 does not fit the desktop.s [0-9]* x [0-9]*; scale 1' ||
   fail "$case_name: not one line on the cut scale: $(cat "$work/stderr.txt")"
 echo "PASS:$passed; --scale 1 exact, --scale 2 on 1366x768 cut to 1 with one line"

@@ -133,12 +133,14 @@ class SdlDevice final : public Device {
   void PresentIfDue();
   void TakeScreenshot();
   void ToggleFullscreen();
+  void ToggleMute();
   void UpdateTitle();
   // The sound device has finished opening (or failed): what its libraries said may go.
   void SoundDeviceOpened();
 
   SdlDeviceOptions options_;
   bool fullscreen_ = false;
+  bool muted_ = false;               // the sound as the player last switched it
   bool fullscreen_pending_ = false;  // to be asked for once the window is shown
 #ifndef _WIN32
   struct sigaction previous_hangup_ {};
@@ -176,7 +178,9 @@ class SdlDevice final : public Device {
 };
 
 SdlDevice::SdlDevice(SdlDeviceOptions options)
-    : options_(std::move(options)), fullscreen_(options_.settings.fullscreen) {
+    : options_(std::move(options)),
+      fullscreen_(options_.settings.fullscreen),
+      muted_(options_.settings.mute) {
   // Installed first, so that no hang-up from here on kills the program unwound; one that
   // was ignored when the program started (nohup) stays ignored.
 #ifndef _WIN32
@@ -263,6 +267,7 @@ void SdlDevice::SetVideoMode(VideoMode mode) {
   // request waits for the window's first exposure, when it has surely been taken on.
   fullscreen_pending_ = fullscreen_;
   UpdateTitle();
+  if (options_.window_opened) options_.window_opened();
   SDL_StartTextInput();
   bench_.Note(window_.drawn_by());
   Invalidate();
@@ -321,6 +326,9 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
           break;
         case KeyCommand::kScreenshot:
           TakeScreenshot();
+          break;
+        case KeyCommand::kToggleMute:
+          ToggleMute();
           break;
         case KeyCommand::kNone:
           break;
@@ -411,6 +419,18 @@ void SdlDevice::TakeScreenshot() {
     std::fprintf(stderr, "kotir: %s\n", Tr("no screenshot: %s", {shot.error}).c_str());
     window_.FlashTitle(Tr("no screenshot"));
   }
+}
+
+void SdlDevice::ToggleMute() {
+  muted_ = !muted_;
+  if (options_.mute_switched) options_.mute_switched(muted_);
+  // A run started muted opened no sound device: its sound comes at the next start.
+  if (!muted_ && options_.settings.mute) {
+    window_.FlashTitle(Tr("sound on from the next start"));
+    return;
+  }
+  speaker_.SetMuted(muted_);
+  window_.FlashTitle(muted_ ? Tr("sound off") : Tr("sound on"));
 }
 
 void SdlDevice::ToggleFullscreen() {

@@ -16,6 +16,10 @@ struct SdlDeviceOptions {
   Settings settings;  // fullscreen, scale and mute of this run
   // Told the new state whenever the player switches fullscreen.
   std::function<void(bool fullscreen)> fullscreen_switched;
+  // Told once the window is open.
+  std::function<void()> window_opened;
+  // Told the new state whenever the player switches the sound (Ctrl+0).
+  std::function<void(bool mute)> mute_switched;
   // What the window's title says after the game's name (a replay and its speed), asked at
   // every look at the events; empty for the name alone.
   std::function<std::string()> title_note;

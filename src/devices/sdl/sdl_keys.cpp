@@ -57,6 +57,8 @@ KeyCommand KeyTranslator::KeyDown(const SDL_Keysym& keysym, std::vector<KeyEvent
   // saves a screenshot where the desktop keeps PrintScreen for its own.
   if (sc == SDL_SCANCODE_PRINTSCREEN || sc == SDL_SCANCODE_F12) return KeyCommand::kScreenshot;
   if (sc == SDL_SCANCODE_F11) return KeyCommand::kToggleFullscreen;
+  // Ctrl with the digit 0 has no BIOS code either (only Ctrl+2 and Ctrl+6 of the digits do).
+  if (sc == SDL_SCANCODE_0 && mods.ctrl && !mods.alt) return KeyCommand::kToggleMute;
   if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && mods.alt) {
     return KeyCommand::kToggleFullscreen;
   }

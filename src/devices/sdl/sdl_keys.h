@@ -12,7 +12,7 @@
 namespace kotir {
 
 // What a keyboard event asks of the device besides keys.
-enum class KeyCommand { kNone, kBreak, kToggleFullscreen, kScreenshot };
+enum class KeyCommand { kNone, kBreak, kToggleFullscreen, kScreenshot, kToggleMute };
 
 // BIOS scan code (XT set 1) of a physical key; 0 for keys without one.
 uint8_t XtScanCode(SDL_Scancode scancode);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "base/messages/messages.h"
 
@@ -66,7 +67,7 @@ void SdlSpeaker::OpenDevice() {
   want.channels = 1;
   want.samples = kRequestedBufferFrames;
   want.callback = &SdlSpeaker::Callback;
-  want.userdata = synth_.get();
+  want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the hardware wants, and the callback keeps
   // seeing 48 kHz mono, so one frame stays 1/48 ms.
@@ -116,8 +117,11 @@ void SdlSpeaker::Close() {
 }
 
 void SdlSpeaker::Callback(void* userdata, Uint8* stream, int len) {
-  static_cast<SpeakerSynth*>(userdata)->Render(reinterpret_cast<int16_t*>(stream),
-                                               static_cast<size_t>(len) / sizeof(int16_t));
+  auto* speaker = static_cast<SdlSpeaker*>(userdata);
+  // Rendered even when muted, so that the frames counted, and so every delay, are the same.
+  speaker->synth_->Render(reinterpret_cast<int16_t*>(stream),
+                          static_cast<size_t>(len) / sizeof(int16_t));
+  if (speaker->muted_.load(std::memory_order_relaxed)) std::memset(stream, 0, len);
 }
 
 uint64_t SdlSpeaker::Position() {

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,9 @@ class SdlSpeaker {
   // stops waking for every buffer; the next change resumes it.
   void Idle();
 
+  // Silence from the device, the speaker and its timing going on unchanged.
+  void SetMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
+
   // Still opening on its thread: nothing of it has been used yet.
   bool opening() const { return opening_; }
   bool audible() const { return device_ != 0 && !stalled_; }
@@ -53,6 +57,7 @@ class SdlSpeaker {
   static void Callback(void* userdata, Uint8* stream, int len);
 
   std::unique_ptr<SpeakerSynth> synth_;
+  std::atomic<bool> muted_{false};  // read by the audio thread
   // An SDL thread, not a std::thread: SDL frees a thread's error text only for its own.
   SDL_Thread* opener_ = nullptr;
   bool opening_ = false;

@@ -124,6 +124,11 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path config_home = kotir::ConfigHome(kotir::ProcessEnv);
   kotir::Settings saved;
+  // No settings yet: the first run, whose window tells how to switch to English.
+  std::error_code no_settings;
+  const bool first_run = !config_home.empty() &&
+                         !std::filesystem::exists(kotir::SettingsFile(config_home), no_settings) &&
+                         !no_settings;
   if (!config_home.empty()) {
     std::string warning;
     saved = kotir::LoadSettings(config_home, warning);
@@ -154,6 +159,7 @@ int main(int argc, char** argv) {
   setup.language = options.language;
   setup.default_language = saved.language;
   setup.play_path = options.play_path;
+  setup.recordings_only = true;
   setup.record_path = options.record_path;
   // Every game played is kept in the state folder, so that one cut off can be played on; a
   // replay is kept already.
@@ -217,6 +223,21 @@ int main(int argc, char** argv) {
       saved.fullscreen = fullscreen;
       save_settings();
     };
+    device_options.mute_switched = [&saved, &save_settings](bool mute) {
+      saved.mute = mute;
+      save_settings();
+    };
+    // Once: the settings it saves make the next run no first one. A replay's language is the
+    // recording's, no default to switch.
+    if (first_run && !setup.language && saved.language == kotir::Language::kRussian &&
+        setup.play_path.empty()) {
+      device_options.window_opened = [&save_settings] {
+        std::fprintf(stderr, "kotir: %s\n",
+                     kotir::Tr("the game is in Russian, as the original; kotir --lang en plays "
+                               "it in English"));
+        save_settings();
+      };
+    }
     // The window's title says what the replay is doing.
     device_options.title_note = [&progress, &unfinished_note] {
       std::string note = progress.ReplayNote();
