@@ -147,8 +147,8 @@ std::string AbsoluteName(const std::string& path) {
 
 std::string RunProgress::ReplayNote() const {
   if (playback_ == nullptr) return "";
-  // A game played on is the player's from the start: its replay is over before it is seen.
-  if (!playback_->replaying() || playback_->at_once()) return Tr("your game");
+  if (!playback_->replaying()) return Tr("your game");
+  if (playback_->at_once()) return Tr("replaying to where the game stopped");
   return Tr("replay at %s× (a key: faster, Esc: your game)", {std::to_string(playback_->speed())});
 }
 

@@ -173,8 +173,11 @@ if [ "$mode" = "--continued" ]; then
   cut_keys=$(($(grep -cv '^poll:[0-9]* ~' "$work/cut.rec") - 2))
   grep -q "replaying its $cut_keys keys, then the game is yours" "$work/stderr.txt" ||
     fail "--continue did not say what it replays: $(cat "$work/stderr.txt")"
-  head -n "$window_lines" "$work/continued.jsonl" | cmp -s - "$work/window.jsonl" ||
+  head -n "$window_lines" "$work/continued.jsonl" | cmp -s - "$work/window.jsonl" || {
+    diff <(cut -c1-300 "$work/window.jsonl") <(head -n "$window_lines" "$work/continued.jsonl" |
+      cut -c1-300) | head -20 >&2
     fail "the continued game's states up to the cut differ from the window's"
+  }
   # Played on: another day, then the end and its results.
   key_groups "Escape 1 Return" F2
   xdotool key F10 Return
@@ -261,6 +264,10 @@ balance=$(tail -n 1 "$work/replay.jsonl" | sed -n 's/.*"Balance":\([-0-9.e+]*\).
 (cd "$work" && "$kotir" --results >"$work/stdout.txt" 2>"$work/stderr.txt") || fail "--results"
 printf -v profit_text "%.2f" "$profit"
 printf -v balance_text "%.2f" "$balance"
+# A game of this market's that left less cash than it began with shows its loss.
+if awk -v p="$profit" -v b="$balance" 'BEGIN { exit !(p <= 0 && b < 5000) }'; then
+  profit_text=$(awk -v b="$balance" 'BEGIN { printf "loss %.2f", 5000 - b }')
+fi
 grep -q "  $balance_text  *$profit_text  $work/game.rec\$" "$work/stdout.txt" ||
   fail "--results does not show cash $balance_text, profit $profit_text and the recording"
 grep -q "^Date  *Market  *Days  *Cash/debt  *Profit  *Recording$" "$work/stdout.txt" ||
