@@ -68,7 +68,8 @@ esac
 # at build or test time fetches), through apt state of their own so that the machine's stays as
 # it is. scripts/windows-deps.sh builds them from there.
 cache="${KOTIR_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kotir}/debian-sources"
-sources=(libsdl2=2.26.5+dfsg-1 libpng1.6)
+# The candidates of the lists above: the versions apt installs for the Linux build too.
+sources=(libsdl2 libpng1.6)
 if [ -f "$cache/fetched" ]; then exit 0; fi
 mkdir -p "$cache/apt/sources.list.d" "$cache/apt/lists/partial" "$cache/apt/cache/archives/partial" "$cache/src"
 cat >"$cache/apt/sources.list" <<'LIST'
