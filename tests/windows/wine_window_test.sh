@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kotir.exe under wine on a virtual display of the test's own, for a user named Иван: the title
+# kotir.exe (from the zip) under wine on a virtual display of the test's own, for a user named Иван: the title
 # shows, keys typed into the window reach the game (a purchase, a screenshot, F10 and the
 # results), the exit code is 0, and every file lands in the folder Windows gives it through the
 # known-folder call: the settings in %APPDATA%, the results log and the kept game in
@@ -29,9 +29,18 @@ wineserver -p
 profile="$WINEPREFIX/drive_c/users/Иван"
 [ -d "$profile" ] || fail "wine made no profile for Иван"
 
+# The program as a player gets it: unpacked from the zip into a folder of a Cyrillic name (the
+# build's own copy where no zip was made).
 kotir_dir="$work/Игра"
 mkdir -p "$kotir_dir"
-cp "$windows_build/kotir.exe" "$windows_build"/Kotir*.PCX "$kotir_dir/"
+zips=("$windows_build"/kotir-*-windows-x86_64.zip)
+if [ -f "${zips[0]}" ]; then
+  skip_without unzip
+  unzip -q -j "${zips[0]}" -d "$kotir_dir" || fail "cannot unpack ${zips[0]}"
+  echo "the window from ${zips[0]##*/}"
+else
+  cp "$windows_build/kotir.exe" "$windows_build"/Kotir*.PCX "$kotir_dir/"
+fi
 
 # The messages in Windows' display language, from the catalogue inside the program.
 (cd "$kotir_dir" && LC_ALL=ru_RU.UTF-8 wine kotir.exe --help >"$work/help-ru.out" 2>&1)
