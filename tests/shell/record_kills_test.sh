@@ -269,7 +269,9 @@ continue_game() {  # KIND MOMENT
     elif [ -e "$work/before-$kills.png" ] &&
       "$window_pixels" same "$last" "$work/before-$kills.png" >/dev/null; then
       how=behind
-    elif answering; then
+    elif answering || [ "$kind" = ahead ]; then
+      # Keys typed faster than a frame are answered in turns the benchmark log marks only in
+      # part: a slow build may be killed between two of them, its states checked all the same.
       how=answering
     else
       fail "kill $kills ($kind): the killed window showed another picture than its recording's," \
