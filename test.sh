@@ -3,7 +3,8 @@
 # clang-tidy), the normal build, the web build with the game driven in headless Chromium, a
 # minute of fuzzing the readers (PCX and the picture kit, recordings, the results log, settings,
 # user-dirs.dirs), and a build under AddressSanitizer and UndefinedBehaviorSanitizer, whose
-# tests include a random-key soak of 100,000 keys (tools/soak.sh runs a longer one). Warnings are errors in every build.
+# tests include a random-key soak of 100,000 keys (tools/soak.sh runs a longer one), and the
+# Windows programs cross-built and run under wine. Warnings are errors in every build.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -21,6 +22,11 @@ echo "eslint: clean"
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOTIR_TESTS=ON -DKOTIR_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
+# The Windows programs, cross-built with mingw-w64 from Debian's SDL2 and libpng sources (built
+# once into build-windows/deps), and their zip; the tests below run them under wine against
+# this build and check the zip.
+echo "== the Windows build and its zip"
+scripts/windows-zip.sh build-windows
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== the web build, and the game in headless Chromium"
@@ -51,6 +57,18 @@ run-clang-tidy -p build -quiet "$PWD/src/" "$PWD/tools/" >build/clang-tidy.log 2
   exit 1
 }
 echo "clang-tidy: clean"
+# The sources with a Windows part, for the target they are built for there, with mingw-w64's
+# C++ library.
+mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++
+mapfile -t windows_sources < <(git grep -l '_WIN32' -- 'src/*.cpp')
+clang-tidy -p build-windows --quiet --extra-arg=--target=x86_64-w64-mingw32 \
+  --extra-arg=-Wno-unknown-warning-option --extra-arg=-isystem"$mingw_cxx" \
+  --extra-arg=-isystem"$mingw_cxx/x86_64-w64-mingw32" "${windows_sources[@]}" \
+  >build-windows/clang-tidy.log 2>&1 || {
+  grep -E 'warning:|error:' build-windows/clang-tidy.log | head -n 40
+  exit 1
+}
+echo "clang-tidy of the Windows sources: clean"
 
 echo "== fuzz the readers of pictures, recordings, the results log, settings and user-dirs for a minute"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -9,15 +9,23 @@ foreach(size ${KOTIR_ICON_SIZES})
 endforeach()
 set(KOTIR_WINDOW_ICON_CPP ${KOTIR_ICON_DIR}/window_icon.cpp)
 
-add_executable(make_icons tools/make_icons.cpp)
-target_link_libraries(make_icons PRIVATE kotir_image)
+if(WIN32)
+  # Drawn on the build machine, by the native build's tool (cmake/web_host_tools.cmake).
+else()
+  add_executable(make_icons tools/make_icons.cpp)
+  target_link_libraries(make_icons PRIVATE kotir_image)
+  set(KOTIR_MAKE_ICONS make_icons)
+endif()
 add_custom_command(
   OUTPUT ${KOTIR_ICON_FILES} ${KOTIR_WINDOW_ICON_CPP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KOTIR_ICON_DIR}
-  COMMAND make_icons ${KOTIR_ICON_DIR} ${KOTIR_WINDOW_ICON_SIZE} ${KOTIR_ICON_SIZES}
-  DEPENDS make_icons
+  COMMAND ${KOTIR_MAKE_ICONS} ${KOTIR_ICON_DIR} ${KOTIR_WINDOW_ICON_SIZE} ${KOTIR_ICON_SIZES}
+  DEPENDS ${KOTIR_MAKE_ICONS}
   COMMENT "Drawing the icons")
 add_custom_target(icons ALL DEPENDS ${KOTIR_ICON_FILES})
+if(WIN32)
+  add_dependencies(icons kotir_host_tools)
+endif()
 if(TARGET kotir_sdl)
   target_sources(kotir_sdl PRIVATE ${KOTIR_WINDOW_ICON_CPP})
   # One target draws them: two that both hold the rule may run it at once under make -j, and

@@ -23,7 +23,8 @@ add_custom_target(catalogues ALL DEPENDS ${KOTIR_CATALOGUES})
 add_dependencies(kotir_base catalogues)
 
 target_sources(kotir_base PRIVATE src/base/messages/messages.cpp src/base/messages/mo_catalogue.cpp)
-if(EMSCRIPTEN)
+# The page and the Windows programs have the catalogue inside: neither has a locale folder.
+if(EMSCRIPTEN OR WIN32)
   set(embedded ${CMAKE_BINARY_DIR}/generated/russian_catalogue.cpp)
   add_custom_command(
     OUTPUT ${embedded}

@@ -1,6 +1,7 @@
 # The browser build's first part, before any target: its compile options, and the build tools
 # (the font table generator, the title picture's and the icons' drawing tools and, for the
 # tests, the replay harness) built and run for the build machine, since their output is data for the page.
+# The Windows build takes its tools here too.
 
 # The program ends through an exception (Halt), as everywhere else.
 add_compile_options(-fexceptions)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever Debian packages of the given set are missing.
-# Usage: scripts/install-deps.sh play|web|test
+# Usage: scripts/install-deps.sh play|web|test|windows
 set -euo pipefail
 
 # gettext compiles the message catalogues.
@@ -22,11 +22,19 @@ test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-de
                xauth xdotool openbox x11-utils valgrind desktop-file-utils appstream man-db
                dpkg-dev fakeroot file lintian locales)
 
+# The Windows programs, cross-built: the mingw compilers with POSIX threads (std::thread needs
+# them), zlib for them, icotool for the program's icon, wine and a virtual display with xdotool
+# for their tests, zip, and dpkg-dev for the sources below.
+windows_packages=(cmake ninja-build pkg-config g++-mingw-w64-x86-64-posix
+                  gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64
+                  dpkg-dev xvfb xauth xdotool file zip unzip icoutils console-setup-linux gettext)
+
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
-  test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 play|web|test" >&2; exit 2 ;;
+  test) wanted=("${test_packages[@]}" "${windows_packages[@]}") ;;
+  windows) wanted=("${windows_packages[@]}") ;;
+  *) echo "usage: $0 play|web|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -35,17 +43,41 @@ for pkg in "${wanted[@]}"; do
     missing+=("$pkg")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
-else
-  echo "Need root or sudo to install: ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+  else
+    echo "Need root or sudo to install: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+case "${1:-}" in
+  test|windows) ;;
+  *) exit 0 ;;
+esac
+# Debian has no mingw build of SDL2 or libpng, but its own source packages build for it: the
+# same SDL as the Linux window's and the same libpng, so that the screenshots come out byte for
+# byte as on Linux. They are fetched here alone, once, into a cache outside the clone (nothing
+# at build or test time fetches), through apt state of their own so that the machine's stays as
+# it is. scripts/windows-deps.sh builds them from there.
+cache="${KOTIR_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kotir}/debian-sources"
+# The candidates of the lists above: the versions apt installs for the Linux build too.
+sources=(libsdl2 libpng1.6)
+if [ -f "$cache/fetched" ]; then exit 0; fi
+mkdir -p "$cache/apt/sources.list.d" "$cache/apt/lists/partial" "$cache/apt/cache/archives/partial" "$cache/src"
+cat >"$cache/apt/sources.list" <<'LIST'
+deb-src http://deb.debian.org/debian bookworm bookworm-updates main
+deb-src http://deb.debian.org/debian-security bookworm-security main
+LIST
+apt_private=(-o Dir::Etc::SourceList="$cache/apt/sources.list" -o Dir::Etc::SourceParts="$cache/apt/sources.list.d"
+             -o Dir::State::Lists="$cache/apt/lists" -o Dir::Cache="$cache/apt/cache")
+apt-get "${apt_private[@]}" update -qq
+(cd "$cache/src" && apt-get "${apt_private[@]}" source -qq "${sources[@]}")
+touch "$cache/fetched"

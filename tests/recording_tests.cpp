@@ -165,6 +165,38 @@ TEST(Recording, ReadsBackAsWrittenWithItsTimeAndEveryPoll) {
   EXPECT_EQ(file.script, SampleSteps());
 }
 
+// A Windows editor that saves the file again ends its lines in CRLF: the same recording, read
+// and played on, and what is written on is in LF like the rest.
+TEST(Recording, WithItsLinesEndedInCrLfIsTheSameRecordingAndIsPlayedOnInLf) {
+  const TempDir dir("kotir-crlf");
+  const fs::path lf_path = WriteSample(dir);
+  const std::string lf = ReadFileText(lf_path);
+  std::string crlf;
+  for (const char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const fs::path path = dir.path() / "crlf.rec";
+  std::ofstream(path, std::ios::binary) << crlf;
+
+  ScriptFile want, got;
+  std::string error;
+  ASSERT_TRUE(ReadScriptFile(lf_path.string(), want, error)) << error;
+  ASSERT_TRUE(ReadScriptFile(path.string(), got, error)) << error;
+  EXPECT_TRUE(got.is_recording);
+  EXPECT_TRUE(got.complete);
+  EXPECT_EQ(got.keys, want.keys);
+  EXPECT_EQ(got.script, want.script);
+
+  // Cut before its end line and played on to its end, it is the LF recording byte for byte.
+  const std::string cut = crlf.substr(0, crlf.rfind("\r\n", crlf.size() - 3) + 2);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << cut;
+  ScriptFile cut_file;
+  auto on = RecordingWriter::Continue(path.string(), cut_file, error);
+  ASSERT_NE(on, nullptr) << error;
+  EXPECT_EQ(cut_file.keys, want.keys);
+  on->End();
+  on.reset();
+  EXPECT_EQ(ReadFileText(path), lf);
+}
+
 TEST(Recording, NotesALanguageOtherThanTheOriginalsAndReplaysInIt) {
   const TempDir dir("kotir-rec");
   for (const Language language : {Language::kRussian, Language::kEnglish}) {

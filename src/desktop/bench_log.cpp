@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/files/file_calls.h"
 #include "base/files/new_file.h"
 #include "base/messages/messages.h"
 

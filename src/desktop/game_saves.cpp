@@ -2,7 +2,6 @@
 #include "desktop/game_saves.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,10 @@
 #include <cstdio>
 #include <system_error>
 #include <vector>
+
+#include "base/files/file_calls.h"
+#include "base/system/time_of_day.h"
+#include "desktop/known_folders.h"
 
 namespace kotir {
 
@@ -25,16 +28,16 @@ constexpr size_t kTailBytes = 64;
 
 // Whether the recording at `path` has its end line, and whether a window holds it.
 bool HasEndLine(const fs::path& path, bool& in_play) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = OpenFile(PathUtf8(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
-  in_play = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  in_play = !TryLockShared(fd) && errno == EWOULDBLOCK;
   struct stat info {};
   std::string tail;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    const off_t size = info.st_size;
-    const off_t from = size > static_cast<off_t>(kTailBytes) ? size - kTailBytes : 0;
+    const int64_t size = info.st_size;
+    const int64_t from = size > static_cast<int64_t>(kTailBytes) ? size - kTailBytes : 0;
     tail.resize(static_cast<size_t>(size - from));
-    const ssize_t got = pread(fd, tail.data(), tail.size(), from);
+    const ssize_t got = ReadFileAt(fd, tail.data(), tail.size(), from);
     tail.resize(got > 0 ? static_cast<size_t>(got) : 0);
   }
   close(fd);
@@ -60,12 +63,11 @@ std::vector<KeptGame> ListKeptGames(const fs::path& folder) {
   std::vector<Listed> listed;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    struct stat info {};
-    if (!IsSaveName(name) || lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      continue;
-    }
-    KeptGame game{it->path(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    const std::string name = PathUtf8(it->path().filename());
+    FileStatus info;
+    if (!IsSaveName(name) || !StatusNoFollow(it->path(), info) || !info.regular) continue;
+    KeptGame game{it->path(), static_cast<std::time_t>(info.modified_s),
+                  static_cast<long>(info.modified_ns)};
     game.finished = HasEndLine(it->path(), game.in_play);
     listed.push_back({std::move(game), name});
   }
@@ -81,6 +83,11 @@ std::vector<KeptGame> ListKeptGames(const fs::path& folder) {
 }
 
 fs::path StateHome(const EnvLookup& env) {
+#ifdef _WIN32
+  // Kept games are the machine's, as the results log is: never roaming with the profile.
+  static_cast<void>(env);
+  return KnownFolder(Known::kLocalData);
+#endif
   if (const char* state = env("XDG_STATE_HOME"); state != nullptr && state[0] == '/') return state;
   const fs::path home = HomeFolder(env);
   return home.empty() ? fs::path() : home / ".local" / "state";
@@ -93,7 +100,7 @@ fs::path SavesFolder(const EnvLookup& env) {
 
 std::string SaveName(std::time_t start, int try_number) {
   std::tm local{};
-  localtime_r(&start, &local);
+  LocalTime(start, local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string name = std::string("game-") + stamp;
@@ -118,8 +125,8 @@ fs::path SetAside(const fs::path& path) {
     fs::path to = path;
     to += i == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(i);
     // A hard link never replaces a file that is there, as a rename would.
-    if (link(path.c_str(), to.c_str()) == 0) {
-      unlink(path.c_str());
+    if (LinkFile(path, to)) {
+      RemoveFileNamed(PathUtf8(path));
       return to;
     }
     if (errno == EEXIST) continue;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/files/file_calls.h"
 #include "base/files/new_file.h"
 #include "base/messages/messages.h"
 #include "base/text/printable.h"
@@ -156,13 +157,13 @@ bool SaveSettings(const fs::path& config_home, const Settings& settings, std::st
     error = SystemError(TrMark("cannot make %s"), config_home.string());
     return false;
   }
-  const ScopedFd config(open(config_home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const ScopedFd config(OpenFolder(config_home));
   const ScopedFd folder(config.get() < 0 ? -1 : OpenOwnFolder(config.get(), kFolder, 0700));
   if (folder.get() < 0) {
     error = SystemError(TrMark("cannot open %s"), (config_home / kFolder).string());
     return false;
   }
-  const std::string stem = std::string(kFile) + ".new-" + std::to_string(getpid()) + "-";
+  const std::string stem = std::string(kFile) + ".new-" + std::to_string(ProcessId()) + "-";
   std::string temporary;
   const int fd = CreateFirstFreeFile(
       folder.get(), [&](int n) { return stem + std::to_string(n); }, temporary);
@@ -170,16 +171,16 @@ bool SaveSettings(const fs::path& config_home, const Settings& settings, std::st
     error = SystemError(TrMark("cannot write in %s"), (config_home / kFolder).string());
     return false;
   }
-  bool written = WriteAll(fd, FormatSettings(settings)) && fsync(fd) == 0;
+  bool written = WriteAll(fd, FormatSettings(settings)) && SyncFile(fd);
   written = close(fd) == 0 && written;
   // The rename replaces a link named like the file, never what it points to.
-  if (!written || renameat(folder.get(), temporary.c_str(), folder.get(), kFile) != 0) {
+  if (!written || !RenameAt(folder.get(), temporary, kFile)) {
     error = SystemError(TrMark("cannot save %s"), SettingsFile(config_home).string());
-    unlinkat(folder.get(), temporary.c_str(), 0);
+    RemoveAt(folder.get(), temporary);
     return false;
   }
   // The new name lasts only once the folder is on disk too.
-  fsync(folder.get());
+  SyncFolder(folder.get());
   return true;
 }
 

@@ -2,13 +2,18 @@
 #include "desktop/xdg_dirs.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <pwd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "base/files/file_calls.h"
+#include "desktop/known_folders.h"
 
 namespace kotir {
 
@@ -55,6 +60,11 @@ bool Unquote(std::string_view value, std::string& out) {
 const char* ProcessEnv(const char* name) { return std::getenv(name); }
 
 fs::path HomeFolder(const EnvLookup& env) {
+#ifdef _WIN32
+  // HOME, where a shell sets one, is no Windows program's business.
+  static_cast<void>(env);
+  return KnownFolder(Known::kProfile);
+#else
   if (fs::path home = AbsoluteOrEmpty(env("HOME")); !home.empty()) return home;
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
@@ -64,9 +74,14 @@ fs::path HomeFolder(const EnvLookup& env) {
     return {};
   }
   return AbsoluteOrEmpty(found->pw_dir);
+#endif
 }
 
 fs::path ConfigHome(const EnvLookup& env) {
+#ifdef _WIN32
+  static_cast<void>(env);
+  return KnownFolder(Known::kRoamingData);
+#endif
   if (fs::path config = AbsoluteOrEmpty(env("XDG_CONFIG_HOME")); !config.empty()) return config;
   const fs::path home = HomeFolder(env);
   return home.empty() ? fs::path() : home / ".config";
@@ -94,6 +109,10 @@ fs::path UserDirFromText(std::string_view text, std::string_view key, const fs::
 }
 
 fs::path PicturesFolder(const EnvLookup& env) {
+#ifdef _WIN32
+  static_cast<void>(env);
+  return KnownFolder(Known::kPictures);
+#endif
   const fs::path home = HomeFolder(env);
   fs::path pictures;
   const fs::path config = ConfigHome(env);
@@ -108,7 +127,7 @@ fs::path PicturesFolder(const EnvLookup& env) {
 }
 
 ConfigRead ReadConfigFile(const fs::path& path, size_t max_bytes, std::string& text) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenFile(PathUtf8(path), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? ConfigRead::kMissing : ConfigRead::kUnreadable;
   struct stat info {};
   ConfigRead result = ConfigRead::kUnreadable;

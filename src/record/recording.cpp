@@ -2,7 +2,6 @@
 #include "record/recording.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/files/file_calls.h"
 #include "base/files/new_file.h"
 #include "base/messages/messages.h"
 #include "base/system/time_of_day.h"
@@ -46,11 +46,13 @@ std::string LineError(size_t line_number, const std::string& why) {
 class LineReader {
  public:
   explicit LineReader(std::string_view text) : rest_(text) {}
-  // The next line that ends in a newline; false when none is left.
+  // The next line that ends in a newline, without it; false when none is left. A CR before it
+  // goes too: a recording saved again by a Windows editor is the same recording.
   bool Next(std::string_view& line) {
     const size_t nl = rest_.find('\n');
     if (nl == std::string_view::npos) return false;
     line = rest_.substr(0, nl);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     rest_.remove_prefix(nl + 1);
     ++number_;
     return true;
@@ -258,7 +260,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
     return nullptr;
   }
   // Held while the game is played, so that another window does not take it for a cut one.
-  flock(fd, LOCK_EX | LOCK_NB);
+  LockFile(fd, false);
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
   writer->WriteLine(HeaderText(), false);
   // The original's language goes unsaid, so that its recordings stay as they always were.
@@ -279,12 +281,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
 
 void RecordingWriter::RemoveFile() const {
   // Only the file this writer made: never one put in its place meanwhile.
-  struct stat made {
-  }, named{};
-  if (fstat(fd_, &made) == 0 && lstat(path_.c_str(), &named) == 0 && made.st_dev == named.st_dev &&
-      made.st_ino == named.st_ino) {
-    unlink(path_.c_str());
-  }
+  if (NamesOpenFile(fd_, path_)) RemoveFileNamed(path_);
 }
 
 std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& path,
@@ -295,10 +292,10 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
     error = Tr("the game of %s reached its results; kotir --play replays it", {Printable(path)});
     return nullptr;
   }
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  const int fd = OpenFile(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return error = SystemError(TrMark("cannot open %s"), path), nullptr;
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (!LockFile(fd, false) && errno == EWOULDBLOCK) {
     return error = Tr("the game of %s is being played in another window", {Printable(path)}),
            nullptr;
   }
@@ -318,8 +315,20 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
     return error = Tr("%s changed while it was read", {Printable(path)}), nullptr;
   }
   text.resize(text.rfind('\n') + 1);
-  if (ftruncate(fd, static_cast<off_t>(text.size())) != 0 ||
-      lseek(fd, 0, SEEK_END) != static_cast<off_t>(text.size())) {
+  // Lines that a Windows editor ended in CRLF are put back in LF, the only ends a recording is
+  // written with, so that the lines added now check on from the same bytes as the reader's.
+  if (text.find("\r\n") != std::string::npos) {
+    std::string lf;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+    }
+    if (!TruncateFile(fd, 0) || SeekFile(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, lf)) {
+      return error = SystemError(TrMark("cannot write the recording %s"), path), nullptr;
+    }
+    text = std::move(lf);
+  }
+  if (!TruncateFile(fd, static_cast<int64_t>(text.size())) ||
+      SeekFile(fd, 0, SEEK_END) != static_cast<int64_t>(text.size())) {
     return error = SystemError(TrMark("cannot write the recording %s"), path), nullptr;
   }
   writer->crc_ = Crc32(text);
@@ -447,12 +456,12 @@ void RecordingWriter::WriteLine(const std::string& text, bool sync) {
   const std::string tail = CheckSuffix(crc_) + "\n";
   crc_ = Crc32(tail, crc_);
   // One write a line: a kill between writes leaves only whole lines behind.
-  const off_t before = lseek(fd_, 0, SEEK_CUR);
+  const int64_t before = SeekFile(fd_, 0, SEEK_CUR);
   if (!WriteAll(fd_, text + tail)) {
     error_ = SystemError(TrMark("cannot write the recording %s"), path_);
     // A disk that filled up mid-line keeps only the lines before it.
-    if (before >= 0 && ftruncate(fd_, before) == 0) fdatasync(fd_);
-  } else if (sync && fdatasync(fd_) != 0) {
+    if (before >= 0 && TruncateFile(fd_, before)) SyncFileData(fd_);
+  } else if (sync && !SyncFileData(fd_)) {
     error_ = SystemError(TrMark("cannot save the recording %s"), path_);
   }
 }
@@ -475,7 +484,7 @@ bool ParseScriptFile(std::string_view text, ScriptFile& file, std::string& error
 
 bool ReadScriptFile(const std::string& path, ScriptFile& file, std::string& error) {
   // Non-blocking, so that a FIFO named by mistake is refused instead of waited on.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = OpenFile(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return error = SystemError(TrMark("cannot open %s"), path), false;
   struct stat info {};
   std::string text;

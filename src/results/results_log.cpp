@@ -2,7 +2,6 @@
 #include "results/results_log.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/files/file_calls.h"
 #include "base/files/new_file.h"
 #include "base/formats/utf8.h"
 #include "base/messages/messages.h"
@@ -181,7 +181,7 @@ std::string SystemError(const char* what, const std::string& path) {
 // Opens the log without blocking, so that a FIFO or a device in its place is refused instead
 // of waited on or written to; -1 with the reason in `error`, or with errno ENOENT.
 int OpenLog(const std::string& path, int flags, std::string& error) {
-  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+  const int fd = OpenFile(path, flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
     if (errno == ENXIO) {
       error = Tr("the results log %s is not a regular file", {Printable(path)});
@@ -211,8 +211,7 @@ namespace {
 bool TryLock(int fd, int wait_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
+    if (LockFile(fd, false)) return true;
     if (errno != EWOULDBLOCK) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -225,19 +224,20 @@ bool TryLock(int fd, int wait_ms) {
 // game's line begins where these would have. The lock lets each writer know where the file
 // ended before its lines, and cut a failed write off there without touching another's.
 bool AppendLocked(int fd, const std::string& path, std::string text, std::string& error) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return error = SystemError(TrMark("cannot read %s"), path), false;
-  const off_t before = info.st_size;
+  const int64_t before = FileSize(fd);
+  if (before < 0) return error = SystemError(TrMark("cannot read %s"), path), false;
   char last = '\n';
-  if (before > 0 && pread(fd, &last, 1, before - 1) == 1 && last != '\n') text.insert(0, 1, '\n');
+  if (before > 0 && ReadFileAt(fd, &last, 1, before - 1) == 1 && last != '\n') {
+    text.insert(0, 1, '\n');
+  }
   if (!WriteAll(fd, text)) {
     error = SystemError(TrMark("cannot write the results log %s"), path);
-  } else if (fsync(fd) != 0) {
+  } else if (!SyncFile(fd)) {
     error = SystemError(TrMark("cannot save the results log %s"), path);
   } else {
     return true;
   }
-  if (ftruncate(fd, before) == 0) fsync(fd);
+  if (TruncateFile(fd, before)) SyncFile(fd);
   return false;
 }
 
@@ -246,7 +246,7 @@ bool AppendLocked(int fd, const std::string& path, std::string text, std::string
 // not followed.
 int OpenOwnLog(const std::string& path, std::string& error) {
   std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path folder = Utf8Path(path).parent_path();
   std::filesystem::create_directories(folder, ec);
   if (ec) {
     error = Tr("cannot make the folder %s", {Printable(folder.string())}) + ": " + ec.message();
@@ -277,12 +277,7 @@ int OpenPending(const std::string& pending, bool create, int wait_ms, std::strin
     }
     // The game that added the pending results may have removed the file while this one waited
     // for its lock: a line written there now would be lost.
-    struct stat held {
-    }, named{};
-    if (fstat(fd, &held) == 0 && lstat(pending.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      return fd;
-    }
+    if (NamesOpenFile(fd, pending)) return fd;
     close(fd);
     if (!create) {
       errno = ENOENT;
@@ -296,8 +291,8 @@ template <typename LineFn>
 bool ForEachLine(int fd, LineFn line) {
   std::string buffer(size_t{1} << 16, '\0'), partial;
   bool overlong = false;
-  for (off_t offset = 0;;) {
-    const ssize_t got = pread(fd, buffer.data(), buffer.size(), offset);
+  for (int64_t offset = 0;;) {
+    const ssize_t got = ReadFileAt(fd, buffer.data(), buffer.size(), offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
@@ -323,8 +318,7 @@ bool AppendResult(const std::string& path, const GameResult& result, std::string
   const ScopedFd fd(OpenOwnLog(path, error));
   if (fd.get() < 0) return false;
   // Games that end at once take turns. A file system without locks still gets the line.
-  while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-  }
+  LockFile(fd.get(), true);
   return AppendLocked(fd.get(), path, ResultLine(result), error);
 }
 
@@ -401,7 +395,7 @@ KeptResult KeepResult(const std::string& path, const GameResult* result, int loc
     kept.pending_added = 0;
     return kept;
   }
-  if (file.get() >= 0 && kept.error.empty()) unlink(pending.c_str());
+  if (file.get() >= 0 && kept.error.empty()) RemoveFileNamed(pending);
   kept.where = KeptResult::Where::kLog;
   return kept;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "base/files/file_calls.h"
 #include "base/messages/messages.h"
 #include "base/text/printable.h"
 
@@ -21,7 +22,7 @@ void ResultsKeeper::AddPending() {
   // A start neither makes the log nor waits for its lock: what stays pending, the next game
   // adds.
   std::error_code ec;
-  if (path_.empty() || !std::filesystem::exists(PendingResultsPath(path_), ec)) return;
+  if (path_.empty() || !std::filesystem::exists(Utf8Path(PendingResultsPath(path_)), ec)) return;
   const KeptResult kept = KeepResult(path_, nullptr, 0);
   if (kept.where != KeptResult::Where::kPending) Report(kept);
 }

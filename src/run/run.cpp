@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/files/file_calls.h"
 #include "base/files/new_file.h"
 #include "base/files/state_log_writer.h"
 #include "base/messages/messages.h"

@@ -114,7 +114,9 @@ class DropDuringAGame(web_browser.PageTest, unittest.TestCase):
         saved = wait_for(lambda: self.driver.execute_script('return caughtDownloads[0]'),
                          'the game\'s recording saved', 10)
         self.assertRegex(saved[0], r'^kotir-\d{8}-\d{4}\.rec$')
-        self.assertEqual(saved[1], self.recording())
+        # The game goes on meanwhile: its ticker's steps may have added lines of polls since.
+        self.assertTrue(self.recording().startswith(saved[1]), (saved[1], self.recording()))
+        self.assertIn('\nEnter ~', saved[1])
         # Saving is no answer: the game goes on until the player says to replay.
         self.assertTrue(self.panel().is_displayed())
         self.assert_game_goes_on('the game saved')

@@ -5,6 +5,12 @@
 //          bars, outside one box that may differ (the help ticker's, which runs on the clock).
 //          It reads the window again and again until it does or WITHIN_MS have passed since
 //          the start: exit 0 with "shown after N ms", 1 with the first difference;
+//        window_pixels save WINDOW PICTURE.png
+//          the 640 x 480 picture the window shows, as a PNG file: read until two reads agree,
+//          so that what a program stopped just before had sent the server is in it;
+//        window_pixels same A.png B.png [X1 Y1 X2 Y2]
+//          whether two such pictures agree outside the box: exit 0, or 1 with the first
+//          difference;
 //        window_pixels extent WINDOW
 //          "X Y WIDTH HEIGHT" of what is not black in the window (the picture on the game's
 //          screens, whose background is never black).
@@ -57,25 +63,43 @@ int Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<int>((pixel & mask) >> shift) & 0xFF;
 }
 
-// Empty when the window shows the picture, else where it first does not.
-std::string Difference(XImage& image, int width, int height, const std::vector<unsigned char>& rgb,
-                       const Box& box) {
+// The 640 x 480 picture in the window, at a whole scale between black bars: each pixel read at
+// the middle of its square, away from any smoothing at its edges. Empty, with why in `error`,
+// for a window too small to hold it.
+std::vector<unsigned char> Sample(XImage& image, int width, int height, std::string& error) {
   const int scale = std::min(width / kWidth, height / kHeight);
-  if (scale < 1) return "a window of " + std::to_string(width) + "x" + std::to_string(height);
+  if (scale < 1) {
+    error = "a window of " + std::to_string(width) + "x" + std::to_string(height);
+    return {};
+  }
   const int left = (width - kWidth * scale) / 2, top = (height - kHeight * scale) / 2;
+  std::vector<unsigned char> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const unsigned long pixel =
+          XGetPixel(&image, left + x * scale + scale / 2, top + y * scale + scale / 2);
+      unsigned char* out = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
+      out[0] = static_cast<unsigned char>(Channel(pixel, image.red_mask));
+      out[1] = static_cast<unsigned char>(Channel(pixel, image.green_mask));
+      out[2] = static_cast<unsigned char>(Channel(pixel, image.blue_mask));
+    }
+  }
+  return rgb;
+}
+
+// Empty when the pictures agree outside the box, else where they first do not.
+std::string Difference(const std::vector<unsigned char>& got,
+                       const std::vector<unsigned char>& want, const Box& box,
+                       const char* got_name) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       if (box.Holds(x, y)) continue;
-      // The middle of the pixel's square, away from any smoothing at its edges.
-      const unsigned long pixel =
-          XGetPixel(&image, left + x * scale + scale / 2, top + y * scale + scale / 2);
-      const int r = Channel(pixel, image.red_mask), g = Channel(pixel, image.green_mask),
-                b = Channel(pixel, image.blue_mask);
-      const unsigned char* want = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
-      if (r != want[0] || g != want[1] || b != want[2]) {
-        char text[128];
-        std::snprintf(text, sizeof text, "at %d,%d the window shows %d,%d,%d, not %d,%d,%d", x, y,
-                      r, g, b, want[0], want[1], want[2]);
+      const unsigned char* a = &got[(static_cast<size_t>(y) * kWidth + x) * 3];
+      const unsigned char* b = &want[(static_cast<size_t>(y) * kWidth + x) * 3];
+      if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) {
+        char text[160];
+        std::snprintf(text, sizeof text, "at %d,%d %s %d,%d,%d, not %d,%d,%d", x, y, got_name, a[0],
+                      a[1], a[2], b[0], b[1], b[2]);
         return text;
       }
     }
@@ -98,6 +122,23 @@ XImage* ReadWindow(Display* display, const char* id, int& width, int& height) {
   return image;
 }
 
+// The box given as the four arguments from `first` on, if there are four.
+Box BoxFrom(int argc, char** argv, int first) {
+  if (argc != first + 4) return {};
+  return {std::strtol(argv[first], nullptr, 10), std::strtol(argv[first + 1], nullptr, 10),
+          std::strtol(argv[first + 2], nullptr, 10), std::strtol(argv[first + 3], nullptr, 10)};
+}
+
+// The window's picture now; empty, with a line on standard error, when it cannot be read.
+std::vector<unsigned char> WindowPicture(Display* display, const char* id, std::string& error) {
+  int width = 0, height = 0;
+  XImage* image = ReadWindow(display, id, width, height);
+  if (image == nullptr) return {};
+  std::vector<unsigned char> rgb = Sample(*image, width, height, error);
+  XDestroyImage(image);
+  return rgb;
+}
+
 int Shows(Display* display, int argc, char** argv) {
   if (argc != 5 && argc != 9) {
     std::fprintf(stderr, "window_pixels: shows WINDOW PICTURE.png WITHIN_MS [X1 Y1 X2 Y2]\n");
@@ -106,19 +147,14 @@ int Shows(Display* display, int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   const auto within = std::chrono::milliseconds(std::strtol(argv[4], nullptr, 10));
-  Box box;
-  if (argc == 9) {
-    box = {std::strtol(argv[5], nullptr, 10), std::strtol(argv[6], nullptr, 10),
-           std::strtol(argv[7], nullptr, 10), std::strtol(argv[8], nullptr, 10)};
-  }
+  const Box box = BoxFrom(argc, argv, 5);
   std::vector<unsigned char> rgb;
   if (!ReadPng(argv[3], rgb)) return kBadInput;
   for (;;) {
-    int width = 0, height = 0;
-    XImage* image = ReadWindow(display, argv[2], width, height);
-    if (image == nullptr) return kBadInput;
-    const std::string difference = Difference(*image, width, height, rgb, box);
-    XDestroyImage(image);
+    std::string difference;
+    const std::vector<unsigned char> shown = WindowPicture(display, argv[2], difference);
+    if (shown.empty() && difference.empty()) return kBadInput;
+    if (!shown.empty()) difference = Difference(shown, rgb, box, "the window shows");
     const auto elapsed = Clock::now() - start;
     if (difference.empty()) {
       std::printf("shown after %lld ms\n",
@@ -133,6 +169,53 @@ int Shows(Display* display, int argc, char** argv) {
     // The server is the program's too: it gets its turns between two reads.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+int Save(Display* display, int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "window_pixels: save WINDOW PICTURE.png\n");
+    return kBadInput;
+  }
+  constexpr int kMostReads = 50;
+  std::vector<unsigned char> before;
+  for (int read = 0; read < kMostReads; ++read) {
+    std::string error;
+    std::vector<unsigned char> rgb = WindowPicture(display, argv[2], error);
+    if (rgb.empty()) {
+      if (!error.empty()) std::fprintf(stderr, "window_pixels: %s\n", error.c_str());
+      return kBadInput;
+    }
+    if (rgb == before) {
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      image.width = kWidth;
+      image.height = kHeight;
+      image.format = PNG_FORMAT_RGB;
+      if (png_image_write_to_file(&image, argv[3], 0, rgb.data(), kWidth * 3, nullptr) == 0) {
+        std::fprintf(stderr, "window_pixels: %s: %s\n", argv[3], image.message);
+        return kBadInput;
+      }
+      return 0;
+    }
+    before = std::move(rgb);
+    // Long enough for the server to take what the program sent before it stopped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::fprintf(stderr, "window_pixels: window %s never held still\n", argv[2]);
+  return kBadInput;
+}
+
+int Same(int argc, char** argv) {
+  if (argc != 4 && argc != 8) {
+    std::fprintf(stderr, "window_pixels: same A.png B.png [X1 Y1 X2 Y2]\n");
+    return kBadInput;
+  }
+  std::vector<unsigned char> a, b;
+  if (!ReadPng(argv[2], a) || !ReadPng(argv[3], b)) return kBadInput;
+  const std::string difference = Difference(a, b, BoxFrom(argc, argv, 4), "the first shows");
+  if (difference.empty()) return 0;
+  std::printf("%s\n", difference.c_str());
+  return 1;
 }
 
 int Extent(Display* display, int argc, char** argv) {
@@ -167,9 +250,12 @@ int Extent(Display* display, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command != "shows" && command != "extent") {
+  if (command == "same") return Same(argc, argv);
+  if (command != "shows" && command != "save" && command != "extent") {
     std::fprintf(stderr,
                  "usage: window_pixels shows WINDOW PICTURE.png WITHIN_MS [X1 Y1 X2 Y2]\n"
+                 "       window_pixels save WINDOW PICTURE.png\n"
+                 "       window_pixels same A.png B.png [X1 Y1 X2 Y2]\n"
                  "       window_pixels extent WINDOW\n");
     return kBadInput;
   }
@@ -178,7 +264,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_pixels: cannot open the display\n");
     return kBadInput;
   }
-  const int status = command == "shows" ? Shows(display, argc, argv) : Extent(display, argc, argv);
+  int status = kBadInput;
+  if (command == "shows") {
+    status = Shows(display, argc, argv);
+  } else if (command == "save") {
+    status = Save(display, argc, argv);
+  } else {
+    status = Extent(display, argc, argv);
+  }
   XCloseDisplay(display);
   return status;
 }

@@ -10,17 +10,25 @@
 #               written, the window's states and then the keys it had not read yet, and says
 #               the recording was cut;
 #   --refusals  no window at all: an existing file is never recorded over, and damaged or
-#               other versions' recordings are refused before anything is shown;
+#               other versions' recordings are refused before anything is shown; a kept game
+#               with a changed byte, of another version, empty, or a folder in its place is
+#               refused by --continue FILE and by a plain --continue, and kept, with every
+#               other save as it was;
 #   --continued a game kept in the state folder by itself, killed mid-game: a plain start says
 #               it is unfinished, --continue replays it to the same states and hands it over,
 #               the game played on to its results goes on the same recording, which the
 #               harness replays whole to the same states; with no cut game left --continue
 #               refuses, exit code 2;
+#   --cut-line  a kept game cut inside its last line is played on from its whole lines to
+#               its results, and its recording then replays whole to the same states;
+#   --full-disk a game played on and a new game where the disk is full (a tmpfs of its own,
+#               else a file-size limit, and then only the game played on) each say so once
+#               and go on to their results, the recording played on as it was;
 #   --english   a game played in English: the recording says so, the choice is kept in the
 #               settings, the harness replays it in English with the window's states, and in
 #               Russian with the same states but for the help line's text.
 # Usage: record_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX
-#          [--killed | --refusals | --english | --continued]
+#          [--killed | --refusals | --english | --continued | --cut-line | --full-disk]
 set -uo pipefail
 
 kotir=$1
@@ -75,7 +83,99 @@ if [ "$mode" = "--refusals" ]; then
   run_kotir 2 --play taken.rec --time 01:02:03.04
   run_kotir 0 --results
   grep -q "No games played yet" "$work/stdout.txt" || fail "--results of no games"
-  echo "PASS: recordings never written over a file or through a link; bad ones refused"
+
+  # Kept games that cannot be played on, as --continue FILE names them and as a plain
+  # --continue finds them, the only unfinished game among finished ones: each refused with
+  # its reason (exit code 2), kept (a plain --continue sets a file aside as NAME.damaged) and
+  # nothing else in the state folder touched.
+  saves="$XDG_STATE_HOME/kotir"
+  mkdir -p "$saves"
+  (cd "$work" && "$replay" --time 10:20:30.40 --keys "Enter poll:40000 Esc 5 Enter Tab" \
+    --record cut.rec >/dev/null 2>&1)
+  [ $? -eq 3 ] || fail "kotir-replay could not make a cut game"
+  (cd "$work" && "$replay" --time 11:20:30.40 --keys "Enter Esc 2 Enter F2 F10 Enter" \
+    --record "$saves/game-20270101-090000.rec" >/dev/null 2>&1) ||
+    fail "kotir-replay could not make a finished game"
+  # The CRC-32 of standard input, from gzip's trailer, and a recording's checks made anew.
+  crc32() {
+    gzip -c | tail -c 8 | od -An -N4 -tu1 | {
+      read -r b0 b1 b2 b3
+      printf '%02x%02x%02x%02x' "$b3" "$b2" "$b1" "$b0"
+    }
+  }
+  checked_anew() {
+    local text="" line
+    while IFS= read -r line; do
+      text+="${line% ~*}"
+      text+=" ~$(printf '%s' "$text" | crc32)"$'\n'
+    done
+    printf '%s' "$text"
+  }
+  cmp -s <(checked_anew <"$work/cut.rec") "$work/cut.rec" || fail "the checks made anew differ"
+  # make_save CASE PATH; the message it is refused with in `reason`.
+  make_save() {
+    case $1 in
+      changed)  # the key 5 made a 6, its check left as it was
+        sed 's/^5 ~/6 ~/' "$work/cut.rec" >"$2"
+        reason="line $(grep -n '^5 ~' "$work/cut.rec" | cut -d: -f1): the check does not match" ;;
+      other-version)
+        sed '1s/ [^ ]* ~/ 0.9.0 ~/' "$work/cut.rec" | checked_anew >"$2"
+        reason="made by kotir 0.9.0, and this is" ;;
+      empty)
+        : >"$2"
+        reason="the file is empty" ;;
+      folder)
+        mkdir "$2"
+        reason="is not a regular file" ;;
+    esac
+  }
+  # Every entry of the state folder but NAME and what it is set aside as, with its bytes' check.
+  others() {  # NAME
+    local f
+    for f in "$saves"/*; do
+      case ${f##*/} in "$1" | "$1".damaged*) continue ;; esac
+      if [ -d "$f" ]; then echo "$f folder"; else echo "$f $(cksum <"$f")"; fi
+    done
+  }
+  number=0
+  for case in changed other-version empty folder; do
+    for how in named plain; do
+      number=$((number + 1))
+      name=game-20270102-1000$((10 + number)).rec
+      save="$saves/$name"
+      make_save "$case" "$save"
+      [ -d "$save" ] && kept="folder" || kept=$(cksum <"$save")
+      before=$(others "$name")
+      if [ "$how" = named ]; then
+        run_kotir 2 --continue "$save"
+        { grep -qF "refused: $save" "$work/stderr.txt" && grep -qF "$reason" "$work/stderr.txt"; } ||
+          fail "--continue FILE of a save $case: $(cat "$work/stderr.txt")"
+        left=$save
+      else
+        run_kotir 2 --continue
+        if [ "$case" = folder ]; then
+          # A folder is no kept game: there is none to play on.
+          left=$save
+        else
+          { grep -qF "$reason" "$work/stderr.txt" &&
+            grep -qF "; it is set aside as $name.damaged" "$work/stderr.txt"; } ||
+            fail "--continue of a save $case: $(cat "$work/stderr.txt")"
+          left=$save.damaged
+          [ ! -e "$save" ] || fail "--continue of a save $case left it among the games"
+        fi
+        grep -q "^kotir: no unfinished game in $saves to continue$" "$work/stderr.txt" ||
+          fail "--continue of a save $case: $(cat "$work/stderr.txt")"
+      fi
+      { [ -d "$left" ] && [ "$kept" = folder ]; } || [ "$(cksum <"$left")" = "$kept" ] ||
+        fail "--continue ($how) of a save $case did not keep it as it was"
+      [ "$(others "$name")" = "$before" ] ||
+        fail "--continue ($how) of a save $case touched other saves"
+      # Out of the way of the next case's plain --continue, which would find it.
+      [ "$left" = "$save" ] && mv "$save" "$work/$name"
+    done
+  done
+  echo "PASS: recordings never written over a file or through a link; bad ones refused;" \
+    "damaged saves refused and kept, by name and by a plain --continue"
   exit 0
 fi
 
@@ -136,6 +236,149 @@ if [ "$mode" = "--english" ]; then
     fail "in Russian the same keys and market gave other states"
   cmp -s "$work/window.jsonl" "$work/russian.jsonl" && fail "the Russian replay kept the English texts"
   echo "PASS: a game in English recorded, kept and replayed in both languages with the same states"
+  exit 0
+fi
+
+if [ "$mode" = "--cut-line" ]; then
+  # A kept game cut inside its last line, as a power cut leaves a file: the half line is no
+  # key, and the game is played on from the whole lines before it, on the same recording.
+  saves="$XDG_STATE_HOME/kotir"
+  save="$saves/game-20270101-100000.rec"
+  mkdir -p "$saves"
+  (cd "$work" && "$replay" --time 10:20:30.40 \
+    --keys "Enter poll:40000 Esc 5 Enter Tab poll:30000 Esc" --record "$save" >/dev/null 2>&1)
+  [ $? -eq 3 ] || fail "kotir-replay could not make a cut game"
+  whole=$(($(stat -c %s "$save") - $(tail -n 1 "$save" | wc -c)))
+  # "poll:3000": inside the token, its key and check never written.
+  truncate -s $((whole + 9)) "$save"
+  # Its lines but the header's and those of polls alone.
+  whole_keys=$(($(head -c "$whole" "$save" | grep -cv '^poll:[0-9]* ~') - 2))
+  cp "$save" "$work/cut.rec"
+  (cd "$work" && "$replay" --script cut.rec --log cut.jsonl >/dev/null 2>"$work/replay-err.txt")
+  [ $? -eq 3 ] || fail "the harness did not replay the cut game to its end"
+  cut_states=$(($(wc -l <"$work/cut.jsonl") - 1))
+
+  start_recorded "$work/continued.jsonl" --continue
+  find_window_titled "$title · your game" "$kotir_pid" ||
+    fail "the game cut inside a line was not played on: $(cat "$work/stderr.txt")"
+  grep -q "replaying its $whole_keys keys, then the game is yours" "$work/stderr.txt" ||
+    fail "--continue did not replay the $whole_keys whole keys: $(cat "$work/stderr.txt")"
+  replayed_all() { [ "$(wc -l <"$work/continued.jsonl")" -ge "$cut_states" ]; }
+  wait_until 30 "the continued game never reached the cut game's states" replayed_all
+  cmp -s "$work/continued.jsonl" <(head -n "$cut_states" "$work/cut.jsonl") ||
+    fail "the continued game's states are not the cut game's whole keys'"
+  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  wait_trading_loop
+  key_groups "Escape 3 Return" F2
+  xdotool key F10 Return
+  wait_exit "the game played on"
+  [ "$status" -eq 0 ] || fail "the game played on: exit code $status, not 0"
+  # The whole lines as they were, the new keys after them, the half line gone.
+  cmp -s <(head -c "$whole" "$work/cut.rec") <(head -c "$whole" "$save") ||
+    fail "the recording's whole lines were changed"
+  (cd "$work" && "$replay" --script "$save" --log replay.jsonl >/dev/null 2>"$work/replay-err.txt") ||
+    fail "the recording played on does not replay whole: $(cat "$work/replay-err.txt")"
+  cmp -s "$work/replay.jsonl" "$work/continued.jsonl" ||
+    fail "the harness's states of the recording played on differ from the window's"
+  [ "$(grep -c "$save" "$work/data/kotir/results")" -eq 1 ] || fail "the game's result not kept once"
+  echo "PASS: a save cut inside a line played on from its $whole_keys whole keys to its results," \
+    "in one recording that replays whole"
+  exit 0
+fi
+
+if [ "$mode" = "--full-disk" ]; then
+  # Games where the disk is full: a game played on, whose next line does not fit, and a new
+  # game, whose recording cannot even be made. Each says so once and goes on to its results,
+  # kept; the game played on keeps its recording as it was. The disk is a 4 KiB tmpfs in a
+  # mount namespace of the program's own (as root, or as a user in a user namespace of its own
+  # where the system allows one); where none can be mounted, a file-size limit of 4 KiB, which
+  # the program takes as a full disk, and then only the game played on (under the limit the
+  # program could not tell of a recording never made: its standard error is a file too).
+  mkdir "$work/full"
+  way=""
+  for args in "--mount" "--user --map-root-user --mount"; do
+    # shellcheck disable=SC2086 # the options are words
+    if unshare $args sh -c "mount -t tmpfs -o size=4k kotir-full '$work/full'" 2>/dev/null; then
+      way="a full 4 KiB tmpfs (unshare $args)"
+      unshare_args=$args
+      break
+    fi
+  done
+  if [ -z "$way" ]; then
+    (ulimit -f 4) 2>/dev/null || { echo "SKIP: neither a tmpfs of its own nor a size limit"; exit 77; }
+    way="a file-size limit of 4 KiB"
+    unshare_args=""
+  fi
+  # A cut game whose recording fills all but a few bytes of 4 KiB: no key line fits after it.
+  for tabs in $(seq 250 300); do
+    rm -f "$work/near.rec"
+    (cd "$work" && "$replay" --time 10:20:30.40 --keys "Enter poll:40000 Tab*$tabs" \
+      --record near.rec >/dev/null 2>&1)
+    room=$((4096 - $(stat -c %s "$work/near.rec")))
+    [ "$room" -ge 0 ] && [ "$room" -lt 14 ] && break
+  done
+  { [ "$room" -ge 0 ] && [ "$room" -lt 14 ]; } || fail "no recording fills 4 KiB within a key line"
+  # The program itself on the full disk, so that its process is the one the test waits for:
+  # the disk holds the game played on, or, for a new game, the state folder and a file that
+  # fills it.
+  cat >"$work/on-full-disk" <<EOF
+#!/usr/bin/env bash
+if [ -n "$unshare_args" ] && [ -z "\${KOTIR_FULL_DISK_INSIDE:-}" ]; then
+  KOTIR_FULL_DISK_INSIDE=1 exec unshare $unshare_args "\$0" "\$@"
+fi
+if [ -n "$unshare_args" ]; then
+  mount -t tmpfs -o size=4k kotir-full "$work/full" || exit 97
+else
+  ulimit -f 4
+fi
+if [ "\$1" = --continue ]; then
+  cp "$work/near.rec" "$work/full/game.rec" || exit 97
+else
+  export XDG_STATE_HOME="$work/full"
+  head -c 4096 /dev/zero >"$work/full/filler"
+fi
+exec "$kotir" "\$@"
+EOF
+  chmod +x "$work/on-full-disk"
+  kotir_env=(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy)
+  # Settings of an earlier run: a first run's line on English is no word of the disk.
+  mkdir -p "$XDG_CONFIG_HOME/kotir"
+  echo "language=ru" >"$XDG_CONFIG_HOME/kotir/settings"
+  # on_full_disk WHAT ARGS...: the game played to its results, where the disk is full.
+  on_full_disk() {
+    local what=$1
+    shift
+    kotir="$work/on-full-disk" start_kotir "$@"
+    find_window_titled "$title*" "$kotir_pid" ||
+      fail "$what on the full disk never showed: $(cat "$work/stderr.txt")"
+    timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+    [ "$1" = --continue ] || xdotool key Return
+    wait_trading_loop
+    key_groups "Escape 1 Return" F2 "Escape 2 Return"
+    if [ "$1" = --continue ]; then
+      # The recording as the program sees it, in its own mount namespace.
+      cmp -s "/proc/$kotir_pid/root$work/full/game.rec" "$work/near.rec" ||
+        fail "the recording on the full disk was changed"
+    fi
+    xdotool key F10 Return
+    wait_exit "$what on the full disk"
+    [ "$status" -eq 0 ] || fail "$what on the full disk: exit code $status, not 0"
+    said=$(grep -c "; the game goes on unrecorded$" "$work/stderr.txt")
+    [ "$said" -eq 1 ] || fail "$what: the full disk told $said times, not once"
+    grep '^kotir: ' "$work/stderr.txt" |
+      grep -v -e "replaying its [0-9]* keys, then the game is yours$" \
+        -e "; the game goes on unrecorded$" | grep -q . && fail "$what: more than the full disk told"
+    told+=("$what: $(sed -n 's/^kotir: \(.*; the game goes on unrecorded\)$/\1/p' "$work/stderr.txt")")
+  }
+  told=()
+  on_full_disk "the game played on" --continue "$work/full/game.rec"
+  [ -n "$unshare_args" ] && on_full_disk "a new game" --time 10:20:30.40
+  [ "$(wc -l <"$work/data/kotir/results")" -eq "${#told[@]}" ] || fail "not every result was kept"
+  [ "$(grep -c "	2	" "$work/data/kotir/results")" -eq "${#told[@]}" ] ||
+    fail "the results are not of the 2 days played: $(cat "$work/data/kotir/results")"
+  echo "PASS: $way: each game told of it once and went on to its results, the recording" \
+    "played on as it was"
+  printf '  %s\n' "${told[@]}"
   exit 0
 fi
 

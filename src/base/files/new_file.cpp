@@ -1,24 +1,19 @@
-// New files and own folders with the POSIX calls that refuse links and existing names, and
-// whole writes.
+// New files and own folders with the calls that refuse links and existing names, and whole
+// writes.
 #include "base/files/new_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "base/files/file_calls.h"
 #include "base/messages/messages.h"
 
 namespace kotir {
 
 int CreateNewFile(int dir_fd, const std::string& name, mode_t mode) {
-  int fd = -1;
-  do {
-    fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenFileAt(dir_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 int CreateFirstFreeFile(int dir_fd, const std::function<std::string(int)>& name_for,
@@ -37,18 +32,10 @@ int CreateFirstFreeFile(int dir_fd, const std::function<std::string(int)>& name_
 }
 
 int OpenOwnFolder(int parent_fd, const std::string& name, mode_t mode) {
-  if (mkdirat(parent_fd, name.c_str(), mode) != 0 && errno != EEXIST) return -1;
+  if (!MakeFolderAt(parent_fd, name, mode) && errno != EEXIST) return -1;
   // O_NOFOLLOW with O_DIRECTORY refuses a link, but Linux says ENOTDIR for it as for a file.
-  const int fd = openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && errno == ENOTDIR) {
-    struct stat info {};
-    if (fstatat(parent_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(info.st_mode)) {
-      errno = ELOOP;
-    } else {
-      errno = ENOTDIR;
-    }
-  }
+  const int fd = OpenFileAt(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOTDIR) errno = IsLinkAt(parent_fd, name) ? ELOOP : ENOTDIR;
   return fd;
 }
 
@@ -60,10 +47,11 @@ bool MakeFolders(const std::filesystem::path& path, mode_t mode) {
   std::filesystem::path made;
   for (const std::filesystem::path& part : path) {
     made /= part;
-    if (mkdir(made.c_str(), mode) == 0) continue;
+    // A drive and the root are there already.
+    if (!made.has_relative_path()) continue;
+    if (MakeFolder(made, mode)) continue;
     const int error = errno;
-    struct stat info {};
-    if (error != EEXIST || stat(made.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (error != EEXIST || !IsFolder(made)) {
       errno = error == EEXIST ? ENOTDIR : error;
       return false;
     }

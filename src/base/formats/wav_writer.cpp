@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "base/files/file_calls.h"
+
 namespace kotir {
 
 namespace {
@@ -64,7 +66,7 @@ bool PutSizeAt(std::FILE* file, long offset, uint32_t value) {
 
 bool WavWriter::Open(const std::string& path, uint64_t max_frames) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = OpenStream(path, "wb");
   if (file_ == nullptr) return false;
   frames_ = 0;
   max_frames_ = std::min(max_frames, kMaxFrames);

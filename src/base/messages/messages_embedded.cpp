@@ -1,5 +1,9 @@
-// The browser build's messages: the catalogues compiled at build time into the program (see
-// cmake/messages.cmake), in the language the page chose.
+// The browser's and Windows' messages: the catalogues compiled at build time into the program
+// (see cmake/messages.cmake), in the language the page chose or Windows is shown in.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,6 +27,12 @@ void UseMessageLanguage(std::string_view language) {
   chosen.reset();
   if (language == "ru") chosen = MoCatalogue::Read({kRussianCatalogue, kRussianCatalogueBytes});
 }
+
+#ifdef _WIN32
+void StartMessages(const std::filesystem::path& /*executable*/) {
+  UseMessageLanguage(PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? "ru" : "en");
+}
+#endif
 
 const char* Tr(const char* english) {
   const char* translation = chosen ? chosen->Find(english) : nullptr;

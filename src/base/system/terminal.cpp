@@ -2,9 +2,15 @@
 // no stdio buffer holds input that poll() cannot see, and stdout is written unbuffered.
 #include "base/system/terminal.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <poll.h>
+#endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <istream>
 #include <streambuf>
@@ -29,6 +35,32 @@ void ClearTerminal() {
 }
 
 namespace {
+
+// Whether input waits on `fd` within `timeout_ms`: 1 when it does (or the end has come), 0
+// when not yet, -1 when the wait was broken off.
+int WaitForInput(int fd, int timeout_ms) {
+#ifdef _WIN32
+  // A pipe says what waits in it; a file or a console is read at once.
+  // msvcrt hands the handle out as an integer.
+  const auto handle =
+      reinterpret_cast<HANDLE>(_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
+  if (GetFileType(handle) != FILE_TYPE_PIPE) return 1;
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeout_ms, 0));
+  for (;;) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0) return 1;
+    if (GetTickCount64() >= deadline) return 0;
+    Sleep(5);
+  }
+#else
+  pollfd input{fd, POLLIN, 0};
+  const int ready = poll(&input, 1, timeout_ms);
+  if (ready == 0) return 0;
+  if (ready < 0 && errno == EINTR) return -1;
+  // An error is met by the read that follows.
+  return 1;
+#endif
+}
 
 // A character has at most 4 bytes, which bounds the line even for input that is no UTF-8.
 constexpr size_t kMaxLineBytes = 4 * kMaxLineChars;
@@ -81,10 +113,8 @@ bool ReadConsoleLine(std::istream& in, std::string& line) {
 
 StdinLines::Status StdinLines::Read(int timeout_ms, std::string& line) {
   if (ended_) return Status::kEnd;
-  pollfd input{fd_, POLLIN, 0};
-  const int ready = poll(&input, 1, timeout_ms);
   // A signal (SIGINT, SIGTERM) interrupts the wait so that the caller sees the break at once.
-  if (ready == 0 || (ready < 0 && errno == EINTR)) return Status::kNothingYet;
+  if (WaitForInput(fd_, timeout_ms) <= 0) return Status::kNothingYet;
   for (;;) {
     char c = 0;
     const ssize_t got = read(fd_, &c, 1);
@@ -96,8 +126,7 @@ StdinLines::Status StdinLines::Read(int timeout_ms, std::string& line) {
     }
     if (assembler_.Add(c, line)) return Status::kLine;
     // Read on only while more is waiting; otherwise give the caller its look at breaks.
-    pollfd more{fd_, POLLIN, 0};
-    if (poll(&more, 1, 0) <= 0) return Status::kNothingYet;
+    if (WaitForInput(fd_, 0) <= 0) return Status::kNothingYet;
   }
 }
 

@@ -30,17 +30,25 @@ bool ParseTimeOfDay(std::string_view text, TimeOfDay& time) {
   return true;
 }
 
+void LocalTime(std::time_t when, std::tm& local) {
+#ifdef _WIN32
+  localtime_s(&local, &when);
+#else
+  localtime_r(&when, &local);
+#endif
+}
+
 TimeOfDay LocalTimeOfDay() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
-  localtime_r(&now.tv_sec, &local);
+  LocalTime(now.tv_sec, local);
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 std::string LocalDateTime(std::time_t when) {
   std::tm local{};
-  localtime_r(&when, &local);
+  LocalTime(when, local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   return text;

@@ -20,6 +20,8 @@ TimeOfDay LocalTimeOfDay();
 
 // The local date and time of `when` (now, if not given): YYYY-MM-DD HH:MM.
 std::string LocalDateTime(std::time_t when);
+// localtime_r(), on every system.
+void LocalTime(std::time_t when, std::tm& local);
 std::string LocalDateTime();
 
 }  // namespace kotir

@@ -2,14 +2,17 @@
 #include "devices/sdl/chatter_filter.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "base/files/file_calls.h"
 #include "base/files/new_file.h"
 
 namespace kotir {
@@ -23,10 +26,18 @@ constexpr std::string_view kOwnPrefix = "kotir:";
 }  // namespace
 
 ChatterFilter::ChatterFilter() {
+#ifdef _WIN32
+  // Windows' audio and video drivers say nothing on standard error: nothing to set aside.
+  return;
+#endif
   std::fflush(stderr);
+#ifndef _WIN32
   aside_ = memfd_create("kotir-stderr", MFD_CLOEXEC);
+#endif
   if (aside_ < 0) return;
+#ifndef _WIN32
   saved_stderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+#endif
   if (saved_stderr_ < 0 || dup2(aside_, STDERR_FILENO) < 0) {
     if (saved_stderr_ >= 0) close(saved_stderr_);
     saved_stderr_ = -1;
@@ -41,10 +52,10 @@ ChatterFilter::~ChatterFilter() {
   dup2(saved_stderr_, STDERR_FILENO);
   close(saved_stderr_);
   std::string text;
-  const off_t size = lseek(aside_, 0, SEEK_END);
+  const int64_t size = SeekFile(aside_, 0, SEEK_END);
   if (size > 0) {
     text.resize(std::min(static_cast<size_t>(size), kMaxAsideBytes));
-    const ssize_t got = pread(aside_, text.data(), text.size(), 0);
+    const ssize_t got = ReadFileAt(aside_, text.data(), text.size(), 0);
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
   }
   close(aside_);

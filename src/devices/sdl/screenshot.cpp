@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/files/file_calls.h"
 #include "base/files/new_file.h"
 #include "base/messages/messages.h"
 #include "machine/image/png_writer.h"
@@ -46,12 +47,12 @@ Screenshot SaveScreenshot(const fs::path& pictures, const std::tm& when, const S
   fs::path folder = ".";
   int folder_fd = -1;
   if (pictures.empty()) {
-    folder_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder_fd = OpenFolder(".");
   } else {
     if (!MakeFolders(pictures, 0755))
       return Failed(Tr("cannot make %s", {pictures.string()}), errno);
     folder = pictures / kFolder;
-    const int pictures_fd = open(pictures.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int pictures_fd = OpenFolder(pictures);
     folder_fd = pictures_fd < 0 ? -1 : OpenOwnFolder(pictures_fd, kFolder, 0755);
     const int open_error = errno;
     if (pictures_fd >= 0) close(pictures_fd);
@@ -86,7 +87,7 @@ Screenshot SaveScreenshot(const fs::path& pictures, const std::tm& when, const S
   } else {
     shot = Failed(Tr("cannot write %s", {(folder / name).string()}), write_error);
     // No half picture passes for a shot; the name is ours, made just now.
-    unlinkat(folder_fd, name.c_str(), 0);
+    RemoveAt(folder_fd, name);
   }
   close(folder_fd);
   return shot;

@@ -142,8 +142,10 @@ class SdlDevice final : public Device {
   bool fullscreen_ = false;
   bool muted_ = false;               // the sound as the player last switched it
   bool fullscreen_pending_ = false;  // to be asked for once the window is shown
+#ifndef _WIN32
   struct sigaction previous_hangup_ {};
   bool hangup_handled_ = false;
+#endif
   // Standard error set aside from SDL's start until the sound device is open.
   std::optional<ChatterFilter> quiet_;
 
@@ -181,6 +183,7 @@ SdlDevice::SdlDevice(SdlDeviceOptions options)
       muted_(options_.settings.mute) {
   // Installed first, so that no hang-up from here on kills the program unwound; one that
   // was ignored when the program started (nohup) stays ignored.
+#ifndef _WIN32
   if (sigaction(SIGHUP, nullptr, &previous_hangup_) == 0 &&
       previous_hangup_.sa_handler != SIG_IGN) {
     struct sigaction hangup {};
@@ -189,9 +192,14 @@ SdlDevice::SdlDevice(SdlDeviceOptions options)
     hangup.sa_flags = SA_RESTART;
     hangup_handled_ = sigaction(SIGHUP, &hangup, nullptr) == 0;
   }
+#endif
   SDL_LogSetOutputFunction(LogSdlMessage, nullptr);
   SdlWindow::SetHints();
   // The events subsystem installs SDL's SIGINT and SIGTERM handlers, which become quit events.
+#ifdef _WIN32
+  // The program's own main, not SDL's: SDL is told that the program started as it should.
+  SDL_SetMainReady();
+#endif
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "kotir: SDL: %s\n", SDL_GetError());
     return;
@@ -236,7 +244,9 @@ void SdlDevice::Shutdown() {
   window_.Close();
   bench_.Close();
   if (sdl_up_) SDL_Quit();
+#ifndef _WIN32
   if (hangup_handled_) sigaction(SIGHUP, &previous_hangup_, nullptr);
+#endif
 }
 
 void SdlDevice::SetVideoMode(VideoMode mode) {
@@ -400,7 +410,7 @@ void SdlDevice::TakeScreenshot() {
   if (mode_ != VideoMode::Graphics || surface_ == nullptr) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  LocalTime(now, local);
   const Screenshot shot = SaveScreenshot(PicturesFolder(ProcessEnv), local, *surface_);
   if (shot.saved) {
     std::fprintf(stderr, "kotir: %s\n", Tr("screenshot %s", {shot.path.string()}).c_str());

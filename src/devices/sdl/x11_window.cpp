@@ -2,7 +2,6 @@
 #include "devices/sdl/x11_window.h"
 
 #include <SDL_syswm.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +10,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #endif
 
 #include "base/formats/utf8.h"
@@ -195,7 +195,15 @@ void X11Window::Unbind() {}
 void X11Window::SetTitle(std::string_view) {}
 bool X11Window::FrameExtents(int&, int&, int&, int&) const { return false; }
 bool X11Window::MapAndWait(uint32_t, uint32_t) { return true; }
+#ifdef _WIN32
+// Windows' counterpart of the wait on the display: the thread's message queue, which holds the
+// window's input for SDL.
+bool X11Window::WaitInput(uint32_t timeout_ms, bool /*flush*/) {
+  return MsgWaitForMultipleObjects(0, nullptr, FALSE, timeout_ms, QS_ALLINPUT) != WAIT_TIMEOUT;
+}
+#else
 bool X11Window::WaitInput(uint32_t, bool) { return true; }
+#endif
 
 #endif
 

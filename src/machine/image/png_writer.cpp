@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/files/file_calls.h"
 #include "machine/seam/surface.h"
 
 namespace kotir {
@@ -30,6 +31,15 @@ std::vector<uint8_t> RgbPixels(const Surface& surface) {
 }  // namespace
 
 bool WritePng(const std::string& path, const Surface& surface) {
+#ifdef _WIN32
+  // libpng's own opening takes the path in the ANSI code page; the stream takes it as UTF-16.
+  std::FILE* file = OpenStream(path, "wb");
+  if (file == nullptr) return false;
+  const bool written = WritePng(file, surface);
+  if (std::fclose(file) == 0 && written) return true;
+  RemoveFileNamed(path);
+  return false;
+#else
   const std::vector<uint8_t> rgb = RgbPixels(surface);
   png_image image = RgbImage();
   // On failure libpng removes what it had written, so no half picture passes for a shot.
@@ -37,6 +47,7 @@ bool WritePng(const std::string& path, const Surface& surface) {
       png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), kScreenWidth * 3, nullptr) != 0;
   png_image_free(&image);
   return written;
+#endif
 }
 
 bool WritePng(std::FILE* file, const Surface& surface) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/files/file_calls.h"
 #include "base/formats/pcx_format.h"
 #include "machine/seam/device.h"
 #include "machine/seam/platform.h"
@@ -63,7 +64,7 @@ bool ReadPiece(int fd, size_t at, size_t want, std::vector<uint8_t>& out) {
 int ReadPictureFile(const std::string& path, bool header_only, std::vector<uint8_t>& out) {
   // Without blocking, and only a regular file: a FIFO or a device named like the picture
   // would otherwise hold the program in open() or feed it for ever.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return pcxErrOpen;
   struct Closer {
     int fd;

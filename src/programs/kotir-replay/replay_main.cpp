@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/files/data_files.h"
+#include "base/files/file_calls.h"
 #include "base/messages/messages.h"
 #include "base/system/process_start.h"
 #include "base/text/printable.h"
@@ -23,7 +24,7 @@
 int main(int argc, char** argv) {
   kotir::PrepareProcess();
   kotir::StartMessages(kotir::ExecutablePath());
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = kotir::ProgramArguments(argc, argv);
   kotir::ReplayOptions options;
   std::string error;
   if (!kotir::ParseReplayOptions(args, options, error)) {
@@ -63,20 +64,21 @@ int main(int argc, char** argv) {
     // Every output is checked before the run, so that a long game does not end in vain.
     if (!options.shots_dir.empty()) {
       std::error_code ec;
-      std::filesystem::create_directories(options.shots_dir, ec);
-      if (!std::filesystem::is_directory(options.shots_dir)) {
+      std::filesystem::create_directories(kotir::Utf8Path(options.shots_dir), ec);
+      if (!std::filesystem::is_directory(kotir::Utf8Path(options.shots_dir), ec)) {
         refusal = kotir::Tr("cannot make the shots directory %s", {options.shots_dir});
         return nullptr;
       }
     }
     if (!options.log_path.empty()) {
-      log.open(options.log_path, std::ios::binary | std::ios::trunc);
+      log.open(kotir::Utf8Path(options.log_path), std::ios::binary | std::ios::trunc);
       if (!log) {
         refusal = kotir::Tr("cannot write the log %s", {options.log_path});
         return nullptr;
       }
     }
-    if (!options.wav_path.empty() && !std::ofstream(options.wav_path, std::ios::binary)) {
+    if (!options.wav_path.empty() &&
+        !std::ofstream(kotir::Utf8Path(options.wav_path), std::ios::binary)) {
       refusal = kotir::Tr("cannot write the recording %s", {options.wav_path});
       return nullptr;
     }

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "base/files/data_files.h"
+#include "base/files/file_calls.h"
 #include "base/files/new_file.h"
 #include "base/messages/messages.h"
 #include "base/system/process_start.h"
 #include "base/system/time_of_day.h"
 #include "base/text/printable.h"
 #include "desktop/game_saves.h"
+#include "desktop/known_folders.h"
 #include "desktop/settings.h"
 #include "desktop/xdg_dirs.h"
 #include "devices/sdl/sdl_device.h"
@@ -37,8 +39,14 @@ int Answer(const std::string& text) {
 }
 
 std::string ResultsPath() {
+#ifdef _WIN32
+  // %LOCALAPPDATA%: the results are this machine's games.
+  const std::filesystem::path data = kotir::KnownFolder(kotir::Known::kLocalData);
+  return data.empty() ? "" : kotir::PathUtf8(data / "kotir" / "results");
+#else
   return kotir::ResultsLogPath(std::getenv("XDG_DATA_HOME"),
                                kotir::HomeFolder(kotir::ProcessEnv).c_str());
+#endif
 }
 
 int PrintResults() {
@@ -66,7 +74,9 @@ std::string NewSavePath(const std::filesystem::path& folder) {
   for (int i = 0; i < kotir::kMaxNameTries; ++i) {
     const std::filesystem::path path = folder / kotir::SaveName(now, i);
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return path;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+      return kotir::PathUtf8(path);
+    }
   }
   return "";
 }
@@ -164,7 +174,7 @@ int main(int argc, char** argv) {
       const std::optional<kotir::KeptGame> cut =
           saves.empty() ? std::nullopt : PlayableUnfinished(saves);
       if (cut) {
-        setup.play_path = cut->path;
+        setup.play_path = kotir::PathUtf8(cut->path);
       } else if (options.resume) {
         setup.continue_recording = false;
       } else {
