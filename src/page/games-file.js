@@ -19,6 +19,7 @@ const kHeader = 'kotir-games';
 export const kMaxImportBytes = 64 << 20;
 
 const encoder = new TextEncoder();
+const kLineEnd = Uint8Array.of(10);
 const strict = new TextDecoder('utf-8', { fatal: true });
 
 function toBase64(bytes) {
@@ -90,17 +91,19 @@ export function readExport(bytes) {
   for (let nl = bytes.indexOf(10); nl >= 0; at = nl + 1, nl = bytes.indexOf(10, at)) {
     line++;
     const damaged = { kind: 'importDamaged', detail: { line } };
-    const mark = nl - 10;
+    // A line a Windows editor ended in CR LF checks as the LF it was written with.
+    const end = nl > at && bytes[nl - 1] === 13 ? nl - 1 : nl;
+    const mark = end - 10;
     if (ended || mark < at) throw damaged;
     crc = crc32(bytes, crc, at, mark);
     let text;
     try {
-      if (checkSuffix(crc) !== strict.decode(bytes.subarray(mark, nl))) throw damaged;
+      if (checkSuffix(crc) !== strict.decode(bytes.subarray(mark, end))) throw damaged;
       text = strict.decode(bytes.subarray(at, mark));
     } catch (e) {
       throw damaged;
     }
-    crc = crc32(bytes, crc, mark, nl + 1);
+    crc = crc32(kLineEnd, crc32(bytes, crc, mark, end));
     if (line === 1) {
       if (text !== kHeader + ' ' + kGamesFormat) {
         throw { kind: 'importFormat', detail: { theirs: text.slice(kHeader.length + 1, 40) } };

@@ -55,6 +55,7 @@ export function precheck(bytes, ours) {
 }
 
 const decoder = new TextDecoder();
+const kLineEnd = Uint8Array.of(10);
 
 // A kept game's recording read line by line as the program reads it (record/recording.cpp),
 // so that the page offers to play on only what the program will take: each line's check, the
@@ -69,11 +70,13 @@ export function checkRecording(bytes, ours) {
   for (let nl = bytes.indexOf(10); nl >= 0; start = nl + 1, nl = bytes.indexOf(10, start)) {
     line++;
     const damaged = { kind: 'damagedAt', detail: { line } };
-    const mark = nl - 10;
+    // A line a Windows editor ended in CR LF checks as the LF it was written with.
+    const end = nl > start && bytes[nl - 1] === 13 ? nl - 1 : nl;
+    const mark = end - 10;
     if (complete || mark < start) throw damaged;
     crc = crc32(bytes, crc, start, mark);
-    if (checkSuffix(crc) !== decoder.decode(bytes.subarray(mark, nl))) throw damaged;
-    crc = crc32(bytes, crc, mark, nl + 1);
+    if (checkSuffix(crc) !== decoder.decode(bytes.subarray(mark, end))) throw damaged;
+    crc = crc32(kLineEnd, crc32(bytes, crc, mark, end));
     const text = decoder.decode(bytes.subarray(start, mark));
     if (line === 2) {
       if (!/^--time \d\d:\d\d:\d\d\.\d\d$/.test(text)) throw damaged;

@@ -38,6 +38,8 @@ test('an export reads back as the games and results it was written from', () => 
   const text = exportText(results, games);
   assert.deepEqual(readExport(encode(text)), { results, games });
   assert.deepEqual(readExport(encode(exportText([], []))), { results: [], games: [] }, 'none');
+  assert.deepEqual(readExport(encode(text.replaceAll('\n', '\r\n'))), { results, games },
+    'its lines ended in CR LF by a Windows editor');
   // A recording of text is kept as text, so that the file reads as it does.
   assert.ok(text.includes('"recording":"kotir-recording 1 1.0.0 ~'));
   assert.ok(text.includes('"base64":"iVBOR/8ACg=="'));

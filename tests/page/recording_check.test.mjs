@@ -104,6 +104,8 @@ test('a kept game is taken as the program will take it, and refused where it wou
     ['polls alone between the keys and after them', withPolls('end 2'),
       [2, true, encode(withPolls('end 2')).length]],
     ['polls alone counted as keys by the end line', withPolls('end 4'), damagedAt(7)],
+    ['its lines ended in CR LF by a Windows editor', cut.replaceAll('\n', '\r\n'),
+      [3, false, encode(cut.replaceAll('\n', '\r\n')).length]],
     ['cut in the middle of its last line', cut + 'poll:4 Ta',
       [3, false, encode(cut).length]],
     ['cut in the middle of its last check', cut + 'poll:4 Tab ~12ab',
