@@ -82,6 +82,8 @@ target_link_options(kotir PRIVATE
   # The page starts the program at the player's first gesture.
   -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
+  # Where the game stands, which the page keeps with its recording (web_main.cpp).
+  "-sEXPORTED_FUNCTIONS=['_main','_kotir_game_day','_kotir_game_balance']"
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=33554432
   # A long recording needs more than the game: the heap grows (the page caps what it hands over).
@@ -118,10 +120,10 @@ add_custom_command(
 
 # index.html and service-worker.js name the other files by their content's hash, and the
 # modules the modules they import; see web_site.cmake.
-set(page_modules kotir-page.js audio.js elements.js faults.js help.js hooks.js keypad.js
-    language.js layout.js options.js program.js recording-check.js replay-source.js
-    results-panel.js results-store.js scaling.js share-link.js share-panel.js show-texts.js
-    site.js texts.js)
+set(page_modules kotir-page.js audio.js continue-offer.js crc32.js elements.js faults.js
+    games-file.js games-store.js help.js hooks.js keypad.js kept-game.js language.js layout.js
+    options.js program.js recording-check.js replay-source.js results-panel.js results-store.js
+    scaling.js share-link.js share-panel.js show-texts.js site.js texts.js)
 set(page_files kotir.css speaker-worklet.js manifest.webmanifest icon.svg)
 set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX ${KOTIR_SITE_DIR}/Kotir-en.PCX
     ${KOTIR_SITE_DIR}/icon-192.png ${KOTIR_SITE_DIR}/icon-512.png)
@@ -165,7 +167,7 @@ if(KOTIR_TESTS)
   # The test bounds each wait itself; this is the backstop for a hung browser.
   set_tests_properties(web_browser web_browser_english PROPERTIES TIMEOUT 240
                        SKIP_RETURN_CODE 77)
-  foreach(suite recordings faults results_store drop)
+  foreach(suite recordings faults results_store drop continue export)
     add_test(NAME web_${suite}
       COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_${suite}_tests.py
               --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})

@@ -1,17 +1,21 @@
-// The page around the program: the start gesture, fullscreen, the text panel, the download,
-// the end of the program, and what the program asks of the page (Module.kotirPage, read by
-// web_library.js). The layout, the on-screen keys, the help, the sound, the recordings and the
-// page's words have modules of their own.
+// The page around the program: the start gesture, a new game or one played on, fullscreen, the
+// text panel, the download, the end of the program, and what the program asks of the page
+// (Module.kotirPage, read by web_library.js). The layout, the on-screen keys, the help, the
+// sound, the recordings, the games kept and the page's words have modules of their own.
 import { openAudio } from './audio.js';
+import { choseToContinue, findOffer, showOffer, withdraw } from './continue-offer.js';
 import { fault, onFault } from './faults.js';
 import { hooks } from './hooks.js';
 // The help before the keys: its key listener comes first.
 import './help.js';
 import { numLock } from './keypad.js';
 import { language } from './language.js';
+import {
+  continueGame, keysTaken, newGame, pictureShown, programEnded, resultReached, setAside,
+} from './kept-game.js';
 import { fit, presented } from './layout.js';
 import { readOptions, recordingFileName } from './options.js';
-import { kRecordingPath, loadProgram, program, recordingBytes } from './program.js';
+import { loadProgram, program, recordingBytes } from './program.js';
 import { replaySource } from './replay-source.js';
 import './share-panel.js';
 import { gameResult } from './results-panel.js';
@@ -60,6 +64,7 @@ function pageLanguage() {
 }
 pageLanguage();
 language.onChange(pageLanguage);
+language.onChange(showOffer);
 
 fit();
 
@@ -80,7 +85,9 @@ const playPath = '/play.rec';
 // A recording to replay (replay-source.js: ?play=, a Share link, a file opened here), always
 // written into the one file the program is told of, and checked whole by the program.
 const recording = replaySource();
-let replaying = false;
+let replaying = false, continuing = false;
+// Without a recording to replay, the latest game cut off is offered to play on.
+const offerFound = recording.then((played) => (played ? null : findOffer()));
 const downloads = Array.from(document.querySelectorAll('.download'));
 function download(e) {
   e.stopPropagation();
@@ -141,15 +148,24 @@ const page = {
     const now = performance.now();
     if (graphics && !stats.title) stats.title = now;
     if (bench) stats.paints.push([now, keys]);
+    pictureShown();
   },
   pollMark(polls) { if (bench) stats.pollMarks.push([polls, performance.now()]); },
-  gameResult: gameResult,
+  keysTaken: keysTaken,
+  gameResult(result) {
+    resultReached(result);
+    return gameResult(result);
+  },
   finished(code) {
     root.dataset.exit = String(code);
-    // A refused replay is said in words, with the program's own last line.
-    if (replaying && code === 2) {
+    programEnded(code);
+    // A refused replay is said in words, with the program's own last line; a kept game the
+    // program refuses to play on is set aside with it.
+    if ((replaying || continuing) && code === 2) {
       const lines = panel.textContent.trim().split('\n');
-      fault('damaged', lines[lines.length - 1]);
+      const line = lines[lines.length - 1];
+      if (continuing) setAside({ kind: 'programRefused', detail: line }).catch(() => {});
+      fault(continuing ? 'continueRefused' : 'damaged', line);
       return;
     }
     setState('ended');
@@ -184,7 +200,7 @@ Object.assign(program, {
 });
 loadProgram();
 
-Promise.all([runtime, picture(language.current), recording]).then(() => {
+Promise.all([runtime, picture(language.current), recording, offerFound]).then(() => {
   if (root.dataset.state !== 'loading') return;
   stats.ready = performance.now();
   loading.hidden = true;
@@ -215,16 +231,21 @@ function start(e) {
   // shown.
   const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
   if (button) language.choose(button.dataset.lang);
+  const playOn = choseToContinue(e);
+  const onward = playOn ? offerFound : Promise.resolve(null);
+  withdraw();
   const code = language.current;
   // A language chosen in this visit is the program's to play in; else it is the default, and
-  // the program picks (a recording replays in its own: run.cpp), so it gets every picture.
-  const codes = language.chosen ? [code] : Object.keys(pictureFiles);
+  // the program picks (a recording replays in its own: run.cpp), so it gets every picture, as
+  // a game played on does, which keeps its own.
+  const codes = language.chosen && !playOn ? [code] : Object.keys(pictureFiles);
   const languageArgs = [language.chosen ? '--lang' : '--default-lang', code];
   const audio = openAudio({
     muted: options.muted, worklets: options.worklets, bench: bench, stats: stats,
   });
   const titles = Promise.all(codes.map(picture));
-  Promise.all([runtime, titles, audio, recording]).then(([, bytes, opened, played]) => {
+  const inputs = [runtime, titles, audio, recording, onward];
+  Promise.all(inputs).then(([, bytes, opened, played, kept]) => {
     page.audio = opened;
     root.dataset.audio = opened ? opened.kind : 'none';
     if (root.dataset.state === 'ended') {
@@ -241,9 +262,16 @@ function start(e) {
       replaying = true;
       program.FS.writeFile(playPath, played.bytes);
       program.callMain(['--play', playPath].concat(languageArgs));
+    } else if (kept) {
+      // The game plays on in the language it was played in.
+      continuing = true;
+      root.dataset.continued = kept.record.id;
+      for (const button of downloads) button.hidden = false;
+      program.callMain(['--continue', continueGame(kept.record, kept.whole),
+        '--default-lang', code]);
     } else {
       for (const button of downloads) button.hidden = false;
-      program.callMain(['--record', kRecordingPath].concat(languageArgs));
+      program.callMain(['--record', newGame()].concat(languageArgs));
     }
   });
 }

@@ -1,6 +1,8 @@
 // What the page refuses of a recording before the program sees it: an address off the site,
-// an empty file, a file that is no text, a file of another format or version. No page, for the tests under Node.js; a
+// an empty file, a file that is no text, a file of another format or version, and of a game
+// kept to be played on, a line that fails its check. No page, for the tests under Node.js; a
 // refusal is thrown as {kind, detail}, a key of the page's texts.
+import { checkSuffix, crc32 } from './crc32.js';
 
 // ?play=: a path on this site (`page` is the page's address), never another origin nor a
 // data:, blob: or javascript: address, so that nobody's link can make a visitor's page read
@@ -50,4 +52,46 @@ export function precheck(bytes, ours) {
     throw { kind: 'otherVersion', detail: { theirs: m[1] === '1' ? m[2] : 'format ' + m[1], ours } };
   }
   return bytes;
+}
+
+const decoder = new TextDecoder();
+const kLineEnd = Uint8Array.of(10);
+
+// A kept game's recording read line by line as the program reads it (record/recording.cpp),
+// so that the page offers to play on only what the program will take: each line's check, the
+// header's version, the end line last; a last line without its newline is a cut, dropped.
+// {keys, complete, whole: the bytes up to the last whole line}, or a refusal as precheck's,
+// or {kind: 'damagedAt', detail: {line}} for the first line that is not as it was written.
+export function checkRecording(bytes, ours) {
+  precheck(bytes, ours);
+  const kHeader = 'kotir-recording ';
+  if (decoder.decode(bytes.subarray(0, kHeader.length)) !== kHeader) throw { kind: 'notRecording' };
+  let crc = 0, line = 0, keys = 0, complete = false, start = 0;
+  for (let nl = bytes.indexOf(10); nl >= 0; start = nl + 1, nl = bytes.indexOf(10, start)) {
+    line++;
+    const damaged = { kind: 'damagedAt', detail: { line } };
+    // A line a Windows editor ended in CR LF checks as the LF it was written with.
+    const end = nl > start && bytes[nl - 1] === 13 ? nl - 1 : nl;
+    const mark = end - 10;
+    if (complete || mark < start) throw damaged;
+    crc = crc32(bytes, crc, start, mark);
+    if (checkSuffix(crc) !== decoder.decode(bytes.subarray(mark, end))) throw damaged;
+    crc = crc32(kLineEnd, crc32(bytes, crc, mark, end));
+    const text = decoder.decode(bytes.subarray(start, mark));
+    if (line === 2) {
+      if (!/^--time \d\d:\d\d:\d\d\.\d\d$/.test(text)) throw damaged;
+    } else if (line === 3 && text.startsWith('--lang ')) {
+      if (!/^--lang (ru|en)$/.test(text)) throw damaged;
+    } else if (text.startsWith('end ')) {
+      if (text !== 'end ' + keys) throw damaged;
+      complete = true;
+    } else if (line > 2 && !/^poll:[0-9]+$/.test(text)) {
+      // A line of polls alone is the ticker's, written before the picture it led to was shown.
+      keys++;
+    }
+  }
+  // Cut before its time was written, or with something after its end line.
+  if (line < 2) throw { kind: 'damagedAt', detail: { line: line + 1 } };
+  if (complete && start < bytes.length) throw { kind: 'damagedAt', detail: { line: line + 1 } };
+  return { keys, complete, whole: start };
 }

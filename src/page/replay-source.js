@@ -168,6 +168,12 @@ async function openFile(file) {
   } catch (e) {
     return note((e && e.kind) || 'notRead', e && e.detail);
   }
+  await replayKept(bytes);
+}
+
+// Replays checked bytes (a file opened here, or a game kept in the browser) by a fresh load of
+// the page, once the player agrees to end the game being played.
+export async function replayKept(bytes) {
   if (!await mayEndTheGame()) return;
   try {
     await handOver(bytes);

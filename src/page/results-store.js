@@ -1,7 +1,8 @@
 // The results of the games played here, as kotir --results keeps them for the window: in the
 // browser's IndexedDB, one record a game, at most kMaxResults, the worst game going past the
-// bound. Storage is reached only when a result is read or kept, never at import, for the tests
-// under Node.js.
+// bound, and a recorded game once (the program names it, the same when it is played on).
+// Storage is reached only when a result is read or kept, never at import, for the tests under
+// Node.js.
 
 const kMaxResults = 1000;
 // Where the page kept its results before, as one list: moved into the database once.
@@ -12,11 +13,34 @@ const kGames = 'games';
 const kMoved = 'moved';
 const two = (n) => String(n).padStart(2, '0');
 
+// A result as the table shows it: {date, market, days, balance, profit}, and `game` for a
+// recorded game.
+export function wholeResult(r) {
+  return Boolean(r) && typeof r.date === 'string' && typeof r.market === 'string' &&
+      Number.isInteger(r.days) && Number.isFinite(r.balance) && Number.isFinite(r.profit) &&
+      (r.game === undefined || /^[0-9a-f]{8}$/.test(r.game));
+}
+
 // The whole results of a list; whatever else it holds is left out.
 export function wholeResults(list) {
-  if (!Array.isArray(list)) return [];
-  return list.filter((r) => r && typeof r.date === 'string' && typeof r.market === 'string' &&
-      Number.isInteger(r.days) && Number.isFinite(r.balance) && Number.isFinite(r.profit));
+  return Array.isArray(list) ? list.filter(wholeResult) : [];
+}
+
+// Whether `r` is a result among `kept` already: the same recorded game, or, unrecorded, the
+// same in every field.
+function keptAlready(kept, r) {
+  return kept.some((k) => (r.game !== undefined ? k.game === r.game
+    : k.game === undefined && k.date === r.date && k.market === r.market && k.days === r.days &&
+        k.balance === r.balance && k.profit === r.profit));
+}
+
+// The results of `incoming` that are not among `kept`, nor twice among themselves.
+export function resultsToAdd(kept, incoming) {
+  const add = [];
+  for (const r of incoming) {
+    if (!keptAlready(kept, r) && !keptAlready(add, r)) add.push(r);
+  }
+  return add;
 }
 
 // The whole results of the old list's text.
@@ -35,6 +59,7 @@ export function resultEntry(r, t) {
         two(t.getHours()) + ':' + two(t.getMinutes()),
     market: two(r.hour) + ':' + two(r.minute) + ':' + two(r.second) + '.' + two(r.hundredths),
     days: r.days, balance: r.balance, profit: r.profit,
+    ...(r.game ? { game: r.game } : {}),
   };
 }
 
@@ -156,20 +181,39 @@ function readAll(tx, then) {
   });
 }
 
-// Keeps the program's result of a game ended at `t`; rejects when the browser refuses it (no
-// database, or no room).
-export function keepResult(r, t = new Date()) {
+// Adds the results `list` that are not kept yet, and applies the bound, all in one
+// transaction, so that no other tab's game comes between; the number added.
+function addResults(list) {
   let old = null;
-  return inTransaction((tx) => {
+  return inTransaction((tx, done) => {
     old = moveOld(tx, () => {
       const games = tx.objectStore(kGames);
-      games.add(resultEntry(r, t));
-      // The bound, in the same transaction as the game: no other tab's game comes between.
       readAll(tx, (records) => {
-        for (const key of overBound(records)) games.delete(key);
+        const add = resultsToAdd(wholeResults(records.map((r) => r.value)), list);
+        for (const r of add) games.add(r);
+        done(add.length);
+        if (!add.length) return;
+        readAll(tx, (all) => {
+          for (const key of overBound(all)) games.delete(key);
+        });
       });
     });
-  }).then(() => dropOld(old));
+  }).then((added) => {
+    dropOld(old);
+    return added;
+  });
+}
+
+// Keeps the program's result of a game ended at `t`, unless its game's is kept already (a game
+// played on after its results were kept); rejects when the browser refuses it (no database,
+// or no room).
+export function keepResult(r, t = new Date()) {
+  return addResults([resultEntry(r, t)]);
+}
+
+// Adds the whole results of an import that are not kept yet; the number added.
+export function importResults(list) {
+  return addResults(wholeResults(list));
 }
 
 // The results kept, earliest first; without a database, those of the old list.

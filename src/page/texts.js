@@ -7,6 +7,7 @@ const megabytes = (n) => (n / 1048576).toFixed(n < 1048576 ? 1 : 0);
 export const texts = {
   ru: {
     start: 'Нажмите любую клавишу или коснитесь экрана, чтобы начать',
+    continueOr: 'или начните новую: неоконченная партия останется в браузере',
     loading: 'Загрузка…',
     fullscreen: 'Полный экран',
     download: 'Скачать запись',
@@ -46,6 +47,35 @@ export const texts = {
     noResults: 'Сыгранных партий нет.',
     notKept: 'Итоги этой партии не сохранены: браузер не дал места для них.',
     columns: ['Дата', 'Рынок', 'Дни', 'Наличность/долг', 'Прибыль'],
+    watch: 'Смотреть запись этой партии',
+    // The games kept in the browser: the offer to play on, what is set aside, the export.
+    continueButton: (d) => 'Продолжить: день ' + d.day + ', ' + (d.debt ? 'долг ' : 'остаток ') +
+        d.money,
+    continueStarted: (d) => 'партия начата ' + d.started,
+    keptSetAside: (d) => 'Сохранённая партия, начатая ' + d.started + ', отложена в сторону. ' +
+        d.why,
+    damagedAt: (d) => 'Запись повреждена: строка ' + d.line + ' не такая, какой была записана.',
+    programRefused: (d) => 'Программа не приняла запись' + (d ? ': ' + d : '.'),
+    continueRefused: 'Программа не приняла сохранённую партию; она отложена в сторону, ' +
+        'в хранилище браузера.',
+    notSaved: 'Браузер не дал места, чтобы сохранить эту партию: если страница закроется, ' +
+        'она пропадёт. Игра продолжается.',
+    keptNote: 'Браузер хранит записи последних 100 оконченных партий и все неоконченные; ' +
+        'чтобы они не пропали при очистке браузера, скачайте их.',
+    exportButton: 'Скачать мои партии',
+    importButton: 'Загрузить партии',
+    imported: (d) => 'Загружено: итогов — ' + d.results + ', партий — ' + d.games +
+        ' (остальные уже были здесь).',
+    importNotKept: 'Браузер сохранил не всё из файла партий: не хватило места.',
+    importEmpty: 'Файл партий пуст.',
+    importNotOurs: 'Это не файл партий этой игры.',
+    importFormat: (d) => 'Файл партий другого вида (' + d.theirs +
+        '): эта страница его не читает.',
+    importCut: 'Файл партий обрывается: в нём нет последней строки. Ничего не загружено.',
+    importDamaged: (d) => 'Файл партий повреждён в строке ' + d.line +
+        '. Ничего не загружено.',
+    importTooLarge: (d) => 'Файл партий больше ' + megabytes(d.bytes) + ' МБ: такой страница ' +
+        'не загружает.',
     // How the program ended, by its exit code.
     ended: {
       0: 'Игра окончена, итоги подведены.',
@@ -82,6 +112,7 @@ export const texts = {
   },
   en: {
     start: 'Press any key or tap to start',
+    continueOr: 'or begin a new one: the unfinished game stays in the browser',
     loading: 'Loading…',
     fullscreen: 'Fullscreen',
     download: 'Download the recording',
@@ -123,6 +154,34 @@ export const texts = {
     noResults: 'No games played yet.',
     notKept: 'The results of this game were not kept: the browser gave no room for them.',
     columns: ['Date', 'Market start', 'Days', 'Cash/debt', 'Profit'],
+    watch: 'Watch the recording of this game',
+    continueButton: (d) => 'Continue: day ' + d.day + ', ' + (d.debt ? 'debt ' : 'cash ') +
+        d.money,
+    continueStarted: (d) => 'the game began ' + d.started,
+    keptSetAside: (d) => 'A kept game, begun ' + d.started + ', is set aside. ' + d.why,
+    damagedAt: (d) => 'The recording is damaged: its line ' + d.line +
+        ' is not as it was written.',
+    programRefused: (d) => 'The program refused the recording' + (d ? ': ' + d : '.'),
+    continueRefused: 'The program refused the kept game; it is set aside, in the browser\'s ' +
+        'storage.',
+    notSaved: 'The browser gave no room to keep this game: should the page close, it is ' +
+        'lost. The game goes on.',
+    keptNote: 'The browser keeps the recordings of the last 100 finished games and of every ' +
+        'unfinished one; export them to keep them when the browser is cleared.',
+    exportButton: 'Export my games',
+    importButton: 'Import',
+    imported: (d) => 'Imported ' + d.results + ' results and ' + d.games +
+        ' games (the others were here already).',
+    importNotKept: 'The browser did not keep all of the file of games: it gave no room.',
+    importEmpty: 'The file of games is empty.',
+    importNotOurs: 'This is not a file of this game\'s games.',
+    importFormat: (d) => 'The file of games is of another kind (' + d.theirs +
+        '): this page does not read it.',
+    importCut: 'The file of games is cut short: it has no last line. Nothing was imported.',
+    importDamaged: (d) => 'The file of games is damaged at its line ' + d.line +
+        '. Nothing was imported.',
+    importTooLarge: (d) => 'The file of games is over ' + megabytes(d.bytes) +
+        ' MB: the page does not import one so large.',
       ended: {
         0: 'Game over.',
         1: 'The graphics did not start: no game was played.',

@@ -6,7 +6,9 @@ import argparse
 import base64
 import functools
 import http.server
+import json
 import os
+import re
 import shutil
 import signal
 import struct
@@ -59,9 +61,11 @@ def find_program(explicit, names, env):
 
 
 def start_browser(profile, chromium=None, chromedriver=None, window='1000,800',
-                  sound_needs_gesture=False):
+                  sound_needs_gesture=False, page_events=False):
     """(driver, None), or (None, why) when Chromium cannot be started at all. With
-    sound_needs_gesture, sound starts only as a player's gesture allows it."""
+    sound_needs_gesture, sound starts only as a player's gesture allows it; with page_events,
+    the page's DevTools events (the dialogs it opens among them) are logged for
+    page_events_since."""
     chromium = find_program(chromium, ['chromium', 'chromium-browser', 'google-chrome'],
                             'KOTIR_CHROMIUM')
     chromedriver = find_program(chromedriver, ['chromedriver'], 'KOTIR_CHROMEDRIVER')
@@ -79,6 +83,8 @@ def start_browser(profile, chromium=None, chromedriver=None, window='1000,800',
         options.add_argument('--autoplay-policy=no-user-gesture-required')
     if hasattr(os, 'geteuid') and os.geteuid() == 0:
         options.add_argument('--no-sandbox')
+    if page_events:
+        options.set_capability('goog:loggingPrefs', {'performance': 'ALL'})
     try:
         return webdriver.Chrome(service=Service(chromedriver), options=options), None
     except WebDriverException as e:
@@ -86,6 +92,17 @@ def start_browser(profile, chromium=None, chromedriver=None, window='1000,800',
 
 
 WAIT_S = 20
+
+
+def page_events_since(driver, method):
+    """The parameters of the DevTools events `method` logged since the last call, of a browser
+    started with page_events."""
+    found = []
+    for entry in driver.get_log('performance'):
+        message = json.loads(entry['message'])['message']
+        if message.get('method') == method:
+            found.append(message.get('params', {}))
+    return found
 
 
 def wait_for(condition, what, timeout=WAIT_S):
@@ -97,6 +114,21 @@ def wait_for(condition, what, timeout=WAIT_S):
         if time.monotonic() > deadline:
             raise AssertionError('timed out waiting for ' + what)
         time.sleep(0.05)
+
+
+def kept_keys(driver):
+    """The recording of the game being played as the page has kept it, once that holds every
+    key of the recording as it stands (the ticker's polls after the last key may be a line
+    ahead of it); None before."""
+    kept, text = driver.execute_script('return [kotirHooks.kept, kotirHooks.recording()]')
+    if not kept or not text:
+        return None
+    data, at, keys_end = text.encode(), 0, 0
+    for line in data.splitlines(True):
+        at += len(line)
+        if not re.match(rb'poll:[0-9]+ ~', line):
+            keys_end = at
+    return data[:kept['length']].decode() if kept['length'] >= keys_end else None
 
 
 def emulate_screen(driver, width, height, scale=1, touch=False):
@@ -372,12 +404,13 @@ class PageTest:
             return [lines, box.hidden, box.querySelector('p.small').textContent];''')
 
 
-def run_tests(description, setup=None, replay=True, hang_s=200, sound_needs_gesture=False):
+def run_tests(description, setup=None, replay=True, hang_s=200, sound_needs_gesture=False,
+              page_events=False):
     """Parses --site, --replay (unless `replay` is false), --chromium and --chromedriver,
     starts Chromium with a profile of its own, serves the site on a port of its own, and runs
     the unittest cases of __main__ with PageTest's driver, args and site set; setup(args) runs
     before them. A run longer than hang_s seconds fails. Returns the exit code: 77 (skipped)
-    only when Chromium cannot be started."""
+    only when Chromium cannot be started. page_events: as start_browser's."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument('--site', required=True)
     if replay:
@@ -397,7 +430,8 @@ def run_tests(description, setup=None, replay=True, hang_s=200, sound_needs_gest
         profile = os.path.join(args.work, 'profile')
         os.mkdir(profile)
         driver, why = start_browser(profile, args.chromium, args.chromedriver,
-                                    sound_needs_gesture=sound_needs_gesture)
+                                    sound_needs_gesture=sound_needs_gesture,
+                                    page_events=page_events)
         if driver is None:
             print('SKIPPED: ' + why)
             return 77

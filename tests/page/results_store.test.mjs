@@ -12,7 +12,7 @@ for (const name of ['localStorage', 'indexedDB']) {
   });
 }
 const {
-  bestFirst, keepResult, money, oldResults, overBound, readResults, resultEntry,
+  bestFirst, keepResult, money, oldResults, overBound, readResults, resultEntry, resultsToAdd,
 } = await import('../../src/page/results-store.js');
 
 test('importing the store reaches no storage', () => {
@@ -39,6 +39,32 @@ test('a result is kept with the date it ended and the market it was drawn from',
   });
 });
 
+test('a recorded game\'s result carries the program\'s name for the game', () => {
+  const t = new Date(2024, 2, 9, 8, 7);
+  assert.equal(resultEntry({ ...game(1), game: '0a1b2c3d' }, t).game, '0a1b2c3d');
+  assert.equal('game' in resultEntry({ ...game(1), game: '' }, t), false, 'unrecorded');
+});
+
+test('a result is added once: a recorded game by its name, an unrecorded one by its fields', () => {
+  const t = new Date(2024, 0, 1);
+  const a = resultEntry({ ...game(10), game: '0000000a' }, t);
+  const b = resultEntry({ ...game(20), game: '0000000b' }, t);
+  const plain = resultEntry(game(30), t);
+  const cases = [
+    ['a new game', [a], [b], [b]],
+    ['the same game played on, with other figures', [a], [{ ...a, profit: 99, days: 12 }], []],
+    ['the same unrecorded result', [plain], [{ ...plain }], []],
+    ['an unrecorded result that differs in one field', [plain], [{ ...plain, days: 11 }],
+      [{ ...plain, days: 11 }]],
+    ['an unrecorded result beside a recorded one of the same figures', [{ ...plain,
+      game: '0000000c' }], [plain], [plain]],
+    ['twice in the import itself', [], [a, b, { ...a }, plain, { ...plain }], [a, b, plain]],
+  ];
+  for (const [what, kept, incoming, want] of cases) {
+    assert.deepEqual(resultsToAdd(kept, incoming), want, what);
+  }
+});
+
 test('what the old list holds that is not a whole result is left out', () => {
   const whole = resultEntry(game(1), new Date(2024, 0, 1));
   const cases = [
@@ -46,7 +72,8 @@ test('what the old list holds that is not a whole result is left out', () => {
     ['not JSON', '{', []],
     ['not a list', '{"date": "x"}', []],
     ['one whole among broken ones', JSON.stringify([whole, null, { ...whole, days: 1.5 },
-      { ...whole, profit: 'lots' }, { ...whole, date: 7 }]), [whole]],
+      { ...whole, profit: 'lots' }, { ...whole, date: 7 }, { ...whole, game: 'xyz' }]),
+    [whole]],
   ];
   for (const [what, text, want] of cases) assert.deepEqual(oldResults(text), want, what);
 });

@@ -113,6 +113,8 @@ class WebDevice final : public Device {
 
   KeyPolls key_polls_{kPollsPerLook};
   uint64_t polls_to_mark_ = kPollsPerMark;
+  // The keys handed to the game when the page was last told of them.
+  uint64_t told_keys_ = 0;
 };
 
 WebDevice::WebDevice() {
@@ -166,6 +168,12 @@ bool WebDevice::KeyDown(const EmscriptenKeyboardEvent& event) {
 }
 
 void WebDevice::Look(uint32_t wait_ms, KeyPolls::Time show_at) {
+  // A look is a poll of the game's, between its answers to keys: the keys handed before it
+  // have been taken, and written down by the recording over this device.
+  if (key_polls_.keys_handed() != told_keys_) {
+    told_keys_ = key_polls_.keys_handed();
+    kotir_web_keys_taken(static_cast<double>(told_keys_));
+  }
   speaker_.Pump();
   // A drawing due later is shown as the wait for it ends, in the same turn of the browser.
   if (show_at == KeyPolls::Time{}) ShowIfChanged();

@@ -113,6 +113,8 @@ mergeInto(LibraryManager.library, {
 
   kotir_web_poll_mark: function(polls) { Module.kotirPage.pollMark(polls); },
 
+  kotir_web_keys_taken: function(keys) { Module.kotirPage.keysTaken(keys); },
+
   kotir_web_write_text: function(utf8, length) {
     Module.kotirPage.writeText(UTF8ToString(utf8, length));
   },
@@ -128,11 +130,11 @@ mergeInto(LibraryManager.library, {
     Module.kotirPage.finished(exit_code);
   },
 
-  kotir_web_game_result: function(market, days_played, balance, profit) {
+  kotir_web_game_result: function(market, days_played, balance, profit, game) {
     var m = market >> 2;
     Module.kotirPage.gameResult({hour: HEAP32[m], minute: HEAP32[m + 1], second: HEAP32[m + 2],
                                  hundredths: HEAP32[m + 3], days: days_played,
-                                 balance: balance, profit: profit});
+                                 balance: balance, profit: profit, game: UTF8ToString(game)});
   },
 
   kotir_web_time_of_day: function(fields) {

@@ -21,6 +21,9 @@ void kotir_web_show_picture(const uint32_t* rgba, int graphics, int x, int y, in
                             double polls, double keys, double show_at_ms);
 // Every 20000th key poll, for the benchmark.
 void kotir_web_poll_mark(double polls);
+// The game has taken keys since the last call (`keys`: handed to it so far) and polls for the
+// next: the page keeps the game's recording, which holds them now.
+void kotir_web_keys_taken(double keys);
 
 void kotir_web_write_text(const char* utf8, size_t length);
 void kotir_web_clear_text();
@@ -28,8 +31,10 @@ void kotir_web_toggle_fullscreen();
 // The program has ended with this code.
 void kotir_web_finish(int exit_code);
 // A game reached its results: the time of day its market was drawn from (hour, minute,
-// second, hundredths), the days played, the cash (a debt below 0) and the profit.
-void kotir_web_game_result(const int* market, int days_played, double balance, double profit);
+// second, hundredths), the days played, the cash (a debt below 0), the profit, and the
+// recorded game's id (empty when the game was unrecorded).
+void kotir_web_game_result(const int* market, int days_played, double balance, double profit,
+                           const char* game);
 
 // The time of day the page was asked for (hour, minute, second, hundredths); 0 when none.
 int kotir_web_time_of_day(int* fields);

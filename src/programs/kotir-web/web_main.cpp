@@ -1,8 +1,9 @@
 // The game in a web page; the page starts it at the player's first key or click, with
-// --record FILE to keep the game's recording for its download button, or --play FILE to
-// replay one it was given, and --lang ru|en for the language the player chose, or
-// --default-lang ru|en for the one kept from an earlier visit (a recording replays in its own
-// instead, as run.cpp decides); the page keeps the results of the games played in it.
+// --record FILE to keep the game's recording (for its download button, and in the browser
+// after every key), --continue FILE to play on a game cut off, from the recording it kept, or
+// --play FILE to replay one it was given, and --lang ru|en for the language the player chose,
+// or --default-lang ru|en for the one kept from an earlier visit (a recording replays in its
+// own instead, as run.cpp decides); the page keeps the results of the games played in it.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,7 +14,14 @@
 #include "base/system/command_line.h"
 #include "devices/web/web_device.h"
 #include "devices/web/web_page.h"
+#include "game/state/game_state.h"
 #include "run/run.h"
+
+// Where the game stands, for the page to keep beside the game's recording after each key: it
+// calls these between the program's turns (web.cmake exports them), when no key is half
+// answered.
+extern "C" int kotir_game_day() { return kotir::G.Day; }
+extern "C" double kotir_game_balance() { return kotir::G.Balance; }
 
 namespace {
 
@@ -22,6 +30,7 @@ int Run(const std::vector<std::string>& args) {
   kotir::RunSetup setup;
   // The page's own command line: each option with its value, in any order.
   static constexpr kotir::CommandOption kOptions[] = {{"--record", "", true},
+                                                      {"--continue", "", true},
                                                       {"--play", "", true},
                                                       {"--lang", "", true},
                                                       {"--default-lang", "", true}};
@@ -35,6 +44,10 @@ int Run(const std::vector<std::string>& args) {
     kotir::Language chosen = kotir::kDefaultLanguage;
     if (name == "--record") setup.record_path = value;
     if (name == "--play") setup.play_path = value;
+    if (name == "--continue") {
+      setup.play_path = value;
+      setup.continue_recording = true;
+    }
     if (name == "--lang" && kotir::ParseLanguage(value, chosen)) setup.language = chosen;
     if (name == "--default-lang" && kotir::ParseLanguage(value, chosen)) {
       setup.default_language = chosen;
@@ -52,7 +65,8 @@ int Run(const std::vector<std::string>& args) {
   setup.keep_result = [](const kotir::GameResult& result) {
     const int market[4] = {result.market.hour, result.market.minute, result.market.second,
                            result.market.hundredths};
-    kotir_web_game_result(market, result.days_played, result.balance, result.profit);
+    kotir_web_game_result(market, result.days_played, result.balance, result.profit,
+                          result.game.c_str());
   };
   setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/,
                          const kotir::RunProgress& /*progress*/,
