@@ -105,10 +105,10 @@ random_group() {
 # values V1 and V2 where given: "tone:100", "key:0:60*1"), typing KEYS once the log is
 # watched. Sets trigger_us (that line's time) and stop_us; 1 when the program had ended.
 stop_after() {  # WHAT[:V1[:V2]][*COUNT] OFFSET_US [KEYS...]
-  local spec=${1%\**} count=1 offset_us=$2 want_what want_v1 want_v2 watch tail_pid from
+  local wanted=${1%\**} count=1 offset_us=$2 want_what want_v1 want_v2 watch tail_pid from
   [[ "$1" == *\** ]] && count=${1##*\*}
   shift 2
-  IFS=: read -r want_what want_v1 want_v2 <<<"$spec"
+  IFS=: read -r want_what want_v1 want_v2 <<<"$wanted"
   from=${watch_from:-$(($(wc -l <"$bench_log") + 1))}
   # tail follows the log by inotify, at once; --pid ends it with the program at the latest.
   exec {watch}< <(exec tail -n "+$from" --pid="$kotir_pid" -f "$bench_log")
