@@ -5,6 +5,8 @@
 // The last kMaxFinished finished games are kept, an unfinished or set-aside one always.
 // Storage is reached only when asked, never at import, for the tests under Node.js.
 
+import { databaseOpener } from './database.js';
+
 export const kMaxFinished = 100;
 const kDatabase = 'kotir-games';
 const kStore = 'games';
@@ -77,22 +79,8 @@ export function gamesToPut(kept, incoming) {
 
 // The storage itself, below.
 
-let opening = null;
-function database() {
-  opening ??= new Promise((resolve, reject) => {
-    const request = indexedDB.open(kDatabase, 1);
-    request.onupgradeneeded = () => request.result.createObjectStore(kStore, { keyPath: 'id' });
-    request.onsuccess = () => {
-      const db = request.result;
-      db.onversionchange = () => { db.close(); opening = null; };
-      resolve(db);
-    };
-    request.onerror = () => reject(request.error);
-  });
-  // A refusal now (a private window, a full disk) may be over by the next key.
-  opening.catch(() => { opening = null; });
-  return opening;
-}
+const database =
+    databaseOpener(kDatabase, (db) => db.createObjectStore(kStore, { keyPath: 'id' }));
 
 // One transaction over the games: `work(store, done)` places its requests; the promise is
 // done's value once it is written, or the browser's reason it was not (a QuotaExceededError

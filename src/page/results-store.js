@@ -4,6 +4,8 @@
 // Storage is reached only when a result is read or kept, never at import, for the tests under
 // Node.js.
 
+import { databaseOpener } from './database.js';
+
 const kMaxResults = 1000;
 // Where the page kept its results before, as one list: moved into the database once.
 const kOldKey = 'kotir-results';
@@ -84,28 +86,12 @@ export function money(value) {
 
 // The storage itself, below.
 
-let opening = null;
-function database() {
-  opening ??= new Promise((resolve, reject) => {
-    const request = indexedDB.open(kDatabase, 1);
-    request.onupgradeneeded = () => {
-      // A key of its own for each game, in the order they ended: a game is added, never
-      // written over, so tabs ending games at once lose none.
-      request.result.createObjectStore(kGames, { autoIncrement: true });
-      request.result.createObjectStore(kMoved);
-    };
-    request.onsuccess = () => {
-      const db = request.result;
-      // A later page that changes the database is not held up by this one.
-      db.onversionchange = () => { db.close(); opening = null; };
-      resolve(db);
-    };
-    request.onerror = () => reject(request.error);
-  });
-  // A refusal now (a private window, a full disk) may be over by the next game.
-  opening.catch(() => { opening = null; });
-  return opening;
-}
+const database = databaseOpener(kDatabase, (db) => {
+  // A key of its own for each game, in the order they ended: a game is added, never written
+  // over, so tabs ending games at once lose none.
+  db.createObjectStore(kGames, { autoIncrement: true });
+  db.createObjectStore(kMoved);
+});
 
 function oldText() {
   try {

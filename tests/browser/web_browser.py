@@ -151,6 +151,29 @@ def tap(driver, element):
     driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
 
 
+# The page's kept games, as its database holds them, with the recordings as text.
+READ_GAMES = '''
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open('kotir-games', 1);
+open.onupgradeneeded = () => open.result.createObjectStore('games', { keyPath: 'id' });
+open.onerror = () => done(null);
+open.onsuccess = () => {
+  const db = open.result;
+  const all = db.transaction('games').objectStore('games').getAll();
+  all.onsuccess = () => {
+    db.close();
+    done(all.result.map((g) => ({ ...g, bytes: new TextDecoder().decode(g.bytes) })));
+  };
+};'''
+
+# The page's downloads, caught rather than saved: the name and the text of each.
+CATCH_DOWNLOADS = '''
+window.caughtDownloads = [];
+HTMLAnchorElement.prototype.click = function () {
+  const name = this.download;
+  fetch(this.href).then((r) => r.text()).then((text) => caughtDownloads.push([name, text]));
+};'''
+
 WIDTH, HEIGHT = 640, 480
 # The help ticker's box: it moves with the count of key polls, which the harness matches only
 # where a test gives it that count.

@@ -21,28 +21,13 @@ from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.keys import Keys
 
 import web_browser
-from web_browser import wait_for
+from web_browser import READ_GAMES, wait_for
 from web_recording_file import program_version, recording_text
 
 VERSION = None
 # A day closed, then an order typed on the next: the state is the day's and the order's.
 GAME_KEYS = [Keys.ENTER, Keys.ESCAPE, '3', Keys.ENTER, Keys.F2, Keys.TAB, Keys.ESCAPE, '2',
              Keys.ENTER]
-
-# The page's kept games, as its database holds them, with the recordings as text.
-READ_GAMES = '''
-const done = arguments[arguments.length - 1];
-const open = indexedDB.open('kotir-games', 1);
-open.onupgradeneeded = () => open.result.createObjectStore('games', { keyPath: 'id' });
-open.onerror = () => done(null);
-open.onsuccess = () => {
-  const db = open.result;
-  const all = db.transaction('games').objectStore('games').getAll();
-  all.onsuccess = () => {
-    db.close();
-    done(all.result.map((g) => ({ ...g, bytes: new TextDecoder().decode(g.bytes) })));
-  };
-};'''
 
 # Puts records into the kept games, their recordings given in base64.
 PUT_GAMES = '''

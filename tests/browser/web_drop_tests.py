@@ -18,7 +18,7 @@ import zlib
 from selenium.webdriver.common.keys import Keys
 
 import web_browser
-from web_browser import wait_for
+from web_browser import CATCH_DOWNLOADS, wait_for
 from web_recording_file import program_version, recording_text
 
 VERSION = None
@@ -33,15 +33,6 @@ for (const kind of ['dragover', 'drop']) {
   document.getElementById('sharp').dispatchEvent(
       new DragEvent(kind, { dataTransfer: data, bubbles: true, cancelable: true }));
 }'''
-
-# The page's downloads, caught rather than saved: the name and the text of each.
-CATCH_DOWNLOADS = '''
-window.caughtDownloads = [];
-HTMLAnchorElement.prototype.click = function () {
-  const name = this.download;
-  fetch(this.href).then((r) => r.text()).then((text) => caughtDownloads.push([name, text]));
-};'''
-
 
 def png_10x10():
     """A grey 10 x 10 picture, as any picture a player might drop by mistake."""

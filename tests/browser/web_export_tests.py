@@ -13,52 +13,19 @@ import os
 import sys
 import time
 import unittest
-import zlib
 
 from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
 from selenium.webdriver.common.keys import Keys
 
 import web_browser
-from web_browser import wait_for
-from web_recording_file import program_version, recording_text
+from web_browser import CATCH_DOWNLOADS, READ_GAMES, wait_for
+from web_recording_file import checked_lines, program_version, recording_text
 
 VERSION = None
-
-READ_GAMES = '''
-const done = arguments[arguments.length - 1];
-const open = indexedDB.open('kotir-games', 1);
-open.onupgradeneeded = () => open.result.createObjectStore('games', { keyPath: 'id' });
-open.onsuccess = () => {
-  const db = open.result;
-  const all = db.transaction('games').objectStore('games').getAll();
-  all.onsuccess = () => {
-    db.close();
-    done(all.result.map((g) => ({ ...g, bytes: new TextDecoder().decode(g.bytes) })));
-  };
-};'''
 
 ROWS = '''
 return Array.from(document.querySelectorAll('#results-table tbody tr'))
     .map((tr) => Array.from(tr.cells).map((td) => td.textContent));'''
-
-# The page's downloads, caught rather than saved: the name and the text of each.
-CATCH_DOWNLOADS = '''
-window.caughtDownloads = [];
-HTMLAnchorElement.prototype.click = function () {
-  const name = this.download;
-  fetch(this.href).then((r) => r.text()).then((text) => caughtDownloads.push([name, text]));
-};'''
-
-
-def games_file(lines):
-    """A file of games of `lines` (without their checks), each checked as the page writes it."""
-    crc, out = 0, []
-    for line in lines:
-        crc = zlib.crc32(line.encode(), crc)
-        tail = ' ~%08x\n' % crc
-        crc = zlib.crc32(tail.encode(), crc)
-        out.append(line + tail)
-    return ''.join(out)
 
 
 class ExportImport(web_browser.PageTest, unittest.TestCase):
@@ -181,14 +148,14 @@ class ExportImport(web_browser.PageTest, unittest.TestCase):
                            'started': '2027-01-02 10:20', 'saved': 1798000000000, 'day': 1,
                            'balance': 5000, 'recording': recording_text(VERSION, ['Enter'],
                                                                          end=False)})
-        good = games_file(['kotir-games 1', 'result ' + result, 'game ' + game, 'end 1 1'])
+        good = checked_lines(['kotir-games 1', 'result ' + result, 'game ' + game, 'end 1 1'])
         cases = [
             ('a changed byte', good.replace('"profit": 75', '"profit": 76'), 'importDamaged',
              'line 2'),
             ('cut short', good[:good.rindex('end ')], 'importCut', 'cut short'),
             ('empty', '', 'importEmpty', 'empty'),
             ('a recording', recording_text(VERSION, ['Enter']), 'importNotOurs', 'not a file'),
-            ('a later format', games_file(['kotir-games 2', 'end 0 0']), 'importFormat', '(2)'),
+            ('a later format', checked_lines(['kotir-games 2', 'end 0 0']), 'importFormat', '(2)'),
         ]
         for what, text, kind, said in cases:
             with self.subTest(what):

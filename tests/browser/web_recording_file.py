@@ -10,6 +10,11 @@ def recording_text(version, keys, time='12:00:00.00', end=True, fmt=1):
     lines = ['kotir-recording %d %s' % (fmt, version), '--time ' + time] + list(keys)
     if end:
         lines.append('end %d' % len(keys))
+    return checked_lines(lines)
+
+
+def checked_lines(lines):
+    """`lines`, each ended with " ~" and the CRC-32 of the text up to that mark."""
     crc, out = 0, []
     for line in lines:
         crc = zlib.crc32(line.encode(), crc)
