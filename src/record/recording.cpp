@@ -139,6 +139,7 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
       }
       file.time_of_day = time;
       file.language = kDefaultLanguage;
+      file.key_checks.assign(1, {0, crc});
       continue;
     }
     if (number == 3 && text.starts_with(kLanguageOption)) {
@@ -148,6 +149,7 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
                false;
       }
       file.language = language;
+      file.key_checks.assign(1, {0, crc});
       continue;
     }
     if (text.starts_with(std::string(kEndWord) + " ")) {
@@ -171,13 +173,21 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
     size_t k = first;
     const std::vector<ScriptStep>& steps = file.script;
     if (k < steps.size() && steps[k].kind == ScriptStep::Kind::Idle) ++k;
-    if (k == steps.size() && k == first + 1) continue;
+    if (k == steps.size() && k == first + 1) {
+      file.tail_polls += steps[first].idle_polls;
+      continue;
+    }
     if (steps.size() != k + 1 ||
         (steps[k].kind != ScriptStep::Kind::Key && steps[k].kind != ScriptStep::Kind::Break)) {
       return error = LineError(number, Tr("a recording holds one key a line, after its polls")),
              false;
     }
     ++file.keys;
+    file.tail_polls = 0;
+    const uint64_t bytes = steps[k].kind == ScriptStep::Kind::Break ? 0
+                           : steps[k].key.ascii != 0                ? 1
+                                                                    : 2;
+    file.key_checks.push_back({file.key_checks.back().bytes + bytes, crc});
   }
   // The end line is the last thing written: a byte after it is damage, not a cut.
   if (ended && !lines.rest().empty()) {
@@ -332,36 +342,9 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Continue(const std::string& pa
     return error = SystemError(TrMark("cannot write the recording %s"), path), nullptr;
   }
   writer->crc_ = Crc32(text);
-  // The check after the header and after each key line, the key lines being the script's
-  // keys and breaks in turn; the lines of polls alone come between them.
-  std::vector<uint64_t> key_bytes;
-  for (const ScriptStep& step : file.script) {
-    if (step.kind == ScriptStep::Kind::Key) key_bytes.push_back(step.key.ascii != 0 ? 1 : 2);
-    if (step.kind == ScriptStep::Kind::Break) key_bytes.push_back(0);
-  }
-  uint32_t crc = 0;
-  size_t keys_seen = 0;
-  for (size_t done = 0, number = 1; done < text.size(); ++number) {
-    const size_t end = text.find('\n', done) + 1;
-    const std::string_view line = std::string_view(text).substr(done, end - done);
-    crc = Crc32(line, crc);
-    done = end;
-    const bool header =
-        number == 1 || number == 2 || (number == 3 && line.starts_with(kLanguageOption));
-    const bool polls_alone =
-        !header && line.starts_with("poll:") && line.find(' ') == line.find(" ~");
-    if (header) {
-      writer->checks_.assign(1, {0, crc});
-    } else if (polls_alone) {
-      if (keys_seen == key_bytes.size()) {
-        writer->replayed_tail_polls_ +=
-            std::stoull(std::string(line.substr(5, line.find(' ') - 5)));
-      }
-    } else if (keys_seen < key_bytes.size()) {
-      writer->bytes_ += key_bytes[keys_seen++];
-      writer->checks_.push_back({writer->bytes_, crc});
-    }
-  }
+  writer->checks_ = std::move(again.key_checks);
+  writer->bytes_ = writer->checks_.back().bytes;
+  writer->replayed_tail_polls_ = again.tail_polls;
   writer->keys_ = file.keys;
   writer->replayed_keys_ = file.keys;
   writer->steps_ = file.script.size();
@@ -375,7 +358,7 @@ std::string RecordingWriter::GameId(int bytes_read) const {
   // Keys typed ahead are written before they are read, and a replay reads them one by one.
   const auto after = std::upper_bound(
       checks_.begin(), checks_.end(), static_cast<uint64_t>(std::max(bytes_read, 0)),
-      [](uint64_t bytes, const Check& check) { return bytes < check.bytes; });
+      [](uint64_t bytes, const RecordingCheck& check) { return bytes < check.bytes; });
   const uint32_t crc = after == checks_.begin() ? 0 : std::prev(after)->crc;
   const std::string id =
       CheckSuffix(Crc32(std::string_view(path_).substr(path_.rfind('/') + 1), crc));

@@ -51,6 +51,14 @@ std::string FormatTimeOfDay(const TimeOfDay& time);
 
 struct ScriptFile;
 
+// A recording's check after its header or after one of its key lines, with the bytes that its
+// keys give the program's reads by then (an extended key two): what names a game as far as it
+// was read.
+struct RecordingCheck {
+  uint64_t bytes = 0;
+  uint32_t crc = 0;
+};
+
 class RecordingWriter {
  public:
   // Creates `path` (never over an existing file, never through a link) and writes the header.
@@ -110,11 +118,7 @@ class RecordingWriter {
   int replayed_keys_ = 0;             // of a continued recording, still to come before any new one
   uint64_t replayed_tail_polls_ = 0;  // its polls after its last key, still to come
   // The check after the header and after each key line, with the bytes read by then.
-  struct Check {
-    uint64_t bytes = 0;
-    uint32_t crc = 0;
-  };
-  std::vector<Check> checks_;
+  std::vector<RecordingCheck> checks_;
   uint64_t bytes_ = 0;  // that the key lines so far give the program
   bool ended_ = false;
   std::string error_;
@@ -128,6 +132,10 @@ struct ScriptFile {
   bool is_recording = false;
   bool complete = true;  // false for a recording cut before its end line
   int keys = 0;          // a recording's key lines
+  // A recording's checks after its header and after each key line, and the polls of its lines
+  // of polls alone after its last key.
+  std::vector<RecordingCheck> key_checks;
+  uint64_t tail_polls = 0;
 };
 
 // Parses a whole script file; on a refusal returns false with "line N: why" in `error`.
