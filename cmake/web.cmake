@@ -61,7 +61,7 @@ foreach(target kotir_script kotir_record kotir_run)
 endforeach()
 
 add_executable(kotir src/programs/kotir-web/web_main.cpp)
-target_link_libraries(kotir PRIVATE kotir_run kotir_web)
+target_link_libraries(kotir PRIVATE kotir_run kotir_results kotir_web)
 set_target_properties(kotir PROPERTIES
   OUTPUT_NAME kotir
   SUFFIX .js

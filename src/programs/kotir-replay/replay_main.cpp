@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   setup.program = "kotir-replay";
   setup.usage = kotir::Tr(kotir::kReplayUsage);
   setup.time_of_day = options.time_of_day;
+  setup.daily = options.daily;
   setup.time_clashes_with_recording = true;
   setup.language = options.language;
   setup.play_path = options.script_path;
