@@ -55,7 +55,7 @@ grep -q "^КОТИРОВАЛЬЩИК · $date · $days д" "$work/stdout.txt" ||
   fail "no share line of $days days of $date on standard output"
 (cd "$work" && env LC_ALL=C.UTF-8 LANGUAGE= "$kotir" --results >"$work/results.txt" 2>&1) ||
   fail "kotir --results"
-grep -q "Day's market" "$work/results.txt" && grep -q " $date " "$work/results.txt" ||
+{ grep -q "Day's market" "$work/results.txt" && grep -q " $date " "$work/results.txt"; } ||
   fail "--results does not show the date of the game"
 echo "PASS: the market of $date is the same in the window and the harness; title, recording," \
   "share line and results name the date"
