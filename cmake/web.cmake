@@ -120,7 +120,8 @@ add_custom_command(
 
 # index.html and service-worker.js name the other files by their content's hash, and the
 # modules the modules they import; see web_site.cmake.
-set(page_modules kotir-page.js audio.js continue-offer.js crc32.js database.js elements.js faults.js
+set(page_modules kotir-page.js audio.js board.js continue-offer.js crc32.js daily.js database.js
+    elements.js faults.js
     games-file.js games-store.js help.js hooks.js keypad.js kept-game.js language.js layout.js
     options.js program.js recording-check.js replay-source.js results-panel.js results-store.js
     scaling.js share-link.js share-panel.js show-texts.js site.js texts.js)
@@ -167,7 +168,7 @@ if(KOTIR_TESTS)
   # The test bounds each wait itself; this is the backstop for a hung browser.
   set_tests_properties(web_browser web_browser_english PROPERTIES TIMEOUT 240
                        SKIP_RETURN_CODE 77)
-  foreach(suite recordings faults results_store drop continue export)
+  foreach(suite recordings faults results_store drop continue export daily)
     add_test(NAME web_${suite}
       COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_${suite}_tests.py
               --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})

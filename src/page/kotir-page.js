@@ -4,6 +4,7 @@
 // sound, the recordings, the games kept and the page's words have modules of their own.
 import { openAudio } from './audio.js';
 import { choseToContinue, findOffer, showOffer, withdraw } from './continue-offer.js';
+import { dailyChosen, dailyEnded, dailyResult, playDaily, recordingDaily } from './daily.js';
 import { fault, onFault } from './faults.js';
 import { hooks } from './hooks.js';
 // The help before the keys: its key listener comes first.
@@ -154,6 +155,7 @@ const page = {
   keysTaken: keysTaken,
   gameResult(result) {
     resultReached(result);
+    dailyResult(result);
     return gameResult(result);
   },
   finished(code) {
@@ -171,6 +173,7 @@ const page = {
     setState('ended');
     document.getElementById('ended-how').textContent = endedInShown(code);
     ended.hidden = false;
+    dailyEnded(code, replaying);
   },
 };
 
@@ -232,6 +235,8 @@ function start(e) {
   const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
   if (button) language.choose(button.dataset.lang);
   const playOn = choseToContinue(e);
+  // Today's market: the page's local date, whose market the program makes.
+  const daily = dailyChosen(e);
   const onward = playOn ? offerFound : Promise.resolve(null);
   withdraw();
   const code = language.current;
@@ -261,17 +266,21 @@ function start(e) {
     if (played) {
       replaying = true;
       program.FS.writeFile(playPath, played.bytes);
+      playDaily(recordingDaily(played.bytes));
       program.callMain(['--play', playPath].concat(languageArgs));
     } else if (kept) {
       // The game plays on in the language it was played in.
       continuing = true;
       root.dataset.continued = kept.record.id;
       for (const button of downloads) button.hidden = false;
+      playDaily(recordingDaily(kept.record.bytes));
       program.callMain(['--continue', continueGame(kept.record, kept.whole),
         '--default-lang', code]);
     } else {
       for (const button of downloads) button.hidden = false;
-      program.callMain(['--record', newGame()].concat(languageArgs));
+      playDaily(daily);
+      program.callMain(['--record', newGame()].concat(daily ? ['--daily', daily] : [],
+        languageArgs));
     }
   });
 }

@@ -13,7 +13,7 @@ test('every text of one language is in every other, of the same kind', () => {
       const other = texts[lang][key];
       assert.equal(typeof other, typeof value, lang + ' ' + key);
       if (Array.isArray(value)) assert.equal(other.length, value.length, lang + ' ' + key);
-      if (key === 'keys' || key === 'ended') {
+      if (key === 'keys' || key === 'ended' || key === 'boardRefused') {
         assert.deepEqual(Object.keys(other).sort(), Object.keys(value).sort(), lang + ' ' + key);
       }
     }
