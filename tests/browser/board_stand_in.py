@@ -47,7 +47,11 @@ class Board:
             run = subprocess.run([self.replay, '--script', 'game.rec', '--log', 'log.jsonl'],
                                  cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                                  timeout=60)
-            with open(os.path.join(work, 'log.jsonl'), encoding='utf-8') as f:
+            self.last_run = run
+            log = os.path.join(work, 'log.jsonl')
+            if not os.path.exists(log):
+                return run.returncode, {}
+            with open(log, encoding='utf-8') as f:
                 lines = f.read().splitlines()
             return run.returncode, json.loads(lines[-1]) if lines else {}
         finally:
@@ -77,6 +81,8 @@ class Board:
             if any(g['id'] == game_id for g in self.games):
                 return refuse(409, 'copy', 'a copy of this game is kept already')
         code, state = self.score(text)
+        if code == 2:
+            return refuse(400, 'damaged', 'the harness refused the recording')
         if code != 0 or 'DaysPlayed' not in state:
             return refuse(400, 'unfinished', 'the game did not reach its results')
         with self.lock:
