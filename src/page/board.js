@@ -67,7 +67,8 @@ export function offerSubmit(parent, date, bytes) {
     if (!board || !bytes) return;
     const form = make('form', { id: 'board-submit', className: 'page-control' }, parent);
     const label = make('label', { textContent: inShown('boardName') + ' ' }, form);
-    const field = make('input', { id: 'board-name', type: 'text', maxLength: kMaxNameChars,
+    // The field counts UTF-16 units, the board characters: room for 24 of any kind.
+    const field = make('input', { id: 'board-name', type: 'text', maxLength: 2 * kMaxNameChars,
       value: rememberedName(), autocomplete: 'nickname' }, label);
     field.addEventListener('keydown', (e) => e.stopPropagation());
     const send = pageButton('boardSubmit', form);

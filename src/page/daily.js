@@ -29,6 +29,12 @@ export function recordingDaily(bytes) {
   return m ? m[1] : null;
 }
 
+// A replay waiting to be played plays its own market: the button goes.
+export function replayWaiting() {
+  const button = document.getElementById('daily-start');
+  if (button) button.hidden = true;
+}
+
 // The start overlay's button: the date it plays, when it was the start gesture's.
 export function dailyChosen(e) {
   const target = e.target && e.target.closest ? e.target.closest('#daily-start') : null;

@@ -4,7 +4,9 @@
 // sound, the recordings, the games kept and the page's words have modules of their own.
 import { openAudio } from './audio.js';
 import { choseToContinue, findOffer, showOffer, withdraw } from './continue-offer.js';
-import { dailyChosen, dailyEnded, dailyResult, playDaily, recordingDaily } from './daily.js';
+import {
+  dailyChosen, dailyEnded, dailyResult, playDaily, recordingDaily, replayWaiting,
+} from './daily.js';
 import { fault, onFault } from './faults.js';
 import { hooks } from './hooks.js';
 // The help before the keys: its key listener comes first.
@@ -88,7 +90,11 @@ const playPath = '/play.rec';
 const recording = replaySource();
 let replaying = false, continuing = false;
 // Without a recording to replay, the latest game cut off is offered to play on.
-const offerFound = recording.then((played) => (played ? null : findOffer()));
+const offerFound = recording.then((played) => {
+  if (!played) return findOffer();
+  replayWaiting();
+  return null;
+});
 const downloads = Array.from(document.querySelectorAll('.download'));
 function download(e) {
   e.stopPropagation();
