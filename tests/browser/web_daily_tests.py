@@ -186,6 +186,12 @@ class DailyBoard(web_browser.PageTest, unittest.TestCase):
         self.assertEqual(self.driver.find_elements('css selector', '#day-board-table b'), [])
         self.assertEqual(self.driver.execute_script(
             'return localStorage.getItem("kotir-board-name")'), name)
+        # The board's link to the game replays it, and the page names its date.
+        self.open(self.server.url + '?mute=1&lang=ru&play=/api/games/%s.rec' % kept['id'])
+        self.assertFalse(self.driver.find_element('id', 'daily-start').is_displayed())
+        self.start()
+        self.assertEqual(self.dataset('daily'), date)
+        self.assertEqual(self.driver.title, 'КОТИРОВАЛЬЩИК — рынок дня ' + date)
 
     def test_a_closed_day_and_a_bad_name_are_refused_in_the_players_language(self):
         self.play_daily(self.server.url + '?mute=1&lang=en')
