@@ -68,7 +68,8 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       const bool has_value = i + 1 < args.size() && !args[i + 1].starts_with("-");
       if (!daily(has_value ? std::string_view(args[++i]) : std::string_view())) return false;
     } else if (args[i].starts_with("--daily=")) {
-      const std::string_view value = std::string_view(args[i]).substr(8);
+      const std::string_view value =
+          std::string_view(args[i]).substr(std::string_view("--daily=").size());
       if (value.empty()) {
         error = Tr("--daily wants a date YYYY-MM-DD of the calendar, not %s", {ShownValue(value)});
         return false;
