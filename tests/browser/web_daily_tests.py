@@ -37,6 +37,11 @@ SHARE_STUB = '''
 window.kotirShared = null;
 navigator.share = (data) => { window.kotirShared = data; return Promise.resolve(); };'''
 
+CLIPBOARD_STUB = '''
+window.kotirCopied = null;
+Object.defineProperty(navigator, 'share', { value: undefined, configurable: true });
+navigator.clipboard.writeText = (text) => { window.kotirCopied = text; return Promise.resolve(); };'''
+
 DAY_ROWS = '''
 return Array.from(document.querySelectorAll('#day-board-table tbody tr'))
     .map((tr) => Array.from(tr.cells).map((td) => td.textContent));'''
@@ -143,6 +148,14 @@ class DailyGame(web_browser.PageTest, unittest.TestCase):
                                    -15).decode()
         self.assertEqual(unpacked, self.recording())
         self.assertIn('\nend ', unpacked)
+        # Without the browser's sharing, the line and the link go to the clipboard.
+        self.driver.execute_script(CLIPBOARD_STUB)
+        self.driver.find_element('id', 'share-result').click()
+        copied = web_browser.wait_for(lambda: self.driver.execute_script(
+            'return window.kotirCopied'), 'the clipboard written')
+        self.assertEqual(copied, share + '\n' + shared['url'])
+        web_browser.wait_for(lambda: self.dataset('notice') == 'shareCopied',
+                             'the page saying the line is copied')
 
 
 class DailyBoard(web_browser.PageTest, unittest.TestCase):
