@@ -20,10 +20,9 @@ function close() {
   delete root.dataset.help;
   // Back where the focus was; a hidden button would keep it until the browser's next look,
   // and take the key meant to start the game.
-  if (before && before.isConnected && before.getClientRects().length) {
+  if (panel.contains(document.activeElement)) document.activeElement.blur();
+  if (before && before !== document.body && before.isConnected && before.getClientRects().length) {
     before.focus({ preventScroll: true });
-  } else if (panel.contains(document.activeElement)) {
-    document.activeElement.blur();
   }
   before = null;
 }

@@ -146,7 +146,7 @@ export const texts = {
     empty: 'The recording file is empty.',
     notRead: 'The file could not be read.',
     notRecording: (d) => (d && d.name ? d.name + ' is no recording of the game: its first ' +
-        'line is not a recording\'s (kotir-recording …).'
+        'line is not a recording\'s (kotir-recording ...).'
       : 'This file is not a recording of the game.'),
     fileNotKept: 'The browser did not let the page keep the file to replay it.',
     badLink: 'The link is damaged: it holds no whole recording.',
