@@ -187,6 +187,20 @@ class Keyboard(web_browser.PageTest, unittest.TestCase):
         self.press(Keys.TAB)
         self.assert_canvas_becomes(self.harness_shot('Enter Tab Tab Tab shot:s'),
                                    'Tab in the game after a click on the bar')
+        # The Share panel by the keyboard, in the game: none of its keys reach the game.
+        self.press(']', Keys.CONTROL)
+        self.tab_until('share')
+        self.press(Keys.ENTER)
+        wait_for(lambda: d.find_element('id', 'share-panel').is_displayed(), 'the Share panel')
+        self.assertTrue(d.find_element('id', 'share-link').get_attribute('value'))
+        self.tab_until('share-close')
+        self.press(Keys.ENTER)
+        self.assertFalse(d.find_element('id', 'share-panel').is_displayed())
+        self.assertEqual(self.focused()[0], 'share')
+        self.press(']', Keys.CONTROL)
+        self.press(Keys.TAB)
+        self.assert_canvas_becomes(self.harness_shot('Enter Tab Tab Tab Tab shot:s'),
+                                   'Tab in the game after the Share panel')
 
     def first_key_lines(self, lines):
         """The recording up to and with its first key line, once the page has kept it."""
