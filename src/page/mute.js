@@ -2,10 +2,14 @@
 // the window keeps its own. The speaker goes on playing silently, so that the game's timing,
 // which counts what has been played, is the same either way.
 import { setMuted } from './audio.js';
+import { readOptions } from './options.js';
 
 const root = document.documentElement;
 const button = document.getElementById('mute');
 const kStored = 'kotir-mute';
+// ?mute=1 opens no sound at all for the visit: there is nothing to switch then.
+const silentVisit = readOptions(location.search).muted;
+button.hidden = silentVisit;
 
 let muted = false;
 try {
@@ -22,6 +26,7 @@ function show() {
 show();
 
 export function switchSound() {
+  if (silentVisit) return;
   muted = !muted;
   try {
     localStorage.setItem(kStored, muted ? '1' : '0');

@@ -115,7 +115,7 @@ class Keyboard(web_browser.PageTest, unittest.TestCase):
 
     def test_tab_reaches_every_control_and_enter_and_space_press_them(self):
         d = self.driver
-        self.open_seen()
+        self.open_seen('?time=12:00:00.00')
         passed = self.tab_until('lang-en')
         for name in BAR + ['stage', 'lang-ru']:
             self.assertIn(name, passed)
@@ -241,6 +241,9 @@ class Keyboard(web_browser.PageTest, unittest.TestCase):
         self.assertEqual(d.execute_script('return kotirHooks.gain()'), 1)
         self.open_seen('?time=12:00:00.00')
         self.assertEqual(d.find_element('id', 'mute').get_attribute('aria-pressed'), 'false')
+        # A visit without sound at all has no switch to show.
+        self.open_game('?time=12:00:00.00&mute=1')
+        self.assertFalse(d.find_element('id', 'mute').is_displayed())
 
     def test_a_share_link_s_viewer_is_told_of_the_replay_and_when_it_is_theirs(self):
         d = self.driver
