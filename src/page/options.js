@@ -37,7 +37,7 @@ export function replayInAddress(search, hash) {
 }
 
 // The name a replay's file is given in the program's files, which the program's messages name:
-// the player's own (its last part, if a path), or `fallback` where that is no file name or
+// the player's own (the last name of a path), or `fallback` where that is no file name or
 // `taken` says it is taken.
 export function replayFileName(given, fallback, taken) {
   // eslint-disable-next-line no-control-regex

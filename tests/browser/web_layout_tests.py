@@ -177,7 +177,7 @@ class Layout(web_browser.PageTest, unittest.TestCase):
                 web_browser.emulate_screen(d, width, height, 3, True)
                 self.open_unkept(query)
                 self.assertEqual(self.dataset('keypad'), 'on')
-                # Each part of a key inside the key's border.
+                # All that a key shows inside the key's border.
                 cut = d.execute_script('''
                     const cut = [];
                     for (const key of document.querySelectorAll('#keypad [data-code]')) {
@@ -185,12 +185,12 @@ class Layout(web_browser.PageTest, unittest.TestCase):
                       const k = { left: b.left + key.clientLeft, top: b.top + key.clientTop };
                       k.right = k.left + key.clientWidth;
                       k.bottom = k.top + key.clientHeight;
-                      for (const part of key.children) {
-                        const r = part.getBoundingClientRect();
-                        if (part.scrollWidth > part.clientWidth || r.left < k.left - 0.5 ||
+                      for (const shown of key.children) {
+                        const r = shown.getBoundingClientRect();
+                        if (shown.scrollWidth > shown.clientWidth || r.left < k.left - 0.5 ||
                             r.right > k.right + 0.5 || r.top < k.top - 0.5 ||
                             r.bottom > k.bottom + 0.5) {
-                          cut.push(key.dataset.code + ': ' + part.textContent);
+                          cut.push(key.dataset.code + ': ' + shown.textContent);
                         }
                       }
                     }
