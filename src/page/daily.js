@@ -44,9 +44,17 @@ export function dailyChosen(e) {
 const barNote = make('span', { id: 'daily-note', className: 'small', hidden: true }, bar);
 let played = null;
 
+let titleNote = '';
+// The tab's title: the game's name, its market's date, and what a replay is doing.
+export function showTitle(note) {
+  titleNote = note;
+  const name = played ? textIn(language.current, 'dailyTitle', { date: played }) : 'КОТИРОВАЛЬЩИК';
+  document.title = note ? name + ' · ' + note : name;
+}
+
 function showPlayed() {
   if (!played) return;
-  document.title = textIn(language.current, 'dailyTitle', { date: played });
+  showTitle(titleNote);
   barNote.textContent = inShown('dailyNote', { date: played });
 }
 language.onChange(showPlayed);

@@ -204,7 +204,9 @@ class DailyBoard(web_browser.PageTest, unittest.TestCase):
         self.assertFalse(self.driver.find_element('id', 'daily-start').is_displayed())
         self.start()
         self.assertEqual(self.dataset('daily'), date)
-        self.assertEqual(self.driver.title, 'КОТИРОВАЛЬЩИК — рынок дня ' + date)
+        # And what the replay is doing after it.
+        web_browser.wait_for(lambda: self.driver.title.startswith(
+            'КОТИРОВАЛЬЩИК — рынок дня %s · ' % date), 'the title of the replay of ' + date)
 
     def test_a_closed_day_and_a_bad_name_are_refused_in_the_players_language(self):
         self.play_daily(self.server.url + '?mute=1&lang=en')

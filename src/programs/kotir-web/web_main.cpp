@@ -64,6 +64,8 @@ int Run(const std::vector<std::string>& args) {
   // The page says what it refuses on its own text panel.
   setup.messages_on_device = true;
   setup.name_play_path = false;
+  // The page replays recordings only, as kotir --play does.
+  setup.recordings_only = true;
   // The page records every game unasked: a recording it cannot make costs only the download.
   setup.recording_optional = true;
   // The address's ?time=, the page's --time.
@@ -78,9 +80,11 @@ int Run(const std::vector<std::string>& args) {
                           result.game.c_str(), daily.c_str(),
                           kotir::ShareText(result, result.language).c_str());
   };
+  // A replay says what it is doing on the page, as in the window's title.
   setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/,
-                         const kotir::RunProgress& /*progress*/,
-                         std::string& /*refusal*/) { return kotir::MakeWebDevice(); };
+                         const kotir::RunProgress& progress, std::string& /*refusal*/) {
+    return kotir::MakeWebDevice([&progress] { return progress.ReplayNote(); });
+  };
   return kotir::Run(std::move(setup));
 }
 
