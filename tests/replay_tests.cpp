@@ -279,7 +279,8 @@ TEST(ReplayBinary, ABadCommandLineRunsNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--keys", "Enter poll:x"},
         std::vector<std::string>{"--time", "25:00:00.00", "--keys", "Enter F10 Enter"},
-        std::vector<std::string>{"--log", "/nonexistent-dir/log.jsonl"}}) {
+        std::vector<std::string>{"--log", "/nonexistent-dir/log.jsonl"},
+        std::vector<std::string>{"--daily", "2027-02-29", "--keys", "Enter F10 Enter"}}) {
     const ReplayRun run = RunReplay(args);
     EXPECT_EQ(run.exit_code, 2) << args[1];
     EXPECT_TRUE(run.err.starts_with("kotir-replay: ")) << run.err;

@@ -3,7 +3,8 @@
 # real keys (xdotool), reads the same states at every key as kotir-replay --daily DATE given
 # the same keys with none of the window's time, so that both programs make the market from the
 # date alone. The window's title names the date, the recording says it, the share line comes
-# on standard output with the title saying it was copied, and --results shows the date.
+# on standard output with the title saying it was copied, and --results shows the date. A date
+# that is none, or a date's market with a time, is refused with its reason and exit code 2.
 # Usage: daily_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX DATE
 set -uo pipefail
 
@@ -16,6 +17,17 @@ date=$4
 skip_without Xvfb xdotool
 cp "$picture" "$work/Kotir.PCX" || fail "no title picture at $picture"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+
+# Refused before any window, with the reason: no such date, and a date's market with a time.
+for args in "--daily 2027-02-29" "--daily=$date --time 10:20:30.40"; do
+  # shellcheck disable=SC2086 # the arguments are words
+  (cd "$work" && exec env -u DISPLAY LC_ALL=C.UTF-8 LANGUAGE= "$kotir" $args </dev/null \
+    >"$work/stdout.txt" 2>"$work/stderr.txt")
+  status=$?
+  [ "$status" -eq 2 ] || fail "kotir $args: exit code $status, not 2"
+  grep -q "^kotir: --daily " "$work/stderr.txt" || fail "kotir $args: no reason given"
+done
+
 start_xvfb 1280x1024x24
 
 # The program's own words in English, as the checks below read them; the game in Russian.
