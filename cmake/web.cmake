@@ -120,7 +120,7 @@ add_custom_command(
 
 # index.html and service-worker.js name the other files by their content's hash, and the
 # modules the modules they import; see web_site.cmake.
-set(page_modules kotir-page.js audio.js board.js continue-offer.js crc32.js daily.js database.js
+set(page_modules kotir-page.js audio.js board.js board-name.js continue-offer.js crc32.js daily.js database.js
     elements.js faults.js
     games-file.js games-store.js help.js hooks.js keypad.js kept-game.js language.js layout.js
     mute.js options.js page-keys.js program.js recording-check.js replay-source.js results-panel.js results-store.js

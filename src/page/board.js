@@ -2,26 +2,19 @@
 // origin has one, asked once; the offer to send a daily game's recording under a name, and
 // the board's answer in the player's language; the day's table in the Results panel. A static
 // site answers 404, and the page then shows none of it.
+import { goodName, kMaxNameChars } from './board-name.js';
 import { make, pageButton } from './elements.js';
 import { money } from './results-store.js';
 import { inShown, shownLanguages } from './show-texts.js';
 import { texts } from './texts.js';
 
 const root = document.documentElement;
-export const kMaxNameChars = 24;
 let answers = 0;
 const kNameKey = 'kotir-board-name';
 
 const found = fetch('/api/board', { credentials: 'same-origin', cache: 'no-store' })
   .then((response) => (response.ok ? response.json() : null))
   .then((answer) => Boolean(answer && answer.board === 'kotir-board'), () => false);
-
-// A name the board takes: 1 to 24 characters, none of them a control or format character,
-// and not blanks alone.
-export function goodName(name) {
-  return typeof name === 'string' && name.trim() !== '' && [...name].length <= kMaxNameChars &&
-      !/\p{C}/u.test(name);
-}
 
 function rememberedName() {
   try {

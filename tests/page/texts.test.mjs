@@ -20,6 +20,14 @@ test('every text of one language is in every other, of the same kind', () => {
   }
 });
 
+test('every refusal of the board\'s interface is said in every language', () => {
+  const codes = ['damaged', 'version', 'not-daily', 'closed', 'not-open', 'unfinished', 'copy',
+    'too-large', 'rate', 'steps', 'name', 'other'];
+  for (const lang of kLanguages) {
+    assert.deepEqual(Object.keys(texts[lang].boardRefused).sort(), codes.sort(), lang);
+  }
+});
+
 test('texts with details say them, in each language shown', () => {
   assert.equal(textInAll(['ru', 'en'], 'tooLarge', { bytes: 8 << 20 }),
     'Запись больше 8 МБ: такую страница не удержит. / ' +
