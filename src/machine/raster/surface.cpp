@@ -200,7 +200,7 @@ void QuadrantPoints(int64_t rx, int64_t ry, Visit visit) {
 
 }  // namespace
 
-Surface::Surface() {
+Surface::Surface(Drawing drawing) : drawing_(drawing) {
   palette_ = kVgaPalette;
   SetFillStyle(SolidFill, 15);
 }
@@ -230,6 +230,7 @@ void Surface::SetBkColor(int color) { set_palette_entry(0, kVgaPalette[color & 1
 void Surface::SetFillStyle(int pattern, int color) {
   fill_pattern_ = pattern;
   fill_color_ = color & 15;
+  if (!draws_pixels()) return;
   const Pattern& rows = PatternOf(pattern);
   const uint64_t color_word = kEveryByte * static_cast<uint8_t>(fill_color_);
   for (size_t row = 0; row < 8; ++row) fill_tile_[row] = kRowMasks[rows[row]] & color_word;
@@ -293,10 +294,28 @@ bool Surface::HasColorIn(const Rect& area, int color) const {
 }
 
 void Surface::PutPixel(int x, int y, int color) {
+  if (!draws_pixels()) return;
   Plot(viewport_.x1 + Far(x), viewport_.y1 + Far(y), color & 15, ClipRect());
 }
 
+void Surface::set_row(int x, int y, std::span<const uint8_t> colors) {
+  if (y < 0 || y >= kScreenHeight) return;
+  const int64_t first = std::max<int64_t>(0, -int64_t{x});
+  const int64_t last = std::min<int64_t>(std::ssize(colors), int64_t{kScreenWidth} - x);
+  if (first >= last) return;
+  uint8_t* row = &pixels_[static_cast<size_t>(y) * kScreenWidth];
+  uint8_t changed = 0;
+  for (int64_t i = first; i < last; ++i) {
+    const uint8_t color = colors[static_cast<size_t>(i)] & 15;
+    uint8_t& p = row[x + i];
+    changed |= p ^ color;
+    p = color;
+  }
+  if (changed != 0) row_version_[static_cast<size_t>(y)] = ++version_;
+}
+
 void Surface::Clear() {
+  if (!draws_pixels()) return;
   if (std::any_of(pixels_.begin(), pixels_.end(), [](uint8_t p) { return p != 0; })) {
     pixels_.fill(0);
     Changed(0, kScreenHeight - 1);
@@ -323,6 +342,7 @@ void Surface::ToRgb(uint8_t* out) const {
 }
 
 void Surface::Line(int x1, int y1, int x2, int y2) {
+  if (!draws_pixels()) return;
   const Rect clip = ClipRect();
   int64_t ax = viewport_.x1 + Far(x1), ay = viewport_.y1 + Far(y1);
   int64_t bx = viewport_.x1 + Far(x2), by = viewport_.y1 + Far(y2);
@@ -368,6 +388,7 @@ void Surface::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void Surface::Ellipse(int x, int y, int a1, int a2, int rx, int ry) {
+  if (!draws_pixels()) return;
   const Rect clip = ClipRect();
   const int64_t cx = viewport_.x1 + Far(x), cy = viewport_.y1 + Far(y);
   const int64_t rx_px = std::min<int64_t>(std::abs(int64_t{rx}), kMaxRadius);
@@ -440,6 +461,7 @@ void Surface::PlotWholeOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, c
 }
 
 void Surface::FillEllipse(int x, int y, int rx, int ry) {
+  if (!draws_pixels()) return;
   const Rect clip = ClipRect();
   const int64_t cx = viewport_.x1 + Far(x), cy = viewport_.y1 + Far(y);
   const int64_t rx_px = std::min<int64_t>(std::abs(int64_t{rx}), kMaxRadius);
@@ -474,6 +496,7 @@ void Surface::FillEllipse(int x, int y, int rx, int ry) {
 }
 
 void Surface::FloodFill(int x, int y, int border) {
+  if (!draws_pixels()) return;
   const ViewPort& vp = viewport_;
   const int width = vp.x2 - vp.x1 + 1, height = vp.y2 - vp.y1 + 1;
   if (x < 0 || y < 0 || x >= width || y >= height) return;
@@ -517,6 +540,7 @@ void Surface::FloodFill(int x, int y, int border) {
 }
 
 void Surface::OutTextXY(int x, int y, std::string_view text) {
+  if (!draws_pixels()) return;
   const Rect clip = ClipRect();
   const int64_t n = magnification_;
   const int64_t cell = 8 * n;

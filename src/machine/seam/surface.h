@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +27,14 @@ inline constexpr bool ClipOn = true;
 // The standard VGA colours of the 16 colour numbers.
 extern const std::array<Rgb, 16> kVgaPalette;
 
+// Whether the drawing calls paint pixels. Where no one sees the picture (the harness saving
+// no screenshot, a server checking a game) they keep the drawing state alone, which is all the
+// game reads back, and cost next to nothing.
+enum class Drawing { kPixels, kStateOnly };
+
 class Surface {
  public:
-  Surface();
+  explicit Surface(Drawing drawing = Drawing::kPixels);
 
   // The state right after graphics starts: all pixels 0, default palette, viewport the whole
   // screen, colour 15, solid fill in 15, normal lines, text magnification 1.
@@ -62,6 +68,9 @@ class Surface {
   // Viewport-relative, clipped, in the given colour.
   void PutPixel(int x, int y, int color);
 
+  // False when the drawing calls keep the state only: the pixels then stay 0.
+  bool draws_pixels() const { return drawing_ == Drawing::kPixels; }
+
   // Raw access in screen coordinates, outside the drawing state (pictures, screenshots).
   uint8_t pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
   // Inline, as a picture is copied in pixel by pixel.
@@ -74,6 +83,9 @@ class Surface {
       row_version_[y] = ++version_;
     }
   }
+  // set_pixel along a row from (x, y) rightwards, for a picture copied in a row at a time;
+  // the part off the screen is dropped.
+  void set_row(int x, int y, std::span<const uint8_t> colors);
   const uint8_t* pixels() const { return pixels_.data(); }
   void Clear();  // every pixel 0
 
@@ -128,6 +140,7 @@ class Surface {
   // True if a pixel inside `area` has the colour.
   bool HasColorIn(const Rect& area, int color) const;
 
+  Drawing drawing_;
   std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> pixels_{};
   std::array<Rgb, 16> palette_{};
   uint64_t version_ = 0;

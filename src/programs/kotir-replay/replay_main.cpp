@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     device_options.script = std::move(script);
     device_options.graphics = options.graphics;
     device_options.shots_dir = options.shots_dir;
+    device_options.always_draw = false;
     device_options.wav_path = options.wav_path;
     device_options.input = &std::cin;
     device_options.output = &std::cout;
