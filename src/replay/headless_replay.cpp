@@ -22,6 +22,7 @@ HeadlessOutcome ReplayHeadless(HeadlessReplay replay) {
   setup.program = "kotir-replay";
   setup.usage = replay.usage;
   setup.time_of_day = replay.time_of_day;
+  setup.daily = replay.daily;
   setup.time_clashes_with_recording = true;
   setup.language = replay.language;
   setup.play_path = replay.script_path;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/system/daily_market.h"
 #include "base/system/time_of_day.h"
 #include "base/text/language.h"
 #include "devices/headless/headless_device.h"
@@ -20,6 +21,7 @@ struct HeadlessReplay {
   std::string script_path;               // a recording or a script file; empty: `script`
   std::vector<ScriptStep> script;        // the keys given outright
   std::optional<TimeOfDay> time_of_day;  // a recording gives its own; none: the local time
+  std::optional<CivilDate> daily;        // the market of this date instead (DailyMarket)
   std::optional<Language> language;      // none: the recording's, else the original's
   GraphicsScenario graphics;
   std::string shots_dir;    // where shot:NAME and end.png go; empty: none, and no picture drawn
