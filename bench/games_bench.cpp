@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   const double cpu_before = CpuSeconds();
   const auto wall_before = std::chrono::steady_clock::now();
   std::vector<std::thread> pool;
+  pool.reserve(static_cast<size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
       while (next.fetch_add(1) < games) {

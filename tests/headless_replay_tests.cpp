@@ -131,6 +131,7 @@ TEST(HeadlessReplay, GamesOnSeveralThreadsAtOnceAreThoseOfOneThread) {
   constexpr int kRounds = 2;
   std::vector<std::vector<Played>> together(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (size_t n = 0; n < kRounds * std::size(kGames); ++n) {
