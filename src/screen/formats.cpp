@@ -161,25 +161,23 @@ Buffer ZeroFilled(Buffer text) {
   return text;
 }
 
-enum class Kind : uint8_t { kPrice, kPercent, kQuantity, kSum, kMoney };
+enum class Kind { kPrice, kPercent, kQuantity, kSum, kMoney };
 
 // A display's text made once for each number while it keeps its slot: the order table is
-// redrawn whole at every commit, its cells mostly with the numbers they had. A table a thread,
-// as each thread plays a game of its own; the texts follow from the number alone.
-template <typename Make>
-NumberText Remembered(Kind kind, double v, Make make) {
+// redrawn whole at every commit, its cells mostly with the numbers they had. A table a display
+// and a thread, as each thread plays a game of its own; the texts follow from the number alone.
+template <Kind kKind, typename Make>
+NumberText Remembered(double v, Make make) {
   struct Slot {
     uint64_t bits = 0;
-    Kind kind = Kind::kPrice;
     bool made = false;
     NumberText text;
   };
   constexpr int kSlotBits = 7;
   thread_local std::array<Slot, size_t{1} << kSlotBits> slots;
   const auto bits = std::bit_cast<uint64_t>(v);
-  Slot& slot =
-      slots[((bits ^ static_cast<uint64_t>(kind)) * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
-  if (!slot.made || slot.bits != bits || slot.kind != kind) slot = {bits, kind, true, make()};
+  Slot& slot = slots[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
+  if (!slot.made || slot.bits != bits) slot = {bits, true, make()};
   return slot.text;
 }
 
@@ -198,13 +196,13 @@ NumberText DotGroup(const NumberText& text, int p) { return Grouped(Buffer(text)
 NumberText DayText(long day) { return ZeroFill(FormatInt(day, 3)); }
 
 NumberText PriceText(double price) {
-  return Remembered(Kind::kPrice, price, [price] {
+  return Remembered<Kind::kPrice>(price, [price] {
     return Grouped(ZeroFilled(Real(price, {.width = 6, .decimals = 0})), 4).Text();
   });
 }
 
 NumberText PercentText(double percent) {
-  return Remembered(Kind::kPercent, percent, [percent] {
+  return Remembered<Kind::kPercent>(percent, [percent] {
     Buffer text = Real(percent, {.width = 3, .decimals = 0});
     text.Append("%");
     return text.Text();
@@ -212,19 +210,18 @@ NumberText PercentText(double percent) {
 }
 
 NumberText QuantityText(double quantity) {
-  return Remembered(Kind::kQuantity, quantity, [quantity] {
+  return Remembered<Kind::kQuantity>(quantity, [quantity] {
     return ZeroFilled(Real(quantity, {.width = 7, .decimals = 1})).Text();
   });
 }
 
 NumberText SumText(double sum) {
-  return Remembered(Kind::kSum, sum, [sum] {
-    return Grouped(ZeroFilled(Real(sum, {.width = 6, .decimals = 0})), 4).Text();
-  });
+  return Remembered<Kind::kSum>(
+      sum, [sum] { return Grouped(ZeroFilled(Real(sum, {.width = 6, .decimals = 0})), 4).Text(); });
 }
 
 NumberText MoneyText(double money) {
-  return Remembered(Kind::kMoney, money, [money] {
+  return Remembered<Kind::kMoney>(money, [money] {
     return Grouped(Grouped(ZeroFilled(Real(money, {.width = 9, .decimals = 0})), 4), 8).Text();
   });
 }
