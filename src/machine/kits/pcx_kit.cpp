@@ -43,7 +43,7 @@ class DecodedPictures {
     {
       const std::lock_guard lock(mutex_);
       for (const Entry& entry : entries_) {
-        if (std::ranges::equal(entry.file, file)) {
+        if (std::equal(entry.file.begin(), entry.file.end(), file.begin(), file.end())) {
           picture = entry.picture;
           return PcxStatus::Ok;
         }
