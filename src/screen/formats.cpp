@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -175,7 +175,8 @@ NumberText Remembered(double v, Make make) {
   };
   constexpr int kSlotBits = 7;
   thread_local std::array<Slot, size_t{1} << kSlotBits> slots;
-  const auto bits = std::bit_cast<uint64_t>(v);
+  uint64_t bits = 0;  // memcpy, as the page's libc++ has no bit_cast
+  std::memcpy(&bits, &v, sizeof bits);
   Slot& slot = slots[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
   if (!slot.made || slot.bits != bits) slot = {bits, true, make()};
   return slot.text;
