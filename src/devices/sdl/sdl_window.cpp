@@ -15,7 +15,8 @@ namespace kotir {
 namespace {
 
 constexpr int kDefaultRefresh_hz = 60;
-// SDL does some of its work (keeping the screen saver off, signals) only when it pumps.
+// SDL does some of its work (keeping the screen saver off, signals) only when it pumps: at the
+// first wake after this long.
 constexpr auto kPumpPeriod = std::chrono::seconds(1);
 constexpr PixelFormat kArgb8888{16, 8, 0, 0xFF000000u};
 // How long the window waits to be mapped at its start, asking the window manager again at
@@ -220,10 +221,9 @@ bool SdlWindow::WaitForInput(uint32_t timeout_ms) {
     flush_due_ = true;
     return true;
   }
-  const auto until_pump =
-      std::chrono::ceil<std::chrono::milliseconds>(last_pump_ + kPumpPeriod - now).count();
-  const bool input =
-      x11_.WaitInput(std::min<uint32_t>(timeout_ms, static_cast<uint32_t>(until_pump)), flush_due_);
+  // The pump that falls due meanwhile waits for the end of this wait, not a wake of its own:
+  // the device's waits last a step of the ticker at most.
+  const bool input = x11_.WaitInput(timeout_ms, flush_due_);
   flush_due_ = false;
   now = Clock::now();
   if (!input && now - last_pump_ < kPumpPeriod) return false;

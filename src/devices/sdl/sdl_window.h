@@ -67,8 +67,8 @@ class SdlWindow {
 
   // Whether WaitForInput may stand in for SDL's own wait.
   bool waits_for_input() const { return x11_.bound(); }
-  // Sleeps until SDL has events to pump (or should pump anyway) or timeout_ms pass; false
-  // when the time ran out with nothing to pump.
+  // Sleeps until SDL has events to pump or timeout_ms pass; false when the time ran out with
+  // nothing to pump (nor a pump of SDL's own due by then).
   bool WaitForInput(uint32_t timeout_ms);
 
  private:
