@@ -295,7 +295,7 @@ struct Arriving {
 
 class PacedDevice final : public Device {
  public:
-  PacedDevice(bool sleeps, std::vector<Arriving> arriving) : sleeps_(sleeps) {
+  PacedDevice(bool sleeps, const std::vector<Arriving>& arriving) : sleeps_(sleeps) {
     for (const Arriving& a : arriving) arriving_.push_back(a);
   }
 
