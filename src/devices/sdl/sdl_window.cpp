@@ -18,6 +18,11 @@ constexpr int kDefaultRefresh_hz = 60;
 // SDL does some of its work (keeping the screen saver off, signals) only when it pumps: at the
 // first wake after this long.
 constexpr auto kPumpPeriod = std::chrono::seconds(1);
+// Up to this many bytes of a change are sent through the display's connection rather than
+// SDL's update: what a socket's buffer takes at once (Linux's default is 208 KiB), so that the
+// write never waits for the server either. More (the ticker at 4K is 560 KB) stays in the
+// server's shared memory.
+constexpr int64_t kMostPutBytes = int64_t{160} << 10;
 constexpr PixelFormat kArgb8888{16, 8, 0, 0xFF000000u};
 // How long the window waits to be mapped at its start, asking the window manager again at
 // each retry; a window manager answers within milliseconds, unless it is stuck or swamped.
@@ -149,6 +154,9 @@ bool SdlWindow::Open(const char* title_utf8, const WindowConfig& config) {
   UpdateFramePeriod();
   full_redraw_ = true;
   last_pump_ = Clock::now();
+  // Only SDL's own X11 window surface is one the window may put on itself.
+  own_put_image_ = renderer_ == nullptr && x11_.bound() &&
+                   !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_FALSE);
   return true;
 }
 
@@ -328,6 +336,15 @@ void SdlWindow::PresentOnWindowSurface(const Surface* surface, const SDL_Rect* c
     SDL_Rect from{0, 0, area.w, area.h};
     SDL_Rect to = area;
     SDL_BlitSurface(scratch_, &from, screen, &to);
+  }
+  // A small change (the ticker's, a key's answer) goes through the display's connection; a
+  // whole picture through SDL's update, the server's shared memory, which copies nothing.
+  const auto bytes = static_cast<int64_t>(area.w) * area.h * screen->format->BytesPerPixel;
+  if (changed != nullptr && own_put_image_ && bytes <= kMostPutBytes &&
+      screen->format->BytesPerPixel == sizeof(uint32_t) &&
+      x11_.PutImage(screen->pixels, screen->w, screen->h, screen->pitch, area)) {
+    flush_due_ = true;
+    return;
   }
   if (changed != nullptr) {
     SDL_UpdateWindowSurfaceRects(window_, &area, 1);
