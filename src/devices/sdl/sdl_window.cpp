@@ -273,7 +273,11 @@ void SdlWindow::Present(const Surface* surface) {
     if (!showing_picture_ && !full_redraw_) return;
     update = nullptr;
   } else if (!full_redraw_ && showing_picture_ && surface->palette() == shown_palette_) {
-    if (!ChangedRect(shown_pixels_, surface->pixels(), changed)) return;
+    // Only the rows drawn since the picture shown: comparing all of them was a tenth of what
+    // the window cost waiting at the trading screen.
+    const PixelRect rect = ChangedRectSince(shown_pixels_.data(), *surface, shown_version_);
+    if (rect.w == 0 || rect.h == 0) return;
+    changed = {rect.x, rect.y, rect.w, rect.h};
   } else {
     update = nullptr;
   }
@@ -292,6 +296,7 @@ void SdlWindow::Present(const Surface* surface) {
     std::memcpy(shown_pixels_.data() + at, surface->pixels() + at,
                 static_cast<size_t>(rows) * kScreenWidth);
     shown_palette_ = surface->palette();
+    shown_version_ = surface->version();
   }
 }
 

@@ -110,6 +110,7 @@ class SdlWindow {
   bool full_redraw_ = true;
   bool showing_picture_ = false;
   PicturePixels shown_pixels_{};
+  uint64_t shown_version_ = 0;  // the surface's, when shown_pixels_ was last brought up to it
   std::array<Rgb, 16> shown_palette_{};
 };
 
