@@ -103,10 +103,12 @@ measure_loop() {
   # The X server's, which draws what the program sends, is counted beside it.
   # Its wakes: every time one of its threads slept and woke (a voluntary context switch), and
   # those of its main thread, which runs the game, apart.
-  local t0 t1 c0 c1 x0 x1 w0 w1 m0 m1 poll_times
+  local t0 t1 c0 c1 x0 x1 w0 w1 m0 m1
   cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { print s }'; }
-  switches() {
-    cat /proc/"$1"/task/${2:-*}/status | awk '$1 == "voluntary_ctxt_switches:" { s += $2 } END { print s }'
+  switches() {  # PID [THREAD]
+    local files=(/proc/"$1"/task/*/status)
+    [ -n "${2:-}" ] && files=(/proc/"$1"/task/"$2"/status)
+    awk '$1 == "voluntary_ctxt_switches:" { s += $2 } END { print s }' "${files[@]}"
   }
   t0=$(now_ns)
   c0=$(cpu_ns "$kotir_pid")

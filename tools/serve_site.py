@@ -18,8 +18,8 @@ kPrecompressed = (('br', '.br'), ('gzip', '.gz'))
 def accepted_encodings(header):
     """The content codings an Accept-Encoding header accepts (q=0 refuses one)."""
     accepted = set()
-    for part in (header or '').split(','):
-        name, _, params = part.strip().partition(';')
+    for item in (header or '').split(','):
+        name, _, params = item.strip().partition(';')
         quality = 1.0
         for param in params.split(';'):
             key, _, value = param.strip().partition('=')
