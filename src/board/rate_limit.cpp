@@ -5,35 +5,26 @@
 
 namespace kotir {
 
-namespace {
-
-double Filled(double tokens, RateLimiter::Clock::duration elapsed, int per_minute) {
-  const double minutes = std::chrono::duration<double, std::ratio<60>>(elapsed).count();
-  return std::min<double>(per_minute, tokens + std::max(0.0, minutes) * per_minute);
-}
-
-}  // namespace
+RateLimiter::RateLimiter(int per_minute)
+    : per_minute_(per_minute),
+      interval_(per_minute > 0 ? Clock::duration(std::chrono::minutes(1)) / per_minute
+                               : Clock::duration::zero()) {}
 
 bool RateLimiter::Allow(const std::string& address, Clock::time_point now) {
   if (per_minute_ <= 0) return true;
   const std::lock_guard lock(mutex_);
-  auto [it, added] = buckets_.try_emplace(address, Bucket{double(per_minute_), now});
-  Bucket& bucket = it->second;
-  if (!added) {
-    bucket.tokens = Filled(bucket.tokens, now - bucket.at, per_minute_);
-    bucket.at = std::max(bucket.at, now);
-  }
-  const bool allowed = bucket.tokens >= 1;
-  if (allowed) bucket.tokens -= 1;
-  if (buckets_.size() >= next_sweep_) DropFull(now);
-  return allowed;
+  auto [it, added] = full_at_.try_emplace(address, now);
+  Clock::time_point& full_at = it->second;
+  full_at = std::max(full_at, now);
+  if (full_at - now > interval_ * (per_minute_ - 1)) return false;
+  full_at += interval_;
+  if (full_at_.size() >= next_sweep_) DropFull(now);
+  return true;
 }
 
 void RateLimiter::DropFull(Clock::time_point now) {
-  std::erase_if(buckets_, [&](const auto& entry) {
-    return Filled(entry.second.tokens, now - entry.second.at, per_minute_) >= per_minute_;
-  });
-  next_sweep_ = std::max<size_t>(1024, buckets_.size() * 2);
+  std::erase_if(full_at_, [&](const auto& entry) { return entry.second <= now; });
+  next_sweep_ = std::max<size_t>(1024, full_at_.size() * 2);
 }
 
 }  // namespace kotir
