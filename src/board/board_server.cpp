@@ -182,6 +182,7 @@ class DeadlineServer final : public httplib::Server {
   static constexpr int kRequestsAConnection = 100;
   static constexpr std::chrono::milliseconds kTimeout{5'000};
   static constexpr std::chrono::milliseconds kKeepAlive{5'000};
+  static constexpr std::chrono::milliseconds kLinger{1'000};
 
   bool process_and_close_socket(int sock) override {
     DeadlineStream stream(sock, kTimeout);
@@ -195,7 +196,14 @@ class DeadlineServer final : public httplib::Server {
       served = process_request(stream, count == 1, closed, nullptr);
       if (!served || closed) break;
     }
-    ::shutdown(sock, SHUT_RDWR);
+    // A refusal may leave part of the body unread, and closing on unread bytes resets the
+    // connection, which may lose the answer on its way: what is still coming is read and
+    // dropped for a moment first.
+    ::shutdown(sock, SHUT_WR);
+    stream.Until(Clock::now() + kLinger);
+    char dropped[4096];
+    while (stream.Wait(POLLIN) && recv(sock, dropped, sizeof dropped, 0) > 0) {
+    }
     ::close(sock);
     return served;
   }
@@ -363,7 +371,10 @@ class BoardServer::Impl {
       body.append(data, length);
       return true;
     });
-    if (too_large) return Refuse(res, 413, "too-large", "the recording is larger than 8 MB");
+    // httplib counts a chunked body against its payload limit too, and says so in the status.
+    if (too_large || (!read && res.status == 413)) {
+      return Refuse(res, 413, "too-large", "the recording is larger than 8 MB");
+    }
     if (!read) return Refuse(res, 400, "damaged", "the body could not be read whole");
     res.headers.erase("Connection");
 

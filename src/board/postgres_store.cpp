@@ -110,12 +110,13 @@ class PostgresStore final : public Store {
     return WithConnection([&](Connection& db) {
       Result(db.Run("BEGIN"));
       try {
-        const Result inserted(db.Run(
-            "INSERT INTO games (id, hash, day, name, days, balance, profit, recording) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (hash) DO NOTHING RETURNING seq",
-            {game.id, game.hash, game.date, game.name, std::to_string(game.days),
-             Number(game.balance), Number(game.profit), game.recording},
-            {false, false, false, false, false, false, false, true}));
+        const Result inserted(
+            db.Run("INSERT INTO games (id, hash, day, name, days, balance, profit, recording) "
+                   "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT DO NOTHING RETURNING seq",
+                   {game.id, game.hash, game.date, game.name, std::to_string(game.days),
+                    Number(game.balance), Number(game.profit), game.recording},
+                   {false, false, false, false, false, false, false, true}));
+        // The id is the hash's start: a conflict on either is the same recording.
         if (inserted.rows() == 0) {
           Result(db.Run("ROLLBACK"));
           return KeepOutcome::Copy;
