@@ -309,7 +309,8 @@ class BoardServer(unittest.TestCase):
         sock = socket.create_connection(('127.0.0.1', self.board.port), timeout=30)
         started = time.monotonic()
         closed = False
-        for byte in b'POST /api/games?name=Slow HTTP/1.1\r\nHost: x\r\n' * 10:
+        # Thirty bytes, a second each: ten times the board's deadline, and never a whole request.
+        for byte in b'POST /api/games?name=Slow HTTP/1.1\r\n'[:30]:
             try:
                 sock.sendall(bytes([byte]))
                 sock.settimeout(1)
@@ -372,6 +373,25 @@ class BoardLimits(unittest.TestCase):
                 self.assertEqual(status, expected, body)
             status, _, body = board.request('POST', '/api/games?name=Rater', text.encode())
             self.assertEqual(status, 409, body)
+        finally:
+            board.stop()
+
+    def test_the_site_and_the_board_share_one_origin(self):
+        work = Work()
+        site = os.path.join(work.dir, 'site')
+        os.mkdir(site)
+        with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
+            f.write('<!DOCTYPE html><title>the page</title>')
+        board = Board(work, '--site', site)
+        try:
+            status, kind, body = board.request('GET', '/')
+            self.assertEqual((status, body), (200, b'<!DOCTYPE html><title>the page</title>'))
+            self.assertIn('text/html', kind)
+            status, kind, body = board.request('GET', '/api/board')
+            self.assertEqual(status, 200)
+            self.assertEqual(json.loads(body)['board'], 'kotir-board')
+            status, _, body = board.request('GET', '/no-such-file.js')
+            self.assertEqual(status, 404)
         finally:
             board.stop()
 
