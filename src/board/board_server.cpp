@@ -271,9 +271,10 @@ class BoardServer::Impl {
                      ? static_cast<size_t>(settings_.replay_threads)
                      : std::max<size_t>(1, std::thread::hardware_concurrency())),
         server_(settings_.deadline) {
-    const size_t threads = settings_.connection_threads > 0
-                               ? static_cast<size_t>(settings_.connection_threads)
-                               : std::max<size_t>(8, 4 * std::thread::hardware_concurrency());
+    const size_t threads =
+        settings_.connection_threads > 0
+            ? static_cast<size_t>(settings_.connection_threads)
+            : std::max<size_t>(8, size_t{4} * std::thread::hardware_concurrency());
     const size_t queue = settings_.connection_queue;
     server_.new_task_queue = [threads, queue] { return new BoundedPool(threads, queue); };
     // A length over the limit is refused before its body is read; a chunked body is counted
@@ -293,7 +294,7 @@ class BoardServer::Impl {
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
           std::string why = "the board failed";
           try {
-            std::rethrow_exception(error);
+            std::rethrow_exception(std::move(error));
           } catch (const std::exception& e) {
             std::fprintf(stderr, "kotir-board: %s\n", e.what());
           } catch (...) {

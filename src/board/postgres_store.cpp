@@ -77,21 +77,32 @@ class Connection {
     }
     return result;
   }
+  // A statement whose result is not wanted.
+  void Exec(const char* sql, const std::vector<std::string>& values = {}) {
+    PQclear(Run(sql, values));
+  }
+  // Statements without values, several at once.
+  void Script(const char* sql) {
+    PGresult* result = PQexec(db_, sql);
+    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    if (!done) throw StoreError(std::string("postgresql: ") + PQerrorMessage(db_));
+  }
   bool broken() const { return PQstatus(db_) != CONNECTION_OK; }
 
  private:
   PGconn* db_;
 };
 
-constexpr const char* kSchema[] = {
+// The first version's tables. A name's first game of a day is in `firsts`, whose key makes the
+// first one the only one, whoever races.
+constexpr const char* kSchema =
     "CREATE TABLE games (seq BIGSERIAL PRIMARY KEY, id TEXT NOT NULL UNIQUE, "
     "hash TEXT NOT NULL UNIQUE, day TEXT NOT NULL, name TEXT NOT NULL, days INTEGER NOT NULL, "
     "balance DOUBLE PRECISION NOT NULL, profit DOUBLE PRECISION NOT NULL, "
-    "recording BYTEA NOT NULL, sent TIMESTAMPTZ NOT NULL DEFAULT now())",
-    // A name's first game of a day: the key makes the first one the only one, whoever races.
+    "recording BYTEA NOT NULL, sent TIMESTAMPTZ NOT NULL DEFAULT now());"
     "CREATE TABLE firsts (day TEXT NOT NULL, name TEXT NOT NULL, seq BIGINT NOT NULL, "
-    "PRIMARY KEY (day, name))",
-};
+    "PRIMARY KEY (day, name));";
 
 // Any number the schema's upgrades lock on, so that processes starting at once upgrade once.
 constexpr const char* kUpgradeLock = "7305541321";
@@ -108,7 +119,7 @@ class PostgresStore final : public Store {
 
   KeepOutcome Keep(const NewGame& game, KeptGame& kept) override {
     return WithConnection([&](Connection& db) {
-      Result(db.Run("BEGIN"));
+      db.Exec("BEGIN");
       try {
         const Result inserted(
             db.Run("INSERT INTO games (id, hash, day, name, days, balance, profit, recording) "
@@ -118,7 +129,7 @@ class PostgresStore final : public Store {
                    {false, false, false, false, false, false, false, true}));
         // The id is the hash's start: a conflict on either is the same recording.
         if (inserted.rows() == 0) {
-          Result(db.Run("ROLLBACK"));
+          db.Exec("ROLLBACK");
           return KeepOutcome::Copy;
         }
         const std::string seq = inserted.Text(0, 0);
@@ -134,11 +145,11 @@ class PostgresStore final : public Store {
                      {game.date, Number(game.balance), seq}));
           kept.rank = static_cast<int>(rank.Int(0, 0)) + 1;
         }
-        Result(db.Run("COMMIT"));
+        db.Exec("COMMIT");
         return KeepOutcome::Kept;
       } catch (...) {
         try {
-          Result(db.Run("ROLLBACK"));
+          db.Exec("ROLLBACK");
         } catch (const StoreError&) {
         }
         throw;
@@ -181,21 +192,21 @@ class PostgresStore final : public Store {
 
  private:
   void Upgrade(Connection& db) {
-    Result(db.Run("BEGIN"));
-    Result(db.Run("SELECT pg_advisory_xact_lock($1::bigint)", {kUpgradeLock}));
-    Result(db.Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+    db.Exec("BEGIN");
+    db.Exec("SELECT pg_advisory_xact_lock($1::bigint)", {kUpgradeLock});
+    db.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     const Result current(db.Run("SELECT COALESCE(MAX(version), 0) FROM schema_version"));
     const int64_t version = current.Int(0, 0);
     if (version > kBoardSchemaVersion) {
-      Result(db.Run("ROLLBACK"));
+      db.Exec("ROLLBACK");
       throw StoreError("the database's schema is version " + std::to_string(version) +
                        ", newer than this program's " + std::to_string(kBoardSchemaVersion));
     }
     if (version < 1) {
-      for (const char* sql : kSchema) Result(db.Run(sql));
-      Result(db.Run("INSERT INTO schema_version (version) VALUES ($1)", {"1"}));
+      db.Script(kSchema);
+      db.Exec("INSERT INTO schema_version (version) VALUES ($1)", {"1"});
     }
-    Result(db.Run("COMMIT"));
+    db.Exec("COMMIT");
   }
 
   // Lends a connection for `use`, making one while fewer than the most are made; a connection

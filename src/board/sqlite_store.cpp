@@ -62,16 +62,15 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
-constexpr const char* kSchema[] = {
+// The first version's tables. A name's first game of a day is in `firsts`, whose key makes the
+// first one the only one, whoever races.
+constexpr const char* kSchema =
     "CREATE TABLE games (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
     "hash TEXT NOT NULL UNIQUE, day TEXT NOT NULL, name TEXT NOT NULL, days INTEGER NOT NULL, "
     "balance REAL NOT NULL, profit REAL NOT NULL, recording BLOB NOT NULL, "
-    "sent TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ','now')))",
-    // A name's first game of a day: the key makes the first one the only one, whoever races.
+    "sent TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ','now')));"
     "CREATE TABLE firsts (day TEXT NOT NULL, name TEXT NOT NULL, seq INTEGER NOT NULL, "
-    "PRIMARY KEY (day, name))",
-    "CREATE INDEX firsts_by_day ON firsts (day)",
-};
+    "PRIMARY KEY (day, name));";
 
 class SqliteStore final : public Store {
  public:
@@ -182,7 +181,7 @@ class SqliteStore final : public Store {
                          ", newer than this program's " + std::to_string(kBoardSchemaVersion));
       }
       if (version < 1) {
-        for (const char* sql : kSchema) Exec(sql);
+        Exec(kSchema);
         Statement mark(db_, "INSERT INTO schema_version (version) VALUES (?1)");
         mark.Bind(1, int64_t{1}).Step();
       }
