@@ -10,13 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <future>
 #include <thread>
 
+#include "base/text/decimal.h"
 #include "board/board_text.h"
 #include "board/game_check.h"
 #include "board/rate_limit.h"
@@ -227,17 +227,10 @@ class ReplayPool {
   BoundedPool pool_;
 };
 
-std::string Number(double value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
+// The shortest digits that read back as the value, as the harness's state log writes them.
+std::string Number(double value) { return ShortestText(value); }
 
-std::string Money(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
+std::string Money(double value) { return FixedText(value, 2); }
 
 constexpr const char* kJson = "application/json; charset=utf-8";
 

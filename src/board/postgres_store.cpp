@@ -8,6 +8,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "base/text/decimal.h"
 #include "board/store.h"
 
 namespace kotir {
@@ -30,7 +31,7 @@ class Result {
     return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
   }
   double Real(int row, int column) const {
-    return std::strtod(PQgetvalue(result_, row, column), nullptr);
+    return ReadDecimal(PQgetvalue(result_, row, column)).value_or(0);
   }
   int64_t changed() const { return std::strtoll(PQcmdTuples(result_), nullptr, 10); }
 
@@ -38,11 +39,8 @@ class Result {
   PGresult* result_;
 };
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
+// Exact: the shortest digits that read back as the same double.
+std::string Number(double value) { return ShortestText(value); }
 
 class Connection {
  public:

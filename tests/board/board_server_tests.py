@@ -119,7 +119,8 @@ class Board:
 
     def __init__(self, work, *extra):
         store = ['--database', STORE.url] if STORE else ['--data', os.path.join(work.dir, 'data')]
-        self.errors = open(os.path.join(work.dir, 'board-err.txt'), 'a', encoding='utf-8')
+        self.errors_path = os.path.join(work.dir, 'board-err-%d.txt' % id(self))
+        self.errors = open(self.errors_path, 'w', encoding='utf-8')
         self.process = subprocess.Popen(
             [ARGS.board, '--port', '0', '--today', TODAY] + store + list(extra),
             stdout=subprocess.PIPE, stderr=self.errors, text=True)
@@ -130,9 +131,13 @@ class Board:
 
     def stop(self):
         self.process.terminate()
-        self.process.wait(timeout=30)
+        code = self.process.wait(timeout=30)
         self.process.stdout.close()
         self.errors.close()
+        # A stop is clean: exit code 0, and nothing a sanitizer found on the way out.
+        if code != 0:
+            with open(self.errors_path, encoding='utf-8', errors='replace') as f:
+                raise RuntimeError('kotir-board ended with %d: %s' % (code, f.read()[-3000:]))
 
     def request(self, method, path, body=None, headers=None):
         conn = http.client.HTTPConnection('127.0.0.1', self.port, timeout=60)
