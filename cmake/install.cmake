@@ -67,12 +67,14 @@ configure_file(data/kotir-board.6.in ${KOTIR_DATA_DIR}/kotir-board.6 @ONLY)
 # The Russian manual pages, beside the English ones.
 configure_file(data/kotir.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir.6 @ONLY)
 configure_file(data/kotir-replay.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir-replay.6 @ONLY)
+configure_file(data/kotir-board.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir-board.6 @ONLY)
 
 # Compressed as Debian has them: best compression, and neither name nor time stored, so that
 # every build gives the same bytes.
 find_program(KOTIR_GZIP gzip REQUIRED)
 set(KOTIR_GZIPPED)
-foreach(name kotir.6 kotir-replay.6 kotir-board.6 ru/kotir.6 ru/kotir-replay.6 changelog)
+foreach(name kotir.6 kotir-replay.6 kotir-board.6 ru/kotir.6 ru/kotir-replay.6 ru/kotir-board.6
+        changelog)
   add_custom_command(
     OUTPUT ${KOTIR_DATA_DIR}/${name}.gz
     COMMAND ${KOTIR_GZIP} -9nkf ${KOTIR_DATA_DIR}/${name}
@@ -98,6 +100,7 @@ install(FILES ${KOTIR_DATA_DIR}/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MA
 install(FILES ${KOTIR_DATA_DIR}/ru/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6)
 if(TARGET kotir-board)
   install(FILES ${KOTIR_DATA_DIR}/kotir-board.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${KOTIR_DATA_DIR}/ru/kotir-board.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6)
 endif()
 install(FILES ${KOTIR_DATA_DIR}/copyright ${KOTIR_DATA_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -92,7 +92,7 @@ check_files() {
   # program where the installation put it.
   if [ -x "$build/kotir-board" ]; then
     [ -x "$usr/bin/kotir-board" ] || fail "not installed: /usr/bin/kotir-board"
-    pages+=(man6/kotir-board)
+    pages+=(man6/kotir-board ru/man6/kotir-board)
     local unit=$usr/lib/systemd/system/kotir-board.service
     expect_file "$unit"
     grep -q '^ExecStart=/usr/bin/kotir-board ' "$unit" || fail "the unit starts another program"
@@ -119,7 +119,9 @@ check_files() {
       fail "$page.6 names another version"
   done
   # The translations are Russian, and keep up with the English pages' options.
-  for page in kotir kotir-replay; do
+  local translated=(kotir kotir-replay)
+  [ -x "$build/kotir-board" ] && translated+=(kotir-board)
+  for page in "${translated[@]}"; do
     local english=$usr/share/man/man6/$page.6.gz russian=$usr/share/man/ru/man6/$page.6.gz
     zcat "$russian" | grep -qx '\.SH ОПИСАНИЕ' || fail "ru/$page.6 is not in Russian"
     zcat "$english" | grep -o '\\-\\-[a-z]*' | sort -u >"$work/options-en"
@@ -262,7 +264,7 @@ check_package() {
   done
   if [ -x "$build/kotir-board" ]; then
     expected+=(./usr/bin/kotir-board ./usr/lib/systemd/system/kotir-board.service
-               ./usr/share/man/man6/kotir-board.6.gz)
+               ./usr/share/man/man6/kotir-board.6.gz ./usr/share/man/ru/man6/kotir-board.6.gz)
   fi
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files.txt"
   printf '%s\n' "${expected[@]}" | sort >"$work/expected.txt"
