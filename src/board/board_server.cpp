@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -211,6 +212,39 @@ class DeadlineServer final : public httplib::Server {
   std::chrono::milliseconds deadline_;
 };
 
+// The bytes of the bodies being read, all connections together: each thread may read a body of
+// 8 MB, and without a budget many senders at once would hold that many times over.
+class BodyBudget {
+ public:
+  explicit BodyBudget(size_t most) : most_(most) {}
+
+  // A request's part of the budget, given back when it ends.
+  class Share {
+   public:
+    explicit Share(BodyBudget& budget) : budget_(budget) {}
+    ~Share() { budget_.used_ -= taken_; }
+    Share(const Share&) = delete;
+    Share& operator=(const Share&) = delete;
+
+    bool Take(size_t bytes) const {
+      if (budget_.used_.fetch_add(bytes) + bytes > budget_.most_) {
+        budget_.used_ -= bytes;
+        return false;
+      }
+      taken_ += bytes;
+      return true;
+    }
+
+   private:
+    BodyBudget& budget_;
+    mutable size_t taken_ = 0;
+  };
+
+ private:
+  size_t most_;
+  std::atomic<size_t> used_ = 0;
+};
+
 // Tasks on threads of their own, a future for each result.
 class ReplayPool {
  public:
@@ -251,6 +285,8 @@ std::string GameJson(const KeptGame& game, bool with_date) {
 }
 
 constexpr int kBoardRows = 100;
+// Eight bodies of the largest size, some four hundred of a 499-day game's.
+constexpr size_t kBodyBudgetBytes = 8 * kMaxBoardRecordingBytes;
 
 }  // namespace
 
@@ -359,12 +395,17 @@ class BoardServer::Impl {
       return Refuse(res, 400, "name", why);
     }
     std::string body;
-    bool too_large = false;
+    bool too_large = false, busy = false;
+    const BodyBudget::Share share(bodies_);
     const bool read = reader([&](const char* data, size_t length) {
       if (length > kMaxBoardRecordingBytes - body.size()) return too_large = true, false;
+      if (!share.Take(length)) return busy = true, false;
       body.append(data, length);
       return true;
     });
+    if (busy) {
+      return Refuse(res, 503, "busy", "the board is reading too many games at once; try again");
+    }
     // httplib counts a chunked body against its payload limit too, and says so in the status.
     if (too_large || (!read && res.status == 413)) {
       return Refuse(res, 413, "too-large", "the recording is larger than 8 MB");
@@ -461,6 +502,7 @@ class BoardServer::Impl {
   Store& store_;
   BoardSettings settings_;
   RateLimiter limiter_;
+  BodyBudget bodies_{kBodyBudgetBytes};
   ReplayPool replays_;
   DeadlineServer server_;
   int port_ = 0;

@@ -268,6 +268,29 @@ class BoardServer(unittest.TestCase):
                                              {'Transfer-Encoding': 'chunked'})
         self.assertEqual((status, json.loads(body)['code']), (413, 'too-large'))
 
+    def test_bodies_read_at_once_have_a_budget_of_eight_full_ones(self):
+        part = b'#' * (15 << 19)  # 7.5 MB: nine of them pass the budget
+        socks = []
+        try:
+            for _ in range(9):
+                sock = socket.create_connection(('127.0.0.1', self.board.port), timeout=30)
+                socks.append(sock)
+                sock.sendall(b'POST /api/games?name=Heavy HTTP/1.1\r\nHost: x\r\n'
+                             b'Content-Length: %d\r\n\r\n' % (8 << 20))
+                try:
+                    sock.sendall(part)
+                except OSError:
+                    pass
+            # One of them passes the budget while the others hold theirs (which one, the order
+            # the board reads them in says); it is answered before the deadline cuts the rest.
+            ready, _, _ = select.select(socks, [], [], 2)
+            answers = [sock.recv(4096) for sock in ready]
+            self.assertTrue([a for a in answers if a.startswith(b'HTTP/1.1 503') and
+                             b'"code":"busy"' in a], answers)
+        finally:
+            for sock in socks:
+                sock.close()
+
     def test_names_are_kept_as_given_and_shown_as_text(self):
         names = ['"quoted" \'too\'', '<script>alert(1)</script', "x'); DROP TABLE games;--",
                  '\u202eevil\u200f name', 'Котировальщик \U0001f600']
