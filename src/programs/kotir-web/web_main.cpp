@@ -56,6 +56,8 @@ int Run(const std::vector<std::string>& args) {
   // The page says what it refuses on its own text panel.
   setup.messages_on_device = true;
   setup.name_play_path = false;
+  // The page replays recordings only, as kotir --play does.
+  setup.recordings_only = true;
   // The page records every game unasked: a recording it cannot make costs only the download.
   setup.recording_optional = true;
   // The address's ?time=, the page's --time.
@@ -68,9 +70,11 @@ int Run(const std::vector<std::string>& args) {
     kotir_web_game_result(market, result.days_played, result.balance, result.profit,
                           result.game.c_str());
   };
+  // A replay says what it is doing on the page, as in the window's title.
   setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/,
-                         const kotir::RunProgress& /*progress*/,
-                         std::string& /*refusal*/) { return kotir::MakeWebDevice(); };
+                         const kotir::RunProgress& progress, std::string& /*refusal*/) {
+    return kotir::MakeWebDevice([&progress] { return progress.ReplayNote(); });
+  };
   return kotir::Run(std::move(setup));
 }
 
