@@ -331,7 +331,15 @@ class BoardServer::Impl {
           Refuse(res, 503, "store", why);
         });
     server_.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
-    if (!settings_.site_dir.empty()) server_.set_mount_point("/", settings_.site_dir);
+    if (!settings_.site_dir.empty()) {
+      server_.set_mount_point("/", settings_.site_dir);
+      // What httplib does not know it would call text: the manifest must be JSON for the
+      // browser to install the page, and a picture is no text.
+      server_.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+      server_.set_file_extension_and_mimetype_mapping("PCX", "application/octet-stream");
+      server_.set_file_extension_and_mimetype_mapping("pcx", "application/octet-stream");
+      server_.set_file_extension_and_mimetype_mapping("rec", "text/plain; charset=utf-8");
+    }
 
     server_.Post("/api/games",
                  [this](const httplib::Request& req, httplib::Response& res,

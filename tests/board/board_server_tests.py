@@ -410,6 +410,9 @@ class BoardLimits(unittest.TestCase):
         os.mkdir(site)
         with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
             f.write('<!DOCTYPE html><title>the page</title>')
+        for name in ('manifest.webmanifest', 'Kotir.PCX'):
+            with open(os.path.join(site, name), 'w', encoding='utf-8') as f:
+                f.write('{}')
         board = Board(work, '--site', site)
         try:
             status, kind, body = board.request('GET', '/')
@@ -418,6 +421,10 @@ class BoardLimits(unittest.TestCase):
             status, kind, body = board.request('GET', '/api/board')
             self.assertEqual(status, 200)
             self.assertEqual(json.loads(body)['board'], 'kotir-board')
+            for name, want in (('manifest.webmanifest', 'application/manifest+json'),
+                               ('Kotir.PCX', 'application/octet-stream')):
+                status, kind, _ = board.request('GET', '/' + name)
+                self.assertEqual((status, kind), (200, want), name)
             status, _, body = board.request('GET', '/no-such-file.js')
             self.assertEqual(status, 404)
         finally:
