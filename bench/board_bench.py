@@ -3,7 +3,8 @@
 sent is on its board.
 
   - games verified a second, through the server (its HTTP, the replay, the hash and the SQLite
-    store: all of what a submission costs), for games of 50, 200 and 499 trading days, with
+    store: all of what a submission costs), for games of 50, 200 and 499 trading days played
+    with a player's waits (some 200,000 polls a day), with
     the server replaying on one core (--replays 1) and on BENCH_CORES cores; each game sent
     is a different recording of the same keys (its first wait changed), so that each is
     replayed and kept, none refused as a copy;
@@ -48,9 +49,11 @@ def reseal(text):
 def game(days):
     keys = ['Space']
     # A share bought one day and sold the next: trades every day, and never near bankruptcy,
-    # which would end the game early.
+    # which would end the game early; with a player's waits, some 200,000 polls a day (1.8 s
+    # at the window's pace), which the recording keeps and the board replays.
     for day in range(days):
-        keys.append([' Esc 1 Enter F2', ' Down Esc 1 Enter F2'][day % 2])
+        keys.append([' poll:90000 Esc 1 Enter poll:110000 F2',
+                     ' poll:70000 Down Esc 1 Enter poll:130000 F2'][day % 2])
     # Day 499 ends the game by itself; F10 before it.
     keys.append(' Space' if days >= 499 else ' F10 Space')
     script = os.path.join(WORK, 'game%d.txt' % days)

@@ -226,6 +226,20 @@ TEST(JudgeRecording, KeepsAnHonestGameWithTheResultsTheHarnessGives) {
   }
 }
 
+// A player's waits between keys, as the window records them: the board replays them at once,
+// and must reach what the harness reaches polling them one by one.
+TEST(JudgeRecording, KeepsAGameOfLongWaitsWithTheResultsTheHarnessGives) {
+  std::string keys = "poll:1234567 Space";
+  for (int day = 0; day < 30; ++day) {
+    keys += day % 2 == 0 ? " poll:210000 Esc poll:33333 3 poll:90001 Enter poll:150000 F2"
+                         : " poll:77777 Down Esc poll:12345 3 Enter poll:250000 F2";
+  }
+  keys += " poll:400000 F10 poll:20000 Space";
+  const HarnessGame game = Played(kDate, keys);
+  ASSERT_NE(game.recording.find("\npoll:"), std::string::npos) << game.recording;
+  ExpectKeptAsTheHarness(JudgeRecording(game.recording, Date(kDate)), game.last);
+}
+
 TEST(JudgeRecording, KeepsAForgedGameOnlyWithTheResultItsKeysGive) {
   const HarnessGame game = Played(kDate, TradedKeys(7));
   std::string forged = game.recording;
@@ -248,9 +262,10 @@ TEST(JudgeRecording, RefusesWhatIsNoFinishedGameOfAnOpenDay) {
   const std::string cut = honest.substr(0, honest.rfind("end "));
   std::string no_results = honest;
   no_results.replace(no_results.find("F10 ~"), 3, "F2");
-  const std::string many_polls =
-      Reseal(honest.substr(0, honest.find("Space")) + "poll:67200000001 ~0\n" +
-             honest.substr(honest.find("Space")));
+  const auto with_polls = [&](uint64_t polls) {
+    return Reseal(honest.substr(0, honest.find("Space")) + "poll:" + std::to_string(polls) +
+                  " ~0\n" + honest.substr(honest.find("Space")));
+  };
 
   std::string not_daily;
   {
@@ -278,7 +293,8 @@ TEST(JudgeRecording, RefusesWhatIsNoFinishedGameOfAnOpenDay) {
       {"a day not yet open", honest, "2027-01-01", "not-open", 425},
       {"a cut recording", cut, kDate, "unfinished", 400},
       {"one that never reaches its results", Reseal(no_results), kDate, "unfinished", 400},
-      {"polls past a script's limit", many_polls, kDate, "steps", 400},
+      {"polls past a script's limit", with_polls(kMaxScriptIdlePolls + 1), kDate, "steps", 400},
+      {"polls past the board's limit", with_polls(kMaxBoardPolls + 1), kDate, "steps", 400},
       {"over 8 MB", honest + std::string(8 << 20, '#'), kDate, "too-large", 413},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include "devices/headless/headless_device.h"
 #include "kotir_version.h"
 #include "record/line_check.h"
+#include "record/playback_device.h"
 #include "run/run.h"
 
 namespace kotir {
@@ -19,6 +20,21 @@ std::mutex& GameMutex() {
   static std::mutex mutex;
   return mutex;
 }
+
+// The headless device with a recording replayed over it at once, as a game played on is: each
+// recorded run of empty polls goes to the game in one piece, so that a game of long waits
+// costs no more than its keys, where the harness would play its billions of polls one by one.
+class HeadlessBase {
+ protected:
+  HeadlessBase() : headless_(HeadlessOptions{}) {}
+  HeadlessDevice headless_;
+};
+
+class AtOnceReplay final : private HeadlessBase, public PlaybackDevice {
+ public:
+  explicit AtOnceReplay(std::vector<ScriptStep> script)
+      : PlaybackDevice(headless_, std::move(script), PlaybackDevice::AtOnce{}) {}
+};
 
 GameVerdict Refusal(int status, std::string code, std::string error) {
   GameVerdict verdict;
@@ -40,8 +56,8 @@ bool OfAnotherVersion(std::string_view text) {
   return checked->text.substr(prefix.size()) != ours;
 }
 
-// Whether the recording's lines pass the limits every script has, counted before the whole file
-// is parsed, so that the refusal can say so.
+// Whether the recording's lines pass the limits every script has, and its polls the board's
+// own, counted before the whole file is parsed, so that the refusal can say so.
 bool WithinStepLimits(std::string_view text) {
   size_t lines = 0;
   uint64_t polls = 0;
@@ -57,7 +73,7 @@ bool WithinStepLimits(std::string_view text) {
     const auto parsed = std::from_chars(first, line.data() + line.size(), count);
     if (parsed.ec == std::errc::result_out_of_range) return false;
     if (parsed.ec != std::errc()) continue;
-    if (count > kMaxScriptIdlePolls - polls) return false;
+    if (count > kMaxBoardPolls - polls) return false;
     polls += count;
   }
   return lines <= kMaxScriptSteps;
@@ -76,9 +92,7 @@ ReplayResult CheckGame(const ScriptFile& file) {
   setup.device_plays_script = true;
   setup.make_device = [](std::vector<ScriptStep> script, const RunProgress& /*progress*/,
                          std::string& /*refusal*/) -> std::unique_ptr<Device> {
-    HeadlessOptions options;
-    options.script = std::move(script);
-    return std::make_unique<HeadlessDevice>(std::move(options));
+    return std::make_unique<AtOnceReplay>(std::move(script));
   };
   setup.keep_result = [&result](const GameResult& kept) {
     result.reached_results = true;
@@ -102,9 +116,8 @@ GameVerdict JudgeRecording(std::string_view text, const CivilDate& today) {
   }
   if (!WithinStepLimits(text)) {
     return Refusal(400, "steps",
-                   "the recording passes the limits of a script (" +
-                       std::to_string(kMaxScriptSteps) + " steps, " +
-                       std::to_string(kMaxScriptIdlePolls) + " polls)");
+                   "the recording passes the board's limits (" + std::to_string(kMaxScriptSteps) +
+                       " steps, " + std::to_string(kMaxBoardPolls) + " polls: a day of waiting)");
   }
   ScriptFile file;
   std::string error;
