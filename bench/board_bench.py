@@ -128,8 +128,8 @@ def main():
                     list(pool.map(lambda i: board.post(sent[i], 'p%d' % i),
                                   range(1, len(sent))))
                     elapsed = time.monotonic() - started
-                print('%3d-day games, replays on %2d core(s): %7.1f games verified a second'
-                      % (days, cores, (len(sent) - 1) / elapsed))
+                print('%3d-day games (%d bytes), replays on %2d core(s): %7.1f games verified '
+                      'a second' % (days, len(text), cores, (len(sent) - 1) / elapsed))
         finally:
             board.stop()
 
