@@ -174,10 +174,19 @@ class DeadlineStream final : public httplib::Stream {
   size_t at_ = 0;
 };
 
+// The stream of the request this thread serves, for the answer's own deadline.
+thread_local DeadlineStream* t_stream = nullptr;
+
 // httplib's server with its connections on the board's stream.
 class DeadlineServer final : public httplib::Server {
  public:
-  explicit DeadlineServer(std::chrono::milliseconds deadline) : deadline_(deadline) {}
+  explicit DeadlineServer(std::chrono::milliseconds deadline) : deadline_(deadline) {
+    // The deadline bounds the sender; the board's own time (a replay waiting for its turn) is
+    // not the sender's, so the answer gets a deadline of its own once it is ready.
+    set_post_routing_handler([this](const httplib::Request&, httplib::Response&) {
+      if (t_stream != nullptr) t_stream->Until(Clock::now() + deadline_);
+    });
+  }
 
  private:
   static constexpr int kRequestsAConnection = 100;
@@ -187,6 +196,7 @@ class DeadlineServer final : public httplib::Server {
 
   bool process_and_close_socket(int sock) override {
     DeadlineStream stream(sock, kTimeout);
+    t_stream = &stream;
     bool served = false;
     for (int count = kRequestsAConnection; count > 0 && svr_sock_ != INVALID_SOCKET; --count) {
       // The first request may take its whole deadline to begin; the next ones, the keep-alive.
@@ -206,6 +216,7 @@ class DeadlineServer final : public httplib::Server {
     while (stream.Wait(POLLIN) && recv(sock, dropped, sizeof dropped, 0) > 0) {
     }
     ::close(sock);
+    t_stream = nullptr;
     return served;
   }
 
