@@ -79,6 +79,19 @@ class Work:
             return json.loads(f.read().strip().split('\n')[-1])
 
 
+def read_answer(sock):
+    """What the board says on `sock` until it closes it (it does after an answer)."""
+    answer = b''
+    try:
+        while True:
+            got = sock.recv(65536)
+            if not got:
+                return answer
+            answer += got
+    except OSError:
+        return answer
+
+
 def traded_keys(days):
     keys = ['Space']
     for day in range(days):
@@ -284,7 +297,7 @@ class BoardServer(unittest.TestCase):
             # One of them passes the budget while the others hold theirs (which one, the order
             # the board reads them in says); it is answered before the deadline cuts the rest.
             ready, _, _ = select.select(socks, [], [], 2)
-            answers = [sock.recv(4096) for sock in ready]
+            answers = [read_answer(sock) for sock in ready]
             self.assertTrue([a for a in answers if a.startswith(b'HTTP/1.1 503') and
                              b'"code":"busy"' in a], answers)
         finally:
