@@ -474,6 +474,8 @@ class BoardServer::Impl {
       first = false;
       json += GameJson(game, false);
     }
+    // A day's board changes with every game sent.
+    res.set_header("Cache-Control", "no-cache");
     res.set_content(json + "]}\n", kJson);
   }
 
@@ -509,12 +511,15 @@ class BoardServer::Impl {
     }
     html += "</body>\n</html>\n";
     res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+    res.set_header("Cache-Control", "no-cache");
     res.set_content(html, "text/html; charset=utf-8");
   }
 
   void Game(const httplib::Request& req, httplib::Response& res) {
     const std::optional<std::string> recording = store_.Recording(req.matches[1].str());
     if (!recording) return Refuse(res, 404, "missing", "no such game");
+    // A kept recording never changes: its id is its hash's.
+    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
     res.set_content(*recording, "text/plain; charset=utf-8");
   }
 
