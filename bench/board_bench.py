@@ -2,10 +2,11 @@
 """Measures kotir-board: games verified a second, the memory of a burst, and how soon a game
 sent is on its board.
 
-  - games verified a second, through the server (its HTTP, the replay, the hash and the SQLite
-    store: all of what a submission costs), for games of 50, 200 and 499 trading days played
-    with a player's waits (some 200,000 polls a day), with
-    the server replaying on one core (--replays 1) and on BENCH_CORES cores; each game sent
+  - games verified a second, for games of 50, 200 and 499 trading days played with a player's
+    waits (some 200,000 polls a day): in one process (kotir-board-bench, the board's own checks
+    and replay on 1 and on BENCH_CORES threads, with the CPU time a game), and through the
+    server (its HTTP, the replay, the hash and the SQLite store: all of what a submission
+    costs) replaying on one core (--replays 1) and on BENCH_CORES; each game sent to the server
     is a different recording of the same keys (its first wait changed), so that each is
     replayed and kept, none refused as a copy;
   - the server's peak memory (VmHWM) after 1,000 submissions from 50 clients at once;
@@ -113,6 +114,15 @@ def main():
     counts = {50: 400, 200: 200, 499: 100}
     print('kotir-board benchmark, %s, %d cores here, BENCH_CORES=%d'
           % (time.strftime('%Y-%m-%d'), os.cpu_count(), CORES))
+    for days, text in games.items():
+        path = os.path.join(WORK, 'verify%d.rec' % days)
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+        for cores in (1, CORES):
+            out = subprocess.run([os.path.join(BUILD, 'kotir-board-bench'), path, TODAY,
+                                  str(counts[days] * 5 * cores), str(cores)], check=True,
+                                 capture_output=True, text=True).stdout.strip()
+            print('%3d-day games (%d bytes), in one process: %s' % (days, len(text), out))
     first = 1
     for cores in (1, CORES):
         board = Board('--replays', str(cores))
@@ -128,8 +138,8 @@ def main():
                     list(pool.map(lambda i: board.post(sent[i], 'p%d' % i),
                                   range(1, len(sent))))
                     elapsed = time.monotonic() - started
-                print('%3d-day games (%d bytes), replays on %2d core(s): %7.1f games verified '
-                      'a second' % (days, len(text), cores, (len(sent) - 1) / elapsed))
+                print('%3d-day games through the server, replays on %2d core(s): %7.1f games '
+                      'verified a second' % (days, cores, (len(sent) - 1) / elapsed))
         finally:
             board.stop()
 

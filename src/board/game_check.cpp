@@ -2,7 +2,6 @@
 #include "board/game_check.h"
 
 #include <charconv>
-#include <mutex>
 
 #include "board/day_window.h"
 #include "devices/headless/headless_device.h"
@@ -15,18 +14,19 @@ namespace kotir {
 
 namespace {
 
-// The game's state, its kits' and the texts' language are process-wide: one game at a time.
-std::mutex& GameMutex() {
-  static std::mutex mutex;
-  return mutex;
+// The headless device, drawing no picture, with a recording replayed over it at once, as a
+// game played on is: each recorded run of empty polls goes to the game in one piece, so that a
+// game of long waits costs no more than its keys, where the harness's replay (ReplayHeadless)
+// polls them one by one for its state log.
+HeadlessOptions NoPictures() {
+  HeadlessOptions options;
+  options.always_draw = false;
+  return options;
 }
 
-// The headless device with a recording replayed over it at once, as a game played on is: each
-// recorded run of empty polls goes to the game in one piece, so that a game of long waits
-// costs no more than its keys, where the harness would play its billions of polls one by one.
 class HeadlessBase {
  protected:
-  HeadlessBase() : headless_(HeadlessOptions{}) {}
+  HeadlessBase() : headless_(NoPictures()) {}
   HeadlessDevice headless_;
 };
 
@@ -90,6 +90,8 @@ ReplayResult CheckGame(const ScriptFile& file) {
   setup.daily = file.daily;
   setup.language = file.language;
   setup.device_plays_script = true;
+  // The run's own notes (none for a recording checked whole) are no business of the board's log.
+  setup.write_messages = [](std::string_view /*text*/) {};
   setup.make_device = [](std::vector<ScriptStep> script, const RunProgress& /*progress*/,
                          std::string& /*refusal*/) -> std::unique_ptr<Device> {
     return std::make_unique<AtOnceReplay>(std::move(script));
@@ -100,7 +102,8 @@ ReplayResult CheckGame(const ScriptFile& file) {
     result.balance = kept.balance;
     result.profit = kept.profit;
   };
-  const std::lock_guard lock(GameMutex());
+  // The game's state is one a thread: replays on several threads at once reach none of
+  // each other's.
   result.exit_code = Run(std::move(setup));
   return result;
 }

@@ -19,8 +19,8 @@ struct ReplayResult {
   double profit = 0;   // as the results screen shows it
 };
 
-// Replays the recording's keys on the headless device, with no waits. Safe to call from
-// several threads: while the game keeps its state in globals, one replay runs at a time.
+// Replays the recording's keys on the headless device, with no waits and no picture drawn.
+// Safe to call from several threads at once, each replaying its own game.
 ReplayResult CheckGame(const ScriptFile& file);
 
 // The most empty polls a recording the board replays may have, all its poll:N together: a day
