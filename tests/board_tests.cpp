@@ -294,7 +294,7 @@ TEST(JudgeRecording, RefusesWhatIsNoFinishedGameOfAnOpenDay) {
       {"a cut recording", cut, kDate, "unfinished", 400},
       {"one that never reaches its results", Reseal(no_results), kDate, "unfinished", 400},
       {"polls past a script's limit", with_polls(kMaxScriptIdlePolls + 1), kDate, "steps", 400},
-      {"polls past the board's limit", with_polls(kMaxBoardPolls + 1), kDate, "steps", 400},
+      {"polls at a script's limit", with_polls(kMaxScriptIdlePolls - 1'000'000), kDate, "", 0},
       {"over 8 MB", honest + std::string(8 << 20, '#'), kDate, "too-large", 413},
   };
   for (const auto& c : cases) {

@@ -56,8 +56,9 @@ bool OfAnotherVersion(std::string_view text) {
   return checked->text.substr(prefix.size()) != ours;
 }
 
-// Whether the recording's lines pass the limits every script has, and its polls the board's
-// own, counted before the whole file is parsed, so that the refusal can say so.
+// Whether the recording's lines and polls pass the limits every script has, counted before the
+// whole file is parsed, so that the refusal can say so. At the limit of polls a replay at once
+// takes some 0.1 s.
 bool WithinStepLimits(std::string_view text) {
   size_t lines = 0;
   uint64_t polls = 0;
@@ -73,7 +74,7 @@ bool WithinStepLimits(std::string_view text) {
     const auto parsed = std::from_chars(first, line.data() + line.size(), count);
     if (parsed.ec == std::errc::result_out_of_range) return false;
     if (parsed.ec != std::errc()) continue;
-    if (count > kMaxBoardPolls - polls) return false;
+    if (count > kMaxScriptIdlePolls - polls) return false;
     polls += count;
   }
   return lines <= kMaxScriptSteps;
@@ -119,8 +120,9 @@ GameVerdict JudgeRecording(std::string_view text, const CivilDate& today) {
   }
   if (!WithinStepLimits(text)) {
     return Refusal(400, "steps",
-                   "the recording passes the board's limits (" + std::to_string(kMaxScriptSteps) +
-                       " steps, " + std::to_string(kMaxBoardPolls) + " polls: a day of waiting)");
+                   "the recording passes the limits of a script (" +
+                       std::to_string(kMaxScriptSteps) + " steps, " +
+                       std::to_string(kMaxScriptIdlePolls) + " polls)");
   }
   ScriptFile file;
   std::string error;

@@ -23,12 +23,6 @@ struct ReplayResult {
 // Safe to call from several threads at once, each replaying its own game.
 ReplayResult CheckGame(const ScriptFile& file);
 
-// The most empty polls a recording the board replays may have, all its poll:N together: a day
-// of waiting in the window (a poll every 9 µs), of the script's week. A replay takes each
-// ticker step's polls in one piece, but steps the ticker one by one, so that a week of polls
-// would hold a replay for some 15 s; a day is a few seconds at most.
-inline constexpr uint64_t kMaxBoardPolls = 9'600'000'000;
-
 // The largest recording the board reads, the page's own limit.
 inline constexpr size_t kMaxBoardRecordingBytes = 8U << 20;
 
