@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "board/board_text.h"
 #include "board/day_window.h"
@@ -13,6 +14,7 @@
 #include "board/sha256.h"
 #include "board/store.h"
 #include "kotir_version.h"
+#include "programs/kotir-board/board_options.h"
 #include "record/line_check.h"
 #include "support/child_process.h"
 #include "support/json_lines.h"
@@ -320,6 +322,45 @@ TEST(JudgeRecording, GamesOnSeveralThreadsAtOnceEachGetTheirOwnResult) {
   for (size_t i = 0; i < games.size(); ++i) {
     for (const GameVerdict& verdict : verdicts[i]) ExpectKeptAsTheHarness(verdict, games[i].last);
   }
+}
+
+TEST(BoardOptions, TakeTheSettingsAndRefuseWhatWouldNotServe) {
+  const struct {
+    std::vector<std::string> args;
+    bool taken;
+  } cases[] = {
+      {{"--data", "d", "--port", "8088"}, true},
+      {{"--database", "postgresql://board@/board", "--port", "0"}, true},
+      {{"--data", "d"}, false},
+      {{"--port", "8088"}, false},
+      {{"--data", "d", "--port", "65536"}, false},
+      {{"--data", "d", "--port", "80x"}, false},
+      {{"--data", "d", "--port", "1", "--database", "mysql://x"}, false},
+      {{"--data", "d", "--port", "1", "--rate", "-1"}, false},
+      {{"--data", "d", "--port", "1", "--today", "2027-02-29"}, false},
+      {{"--data", "d", "--port", "1", "--deadline", "0"}, false},
+      {{"--data", "d", "--port", "1", "--port", "2"}, false},
+      {{"--help"}, true},
+  };
+  for (const auto& c : cases) {
+    BoardOptions options;
+    std::string error;
+    EXPECT_EQ(ParseBoardOptions(c.args, options, error), c.taken) << c.args[0] << " " << error;
+  }
+  BoardOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseBoardOptions({"--data", "d", "--port", "8088", "--listen", "::1", "--rate", "0",
+                                 "--trusted-proxy", "10.0.0.1,10.0.0.2", "--today", "2027-01-03",
+                                 "--deadline", "7", "--replays", "3", "--site", "s"},
+                                options, error))
+      << error;
+  const BoardSettings& s = options.settings;
+  EXPECT_EQ(options.data_dir, "d");
+  EXPECT_EQ((std::tuple(s.port, s.listen, s.rate_per_minute, s.replay_threads, s.site_dir)),
+            (std::tuple(8088, std::string("::1"), 0, 3, std::string("s"))));
+  EXPECT_EQ(s.trusted_proxies, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+  EXPECT_EQ(s.today, Date("2027-01-03"));
+  EXPECT_EQ(s.deadline, std::chrono::seconds(7));
 }
 
 NewGame Game(const std::string& hash, const std::string& name, double balance) {

@@ -417,6 +417,15 @@ class BoardLimits(unittest.TestCase):
             self.assertEqual(status, 409, body)
         finally:
             board.stop()
+        # From an address no one named a proxy, the header is the sender's own word: ignored.
+        board = Board(work, '--rate', '1')
+        try:
+            statuses = [board.request('POST', '/api/games?name=Rater', text.encode(),
+                                      {'X-Forwarded-For': sender})[0]
+                        for sender in ('10.0.0.3', '10.0.0.4')]
+            self.assertEqual(statuses, [409, 429])
+        finally:
+            board.stop()
 
     def test_the_site_and_the_board_share_one_origin(self):
         work = Work()
