@@ -207,7 +207,7 @@ class DeadlineServer final : public httplib::Server {
       served = process_request(stream, count == 1, closed, nullptr);
       if (!served || closed) break;
     }
-    // A refusal may leave part of the body unread, and closing on unread bytes resets the
+    // A refusal may leave some of the body unread, and closing on unread bytes resets the
     // connection, which may lose the answer on its way: what is still coming is read and
     // dropped for a moment first.
     ::shutdown(sock, SHUT_WR);
@@ -229,7 +229,7 @@ class BodyBudget {
  public:
   explicit BodyBudget(size_t most) : most_(most) {}
 
-  // A request's part of the budget, given back when it ends.
+  // A request's share of the budget, given back when it ends.
   class Share {
    public:
     explicit Share(BodyBudget& budget) : budget_(budget) {}

@@ -282,7 +282,7 @@ class BoardServer(unittest.TestCase):
         self.assertEqual((status, json.loads(body)['code']), (413, 'too-large'))
 
     def test_bodies_read_at_once_have_a_budget_of_eight_full_ones(self):
-        part = b'#' * (15 << 19)  # 7.5 MB: nine of them pass the budget
+        most = b'#' * (15 << 19)  # 7.5 MB: nine of them pass the budget
         socks = []
         try:
             for _ in range(9):
@@ -291,7 +291,7 @@ class BoardServer(unittest.TestCase):
                 sock.sendall(b'POST /api/games?name=Heavy HTTP/1.1\r\nHost: x\r\n'
                              b'Content-Length: %d\r\n\r\n' % (8 << 20))
                 try:
-                    sock.sendall(part)
+                    sock.sendall(most)
                 except OSError:
                     pass
             # One of them passes the budget while the others hold theirs (which one, the order
