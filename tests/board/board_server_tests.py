@@ -183,7 +183,7 @@ class BoardServer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = Work()
-        cls.board = Board(cls.work, '--rate', '0', '--deadline', '3')
+        cls.board = Board(cls.work, '--rate', '0')
 
     @classmethod
     def tearDownClass(cls):
@@ -295,7 +295,7 @@ class BoardServer(unittest.TestCase):
                 except OSError:
                     pass
             # One of them passes the budget while the others hold theirs (which one, the order
-            # the board reads them in says); it is answered before the deadline cuts the rest.
+            # the board reads them in says), and is answered at once.
             ready, _, _ = select.select(socks, [], [], 2)
             answers = [read_answer(sock) for sock in ready]
             self.assertTrue([a for a in answers if a.startswith(b'HTTP/1.1 503') and
@@ -346,26 +346,6 @@ class BoardServer(unittest.TestCase):
         self.assertLess(sent, 256 << 20, 'the board read on past its limit')
         if answer:
             self.assertTrue(answer.startswith(b'HTTP/1.1 413'), answer)
-
-    def test_a_sender_of_a_byte_a_second_is_cut_off_at_the_deadline(self):
-        sock = socket.create_connection(('127.0.0.1', self.board.port), timeout=30)
-        started = time.monotonic()
-        closed = False
-        # Thirty bytes, a second each: ten times the board's deadline, and never a whole request.
-        for byte in b'POST /api/games?name=Slow HTTP/1.1\r\n'[:30]:
-            try:
-                sock.sendall(bytes([byte]))
-                sock.settimeout(1)
-                if sock.recv(1024) == b'':
-                    closed = True
-                    break
-            except socket.timeout:
-                continue
-            except OSError:
-                closed = True
-                break
-        sock.close()
-        self.assertTrue(closed, 'still connected after %.0f s' % (time.monotonic() - started))
 
     def test_a_thousand_games_from_fifty_clients_are_each_kept_once(self):
         text, last = self.work.play(traded_keys(5))
@@ -426,6 +406,30 @@ class BoardLimits(unittest.TestCase):
             self.assertEqual(statuses, [409, 429])
         finally:
             board.stop()
+
+    def test_a_sender_of_a_byte_a_second_is_cut_off_at_the_deadline(self):
+        # A board of its own with a short deadline: a loaded machine may keep the other tests'
+        # clients longer than that between their connecting and their sending.
+        board = Board(Work(), '--deadline', '3')
+        self.addCleanup(board.stop)
+        sock = socket.create_connection(('127.0.0.1', board.port), timeout=30)
+        started = time.monotonic()
+        closed = False
+        # Thirty bytes, a second each: ten times the board's deadline, and never a whole request.
+        for byte in b'POST /api/games?name=Slow HTTP/1.1\r\n'[:30]:
+            try:
+                sock.sendall(bytes([byte]))
+                sock.settimeout(1)
+                if sock.recv(1024) == b'':
+                    closed = True
+                    break
+            except socket.timeout:
+                continue
+            except OSError:
+                closed = True
+                break
+        sock.close()
+        self.assertTrue(closed, 'still connected after %.0f s' % (time.monotonic() - started))
 
     def test_the_site_and_the_board_share_one_origin(self):
         work = Work()
