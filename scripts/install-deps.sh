@@ -10,10 +10,10 @@ play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-de
 # client library.
 board_packages=(libcpp-httplib-dev libsqlite3-dev libpq-dev)
 # The page: emscripten and the build tools it runs for the build machine, a server for the
-# folder, the browser that the tests drive and the benchmark measures, and Node.js with eslint
-# for the page's script.
+# folder, brotli and gzip for the site's precompressed files, the browser that the tests drive
+# and the benchmark measures, and Node.js with eslint for the page's script.
 web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libfmt-dev libfast-float-dev
-              console-setup-linux gettext emscripten python3 brotli chromium chromium-driver
+              console-setup-linux gettext emscripten python3 brotli gzip chromium chromium-driver
               python3-selenium nodejs eslint)
 # Beyond the build: the page's, the sanitizers' runtime, the house rules' tools, LLVM's libc++
 # for the portability check, the virtual display with a window manager and xprop for the
