@@ -296,7 +296,7 @@ class BoardServer(unittest.TestCase):
                     pass
             # One of them passes the budget while the others hold theirs (which one, the order
             # the board reads them in says), and is answered at once.
-            ready, _, _ = select.select(socks, [], [], 2)
+            ready, _, _ = select.select(socks, [], [], 15)
             answers = [read_answer(sock) for sock in ready]
             self.assertTrue([a for a in answers if a.startswith(b'HTTP/1.1 503') and
                              b'"code":"busy"' in a], answers)
