@@ -19,6 +19,9 @@ file(RELATIVE_PATH KOTIR_DATA_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
 set_property(SOURCE src/base/files/data_files.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              KOTIR_DATA_FROM_BINDIR="${KOTIR_DATA_FROM_BINDIR}")
 
+# Two packages: the game, and the board, a server that a player's machine does not need.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
+
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -38,14 +41,14 @@ endforeach()
 # The board is a server, no game: in bin/ in either layout, with its systemd unit, which names
 # the program where this installation puts it.
 if(TARGET kotir-board)
-  install(TARGETS kotir-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS kotir-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT board)
   set(kotir_board_unit ${CMAKE_BINARY_DIR}/generated/data/kotir-board.service)
   install(CODE "
     file(READ \"${PROJECT_SOURCE_DIR}/data/kotir-board.service.in\" unit)
     string(REPLACE \"@KOTIR_BOARD_PROGRAM@\"
            \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kotir-board\" unit \"\${unit}\")
-    file(WRITE \"${kotir_board_unit}\" \"\${unit}\")")
-  install(FILES ${kotir_board_unit} DESTINATION lib/systemd/system)
+    file(WRITE \"${kotir_board_unit}\" \"\${unit}\")" COMPONENT board)
+  install(FILES ${kotir_board_unit} DESTINATION lib/systemd/system COMPONENT board)
 endif()
 install(FILES ${CMAKE_BINARY_DIR}/Kotir.PCX ${CMAKE_BINARY_DIR}/Kotir-en.PCX
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kotir)
@@ -99,8 +102,12 @@ endif()
 install(FILES ${KOTIR_DATA_DIR}/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KOTIR_DATA_DIR}/ru/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6)
 if(TARGET kotir-board)
-  install(FILES ${KOTIR_DATA_DIR}/kotir-board.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES ${KOTIR_DATA_DIR}/ru/kotir-board.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6)
+  install(FILES ${KOTIR_DATA_DIR}/kotir-board.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+          COMPONENT board)
+  install(FILES ${KOTIR_DATA_DIR}/ru/kotir-board.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6
+          COMPONENT board)
+  install(FILES ${KOTIR_DATA_DIR}/copyright ${KOTIR_DATA_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kotir-board COMPONENT board)
 endif()
 install(FILES ${KOTIR_DATA_DIR}/copyright ${KOTIR_DATA_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

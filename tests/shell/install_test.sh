@@ -262,19 +262,37 @@ check_package() {
   for size in $icon_sizes; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
   done
-  if [ -x "$build/kotir-board" ]; then
-    expected+=(./usr/bin/kotir-board ./usr/lib/systemd/system/kotir-board.service
-               ./usr/share/man/man6/kotir-board.6.gz ./usr/share/man/ru/man6/kotir-board.6.gz)
-  fi
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files.txt"
   printf '%s\n' "${expected[@]}" | sort >"$work/expected.txt"
   diff -u "$work/expected.txt" "$work/files.txt" >"$work/difference.txt" ||
     fail "the package's files differ from the expected ones"
   dpkg-deb -f "$deb" Depends | grep -q "libsdl2-2.0-0" || fail "the package does not depend on SDL"
+  # A player's machine gets no server's libraries.
+  dpkg-deb -f "$deb" Depends | grep -qE "libpq|libsqlite|httplib" &&
+    fail "the game's package depends on the board's libraries"
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
 
   lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian finds errors"
   grep -v "running with root privileges" "$work/lintian.txt"
+
+  # The board, where it is built, is a package of its own.
+  if [ -x "$build/kotir-board" ]; then
+    local board_deb="$work/package/kotir-board_${release}_$(dpkg --print-architecture).deb"
+    [ -f "$board_deb" ] || fail "no package $(basename "$board_deb")"
+    printf '%s\n' ./usr/bin/kotir-board ./usr/lib/systemd/system/kotir-board.service \
+      ./usr/share/man/man6/kotir-board.6.gz ./usr/share/man/ru/man6/kotir-board.6.gz \
+      ./usr/share/doc/kotir-board/copyright ./usr/share/doc/kotir-board/changelog.gz |
+      sort >"$work/board-expected.txt"
+    dpkg-deb -c "$board_deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/board-files.txt"
+    diff -u "$work/board-expected.txt" "$work/board-files.txt" >"$work/difference.txt" ||
+      fail "the board's package's files differ from the expected ones"
+    dpkg-deb -f "$board_deb" Depends | grep -q "libpq5" || fail "the board does not depend on libpq"
+    dpkg-deb -f "$board_deb" Depends | grep -q "libsdl2" && fail "the board depends on SDL"
+    lintian --fail-on error "$board_deb" >"$work/lintian.txt" 2>&1 ||
+      fail "lintian finds errors in the board's package"
+    grep -v "running with root privileges" "$work/lintian.txt"
+    echo "PASS: $(basename "$board_deb"), its files, lintian without errors"
+  fi
   echo "PASS: $(basename "$deb"), its files, lintian without errors"
 }
 
