@@ -198,6 +198,14 @@ if(KOTIR_TESTS)
               --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
     set_tests_properties(web_${suite} PROPERTIES TIMEOUT 400 SKIP_RETURN_CODE 77)
   endforeach()
+  # A daily game played by keys in the page served by the real board, sent, and found on the
+  # day's table, where the native build has the board (KOTIR_BOARD).
+  if(EXISTS ${KOTIR_HOST_BOARD})
+    add_test(NAME web_board
+      COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_board_tests.py
+              --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY} --board ${KOTIR_HOST_BOARD})
+    set_tests_properties(web_board PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  endif()
   # A Share link that inflates to gigabytes is refused within an idle page's memory.
   add_test(NAME web_share_memory
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_share_memory_tests.py

@@ -22,7 +22,7 @@ test('every text of one language is in every other, of the same kind', () => {
 
 test('every refusal of the board\'s interface is said in every language', () => {
   const codes = ['damaged', 'version', 'not-daily', 'closed', 'not-open', 'unfinished', 'copy',
-    'too-large', 'rate', 'steps', 'name', 'other'];
+    'too-large', 'rate', 'steps', 'name', 'busy', 'store', 'other'];
   for (const lang of kLanguages) {
     assert.deepEqual(Object.keys(texts[lang].boardRefused).sort(), codes.sort(), lang);
   }
