@@ -1,0 +1,44 @@
+// The narration's looks: before each key read the game has answered the key before, whole.
+#include "game/narration.h"
+
+#include "game/state/game_state.h"
+#include "game/trade_day.h"
+#include "screen/texts.h"
+
+namespace kotir {
+
+void NarratingDevice::WaitKeys(KeySink& keys) {
+  in_read_ = true;
+  ForwardingDevice::WaitKeys(keys);
+  in_read_ = false;
+}
+
+void NarratingDevice::BeforeKeyRead(int keys_read) {
+  narration_.Look(G, EditRow, keys_read);
+  reads_begun_ = keys_read + 1;
+  ForwardingDevice::BeforeKeyRead(keys_read);
+}
+
+void NarratingDevice::GameEnded(int keys_read) {
+  narration_.Look(G, EditRow, keys_read);
+  ForwardingDevice::GameEnded(keys_read);
+}
+
+std::string NarratingDevice::TakeNews() {
+  // A read that waits has not returned; otherwise the program polls between its reads.
+  narration_.Look(G, EditRow, in_read_ ? reads_begun_ - 1 : reads_begun_);
+  return narration_.TakeNews();
+}
+
+std::string ReadAloud(int what) {
+  if (what >= 1 && what <= CompanyCount) return SayCompany(G, what);
+  if (what == CompanyCount + 1) return SayCash(G);
+  if (what == CompanyCount + 2) return SayProfit(G);
+  return "";
+}
+
+std::string ScreenName() { return SayScreen(G); }
+
+const char* SpokenLanguage() { return LanguageCode(CurrentLanguage()); }
+
+}  // namespace kotir
