@@ -81,9 +81,10 @@ target_link_options(kotir PRIVATE
   -Oz
   # The page starts the program at the player's first gesture.
   -sINVOKE_RUN=0
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
-  # Where the game stands, which the page keeps with its recording (web_main.cpp).
-  "-sEXPORTED_FUNCTIONS=['_main','_kotir_game_day','_kotir_game_balance']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','UTF8ToString']"
+  # Where the game stands, which the page keeps with its recording, and the game in words for
+  # its live region (web_main.cpp).
+  "-sEXPORTED_FUNCTIONS=['_main','_kotir_game_day','_kotir_game_balance','_kotir_game_news','_kotir_game_reading','_kotir_game_screen','_kotir_game_language']"
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=33554432
   # A long recording needs more than the game: the heap grows (the page caps what it hands over).
@@ -123,7 +124,7 @@ add_custom_command(
 set(page_modules kotir-page.js audio.js continue-offer.js crc32.js database.js elements.js faults.js
     games-file.js games-store.js help.js hooks.js keypad.js kept-game.js language.js layout.js
     options.js program.js recording-check.js replay-source.js results-panel.js results-store.js
-    scaling.js share-link.js share-panel.js show-texts.js site.js texts.js)
+    scaling.js share-link.js share-panel.js show-texts.js site.js speech.js texts.js)
 set(page_files kotir.css speaker-worklet.js manifest.webmanifest icon.svg)
 set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX ${KOTIR_SITE_DIR}/Kotir-en.PCX
     ${KOTIR_SITE_DIR}/icon-192.png ${KOTIR_SITE_DIR}/icon-512.png)
