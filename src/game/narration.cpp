@@ -15,8 +15,9 @@ void NarratingDevice::WaitKeys(KeySink& keys) {
 
 void NarratingDevice::BeforeKeyRead(int keys_read) {
   narration_.Look(G, EditRow, keys_read);
-  reads_begun_ = keys_read + 1;
   ForwardingDevice::BeforeKeyRead(keys_read);
+  // Only now: a take from the device below still looks at the reads that have returned.
+  reads_begun_ = keys_read + 1;
 }
 
 void NarratingDevice::GameEnded(int keys_read) {

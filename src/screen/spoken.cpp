@@ -262,7 +262,10 @@ void Narration::Look(const GameState& state, int edit_row, int keys_read) {
   const Screen screen = ScreenOf(state);
   if (keys_read == keys_read_ && screen == screen_) return;
   // Between the two bytes of an extended key nothing has been answered yet.
-  if (screen == Screen::kTrading && screen == screen_ && state.LastKey == 0) return;
+  if (screen == Screen::kTrading && screen == screen_ && state.Day == seen_.day &&
+      state.LastKey == 0) {
+    return;
+  }
   keys_read_ = keys_read;
   const Seen now = Take(state, edit_row);
   if (screen != screen_) {
