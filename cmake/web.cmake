@@ -168,7 +168,7 @@ if(KOTIR_TESTS)
   # The test bounds each wait itself; this is the backstop for a hung browser.
   set_tests_properties(web_browser web_browser_english PROPERTIES TIMEOUT 240
                        SKIP_RETURN_CODE 77)
-  foreach(suite recordings faults results_store drop continue export)
+  foreach(suite recordings faults results_store drop continue export speech)
     add_test(NAME web_${suite}
       COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_${suite}_tests.py
               --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
