@@ -104,6 +104,9 @@ export const texts = {
       ['li', '← → Home End — курсор в поле, ⌫ и Del — стереть.'],
       ['li', 'F2 — закрыть день, F10 — закончить игру.'],
       ['li', 'Кнопки на экране — те же клавиши; «Кнопки» в панели прячет и показывает их.'],
+      ['li', 'Для программ чтения с экрана страница говорит, что изменилось; Alt+1…4 — цены ' +
+          'компании и ваши акции, Alt+C — остаток или долг, Alt+P — прибыль. В игру эти ' +
+          'клавиши не попадают.'],
       ['h3', 'Числа'],
       ['p', 'Цифры идут группами по три через точку: 000.005.000 — это 5 000, 000.039 — 39. ' +
           'Убыток, как и в оригинале, виден по минусу среди цифр прибыли (000.00-.640 — ' +
@@ -209,6 +212,9 @@ export const texts = {
         ['li', 'F2 closes the day, F10 ends the game.'],
         ['li', 'The buttons on the screen are the same keys; «Keypad» in the bar hides and ' +
             'shows them.'],
+        ['li', 'For screen readers the page says what changed; Alt+1…4 read a company\'s ' +
+            'prices and your shares, Alt+C the cash or debt, Alt+P the profit. These keys ' +
+            'never reach the game.'],
         ['h3', 'Numbers'],
         ['p', 'Digits come in groups of three with commas between: 000,005,000 is 5,000, ' +
             '000,039 is 39. A loss shows as a minus before the profit (-00,000,640 is a loss ' +
