@@ -48,7 +48,12 @@ set(asyncify_remove
   "kotir::(anonymous namespace)::HeaderText()" "kotir::(anonymous namespace)::SystemError(*)"
   "kotir::(anonymous namespace)::LineError(*)"
   "kotir::(anonymous namespace)::ReadPictureFile(*)" "kotir::pcxGetFilePalette(*)"
-  "kotir::(anonymous namespace)::WebDevice::OnKeyDown(*)")
+  "kotir::(anonymous namespace)::WebDevice::OnKeyDown(*)"
+  # The game in words, which looks at the state and never waits: the sentences, and the
+  # narration's looks and its calls from the page (but its WaitKeys, which waits).
+  "kotir::spoken_words::*" "kotir::Narration::*" "kotir::CompanyName(*)"
+  "kotir::NarratingDevice::BeforeKeyRead(*)" "kotir::NarratingDevice::GameEnded(*)"
+  "kotir_game_*")
 list(JOIN asyncify_remove "\n" asyncify_remove)
 set(KOTIR_ASYNCIFY_REMOVE ${CMAKE_BINARY_DIR}/asyncify_remove.txt)
 file(WRITE ${KOTIR_ASYNCIFY_REMOVE}.new "${asyncify_remove}\n")
@@ -59,6 +64,9 @@ file(COPY_FILE ${KOTIR_ASYNCIFY_REMOVE}.new ${KOTIR_ASYNCIFY_REMOVE} ONLY_IF_DIF
 foreach(target kotir_script kotir_record kotir_run)
   target_compile_options(${target} PRIVATE -Oz)
 endforeach()
+# So are the words of the screens, built once a key.
+set_source_files_properties(src/screen/spoken.cpp src/game/narration.cpp PROPERTIES
+  COMPILE_OPTIONS -Oz)
 
 add_executable(kotir src/programs/kotir-web/web_main.cpp)
 target_link_libraries(kotir PRIVATE kotir_run kotir_web)

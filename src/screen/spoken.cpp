@@ -14,7 +14,9 @@
 
 namespace kotir {
 
-namespace {
+// Named, not anonymous, so that the web build's list of what Asyncify leaves alone can name
+// them all at once (cmake/web.cmake).
+namespace spoken_words {
 
 constexpr std::string_view kGameName = "КОТИРОВАЛЬЩИК";
 // The dispatch codes of the keys whose answers are said apart (trade_day.cpp's table).
@@ -233,7 +235,9 @@ std::string NothingYet() {
   return English() ? "The game has not started yet." : "Игра ещё не началась.";
 }
 
-}  // namespace
+}  // namespace spoken_words
+
+using namespace spoken_words;  // NOLINT: this file's own helpers
 
 Narration::Screen Narration::ScreenOf(const GameState& state) {
   if (AtResults(state)) return Screen::kResults;
