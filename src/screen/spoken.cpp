@@ -1,10 +1,9 @@
-// The screens in words. The amounts are said as the screen rounds them, without its groups of
-// zeros; a Russian noun after a number takes its case from the number (1 акция, 2 акции,
-// 5 акций), and every text says money in words there, so that a reader says it whole.
+// The screens in words. An amount is said as the screen rounds it, as a plain number without
+// the screen's leading zeros and groups; in Russian the noun after a number, money's too, takes
+// the form the number asks for (1 акция, 2 акции, 5 акций), so that a reader says it whole.
 #include "screen/spoken.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
