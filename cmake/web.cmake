@@ -131,7 +131,7 @@ add_custom_command(
 # modules the modules they import; see web_site.cmake.
 set(page_modules kotir-page.js audio.js continue-offer.js crc32.js database.js elements.js faults.js
     games-file.js games-store.js help.js hooks.js keypad.js kept-game.js language.js layout.js
-    options.js program.js recording-check.js replay-source.js results-panel.js results-store.js
+    mute.js options.js page-keys.js program.js recording-check.js replay-source.js results-panel.js results-store.js
     scaling.js share-link.js share-panel.js show-texts.js site.js speech.js texts.js)
 set(page_files kotir.css speaker-worklet.js manifest.webmanifest icon.svg)
 set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX ${KOTIR_SITE_DIR}/Kotir-en.PCX
@@ -202,6 +202,11 @@ if(KOTIR_TESTS)
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_layout_tests.py
             --site ${KOTIR_SITE_DIR})
   set_tests_properties(web_layout PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  # The page by the keyboard alone, its own keys, and a Share link's viewer told of the replay.
+  add_test(NAME web_keyboard
+    COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_keyboard_tests.py
+            --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
+  set_tests_properties(web_keyboard PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
   # Keys at key-repeat speed reach the canvas within a frame or two.
   add_test(NAME web_key_burst
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_key_burst_test.py

@@ -224,6 +224,38 @@ TEST(Recording, NotesALanguageOtherThanTheOriginalsAndReplaysInIt) {
   }
 }
 
+TEST(Recording, SaysTheDateOfADailyMarketAfterItsLanguageAndReadsItBack) {
+  const TempDir dir("kotir-rec");
+  CivilDate date;
+  ASSERT_TRUE(ParseIsoDate("2028-02-29", date));
+  for (const Language language : {Language::kRussian, Language::kEnglish}) {
+    SCOPED_TRACE(LanguageCode(language));
+    const fs::path path = dir.path() / (std::string(LanguageCode(language)) + "-daily.rec");
+    std::string error;
+    auto writer = RecordingWriter::Create(path.string(), DailyMarket(date), error, language, date);
+    ASSERT_NE(writer, nullptr) << error;
+    // Cut before any key, the game is still that date's.
+    ScriptFile file;
+    ASSERT_TRUE(ReadScriptFile(path.string(), file, error)) << error;
+    EXPECT_EQ(file.daily, date);
+    EXPECT_EQ(file.keys, 0);
+    writer->Key({0, scan::F2});
+    writer->End();
+    const std::string text = ReadFileText(path);
+    EXPECT_NE(text.find("\n--daily 2028-02-29 ~"), std::string::npos) << text;
+    ASSERT_TRUE(ReadScriptFile(path.string(), file, error)) << error;
+    EXPECT_EQ(file.daily, date);
+    EXPECT_EQ(file.time_of_day, DailyMarket(date));
+    EXPECT_EQ(file.language, language);
+    EXPECT_EQ(file.keys, 1);
+  }
+  // A game of a time of day says no date.
+  ScriptFile file;
+  std::string error;
+  ASSERT_TRUE(ReadScriptFile(WriteSample(dir), file, error)) << error;
+  EXPECT_FALSE(file.daily);
+}
+
 TEST(Recording, CutAnywhereIsValidUpToItsLastWholeLine) {
   const TempDir dir("kotir-rec");
   const std::string whole = ReadFileText(WriteSample(dir));
@@ -266,7 +298,7 @@ std::string WithChecks(const std::vector<std::string>& lines) {
 struct Damage {
   const char* name;
   std::string text;
-  const char* says;
+  std::string says;
 };
 
 void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
@@ -306,6 +338,17 @@ std::vector<Damage> Damages() {
        "line 3: the language line must be --lang ru or --lang en"},
       {"ALanguageAfterTheKeys",
        WithChecks({Header(), "--time 01:02:03.04", "F2", "--lang en", "end 1"}), "line 4"},
+      {"ADateWhoseMarketIsAnotherTime",
+       WithChecks({Header(), "--time 01:02:03.04", "--daily 2027-01-03", "F2", "end 1"}),
+       "line 3: the market of 2027-01-03 is --time " +
+           FormatTimeOfDay(DailyMarket(CivilDate{2027, 1, 3}))},
+      {"ADateNoCalendarHas",
+       WithChecks({Header(), "--time 01:02:03.04", "--lang en", "--daily 2027-02-29", "F2"}),
+       "line 4: the date line must be --daily YYYY-MM-DD"},
+      {"ADateAfterTheKeys",
+       WithChecks({Header(), "--time " + FormatTimeOfDay(DailyMarket(CivilDate{2027, 1, 3})), "F2",
+                   "--daily 2027-01-03"}),
+       "line 4"},
   };
 }
 
@@ -376,6 +419,33 @@ TEST(ScriptFile, TakesALanguageBeforeTheKeys) {
   EXPECT_EQ(file.language, Language::kEnglish);
   ASSERT_TRUE(file.time_of_day);
   EXPECT_EQ(file.script.size(), 1U);
+}
+
+TEST(ScriptFile, TakesTheMarketOfADateUnlessItsTimeSaysAnother) {
+  const CivilDate date{2026, 12, 31};
+  const std::string market = FormatTimeOfDay(DailyMarket(date));
+  for (const std::string& text : {std::string("--daily 2026-12-31\nF2\n"),
+                                  "--time " + market + "\n--daily 2026-12-31\nF2\n"}) {
+    ScriptFile file;
+    std::string error;
+    ASSERT_TRUE(ParseScriptFile(text, file, error)) << error;
+    EXPECT_EQ(file.daily, date);
+    EXPECT_EQ(file.time_of_day, DailyMarket(date));
+  }
+  struct Case {
+    std::string text;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"--time 01:02:03.04\n--daily 2026-12-31\n", "the market of 2026-12-31"},
+        Case{"F2\n--daily 2026-12-31\n", "line 2: one --daily"},
+        Case{"--daily 2026-12-32\n", "line 1: one --daily"},
+        Case{"--daily 2026-12-31\n--daily 2026-12-31\n", "line 2: one --daily"}}) {
+    ScriptFile file;
+    std::string error;
+    EXPECT_FALSE(ParseScriptFile(c.text, file, error)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
 }
 
 TEST(ScriptFile, RefusesATimeAfterTheKeysABadTokenAndFilesThatAreNoScripts) {

@@ -1,6 +1,18 @@
 // The speaker's output: the audio graph that plays the program's samples, with the worklet
 // beside it (speaker-worklet.js), and what it tells the program of what has been played.
+import { hooks } from './hooks.js';
 import { url } from './site.js';
+
+// The switch of the sound (mute.js): a gain of 0 before the output, so that the samples are
+// played, and counted, as ever.
+let silent = false;
+const gains = [];
+// For the tests: the gain of the output last opened, null before one.
+hooks.gain = () => (gains.length ? gains[gains.length - 1].gain.value : null);
+export function setMuted(on) {
+  silent = on;
+  for (const gain of gains) gain.gain.value = on ? 0 : 1;
+}
 
 // 16-bit samples from the program, played in order. Where there is no AudioWorklet (an
 // insecure origin, an old browser) a ScriptProcessorNode plays them. Settles to the output, or
@@ -16,6 +28,10 @@ export function openAudio({ muted, worklets, bench, stats }) {
     return null;
   }
   const audio = { rate: ctx.sampleRate, ctx: ctx, pushed: 0, reported: 0, reportedAt: -1 };
+  const output = ctx.createGain();
+  output.gain.value = silent ? 0 : 1;
+  output.connect(ctx.destination);
+  gains.push(output);
   audio.played = function () {
     if (audio.reportedAt < 0) return audio.reported;
     // Between the worklet's reports, on by the clock, but only by what one report spans.
@@ -35,7 +51,7 @@ export function openAudio({ muted, worklets, bench, stats }) {
         audio.pushed += block.length;
         node.port.postMessage(block, [block.buffer]);
       };
-      node.connect(ctx.destination);
+      node.connect(output);
       audio.kind = 'worklet';
     });
   } else {
@@ -58,7 +74,7 @@ export function openAudio({ muted, worklets, bench, stats }) {
         out.fill(0, i);
       };
       audio.push = (block) => { audio.pushed += block.length; queue.push(block); };
-      node.connect(ctx.destination);
+      node.connect(output);
       audio.kind = 'script-processor';
     });
   }

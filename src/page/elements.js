@@ -8,11 +8,18 @@ export function make(tag, props, parent) {
 }
 
 // A button of the page's own, in every language shown. A press on it is no start gesture
-// (kotir-page.js), and the game's keys never press it.
+// (kotir-page.js); keys reach it only while it has the focus (page-keys.js).
 export function pageButton(key, parent) {
   const b = make('button', { type: 'button', className: 'page-control' }, parent);
   b.textContent = inShown(key);
   b.dataset.text = key;
-  b.addEventListener('keydown', (e) => e.preventDefault());
   return b;
+}
+
+// A panel closed by its own button: the focus, if it was in the panel, goes back to the
+// button that opened it rather than to nothing.
+export function closePanel(panel, opener) {
+  const had = panel.contains(document.activeElement);
+  panel.hidden = true;
+  if (had) opener.focus();
 }

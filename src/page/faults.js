@@ -35,7 +35,8 @@ export function fault(key, detail) {
   for (const listener of listeners) listener(key);
 }
 
-const notice = make('p', { id: 'notice', className: 'small', hidden: true }, document.body);
+const notice = make('p', { id: 'notice', className: 'small', hidden: true },
+  document.getElementById('panels') || document.body);
 notice.setAttribute('role', 'status');
 export function note(key, detail) {
   root.dataset.notice = key;

@@ -6,7 +6,9 @@ import { openAudio } from './audio.js';
 import { choseToContinue, findOffer, showOffer, withdraw } from './continue-offer.js';
 import { fault, onFault } from './faults.js';
 import { hooks } from './hooks.js';
-// The help before the keys: its key listener comes first.
+// The page's own keys first, then the help, then the on-screen keys: their key listeners run
+// in that order.
+import { focusGame, isGame } from './page-keys.js';
 import './help.js';
 import { numLock } from './keypad.js';
 import { language } from './language.js';
@@ -14,14 +16,14 @@ import {
   continueGame, keysTaken, newGame, pictureShown, programEnded, resultReached, setAside,
 } from './kept-game.js';
 import { fit, presented } from './layout.js';
-import { readOptions, recordingFileName } from './options.js';
+import { readOptions, recordingFileName, replayFileName } from './options.js';
 import { loadProgram, program, recordingBytes } from './program.js';
 import { replaySource } from './replay-source.js';
 import './share-panel.js';
 // After the help, whose open panel takes every key first.
 import { gameMoved } from './speech.js';
 import { gameResult } from './results-panel.js';
-import { endedInShown, showTexts } from './show-texts.js';
+import { endedInShown, fillLines, showTexts } from './show-texts.js';
 import { checkBuild, url } from './site.js';
 
 const root = document.documentElement;
@@ -83,10 +85,27 @@ document.getElementById('fullscreen').addEventListener('click', (e) => {
 });
 document.getElementById('again').addEventListener('click', () => location.reload());
 
-const playPath = '/play.rec';
-// A recording to replay (replay-source.js: ?play=, a Share link, a file opened here), always
-// written into the one file the program is told of, and checked whole by the program.
+// A recording to replay (replay-source.js: ?play=, a Share link, a file opened here), written
+// into a file of the name the player gave it, so that what the program says of it names that,
+// and checked whole by the program.
 const recording = replaySource();
+// Whoever opens a replay is told so before it starts, and what the keys do in it.
+const replayOffer = document.getElementById('replay-offer');
+recording.then((played) => {
+  if (!played || played.failed) return;
+  const show = () => fillLines(replayOffer, 'replayOffer');
+  show();
+  language.onChange(show);
+  replayOffer.hidden = false;
+});
+// What the program says a replay is doing, beside the bar, and in the tab's title as in the
+// window's.
+const replayNote = document.getElementById('replay-note');
+function showReplayNote(note) {
+  replayNote.textContent = note;
+  replayNote.hidden = !note;
+  document.title = note ? 'КОТИРОВАЛЬЩИК · ' + note : 'КОТИРОВАЛЬЩИК';
+}
 let replaying = false, continuing = false;
 // Without a recording to replay, the latest game cut off is offered to play on.
 const offerFound = recording.then((played) => (played ? null : findOffer()));
@@ -103,11 +122,7 @@ function download(e) {
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
-for (const button of downloads) {
-  button.addEventListener('click', download);
-  // The game's keys never press the button.
-  button.addEventListener('keydown', (e) => e.preventDefault());
-}
+for (const button of downloads) button.addEventListener('click', download);
 hooks.recording = () => {
   const bytes = recordingBytes();
   return bytes && new TextDecoder().decode(bytes);
@@ -139,6 +154,11 @@ const page = {
   audio: null,
   writeText: writeText,
   clearText() { panel.textContent = ''; panel.hidden = true; fit(); },
+  replayNote(note) {
+    if (!replaying) return;
+    root.dataset.replay = note;
+    showReplayNote(note);
+  },
   toggleFullscreen: toggleFullscreen,
   presented: presented,
   painted(polls, keys, graphics) {
@@ -166,6 +186,7 @@ const page = {
   },
   finished(code) {
     root.dataset.exit = String(code);
+    if (replaying) showReplayNote('');
     programEnded(code);
     // A refused replay is said in words, with the program's own last line; a kept game the
     // program refuses to play on is set aside with it.
@@ -216,14 +237,19 @@ Promise.all([runtime, picture(language.current), recording, offerFound]).then(()
 });
 
 let started = false;
-// The page's own controls (the bar, the help, the recordings' panels) are no start gesture.
+// The page's own controls (the bar, the help, the recordings' panels) are no start gesture; a
+// key is on the control the focus is on as it arrives (the help, closed by the key, gives the
+// focus back first).
 function ownControl(e) {
-  return e.target instanceof Element && e.target.closest('#bar, #help, .page-control') !== null;
+  const on = e.type === 'keydown' ? document.activeElement : e.target;
+  return on instanceof Element && on.closest('#bar, #help, .page-control') !== null;
 }
+// Keys that go from control to control, and a modifier held for one.
+const keysBetween = ['Tab', 'Shift', 'Control', 'Alt', 'Meta', 'AltGraph'];
 // Sound may start only in a gesture the browser counts as one: a key, a mouse press, or the
 // end of a touch (not its start). The touch's start is held back from the keys meanwhile.
 function gesture(e) {
-  if (started || ownControl(e)) return;
+  if (started || ownControl(e) || (e.type === 'keydown' && keysBetween.includes(e.key))) return;
   const mouse = e.type === 'keydown' || (e.type === 'pointerdown' && e.pointerType === 'mouse');
   const ending = e.type === 'touchend' || (e.type === 'pointerup' && e.pointerType === 'pen');
   e.preventDefault();
@@ -263,13 +289,19 @@ function start(e) {
     codes.forEach((c, i) => {
       if (bytes[i]) program.FS.writeFile(pictureFiles[c], new Uint8Array(bytes[i]));
     });
+    // The keys are the game's now, unless the focus is on a control still shown.
+    if (isGame(document.activeElement) || prompt.contains(document.activeElement)) focusGame();
     prompt.hidden = true;
     setState('running');
     for (const type of gestures) removeEventListener(type, gesture, { capture: true });
     if (played) {
       replaying = true;
-      program.FS.writeFile(playPath, played.bytes);
-      program.callMain(['--play', playPath].concat(languageArgs));
+      // In the program's current folder, beside the title pictures, named by a relative name.
+      const fallback = played.from === 'link' ? 'link.rec' : 'kept.rec';
+      const name = replayFileName(played.name, fallback,
+        (n) => program.FS.analyzePath('/' + n).exists);
+      program.FS.writeFile('/' + name, played.bytes);
+      program.callMain(['--play', name].concat(languageArgs));
     } else if (kept) {
       // The game plays on in the language it was played in.
       continuing = true;

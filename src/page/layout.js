@@ -8,6 +8,7 @@ const root = document.documentElement;
 const stage = document.getElementById('stage');
 const sharp = document.getElementById('sharp');
 const keypad = document.getElementById('keypad');
+const bar = document.getElementById('bar');
 // The picture is shown in bands of rows, each a canvas of its own: the browser copies all of
 // a changed canvas for every frame it shows, and the ticker's steps change one band. Each
 // band ends on a whole device pixel, where smoothing down blends no pixels of two bands, so
@@ -38,6 +39,8 @@ export function presented(image, x, y, w, h) {
 export function fit() {
   const dpr = window.devicePixelRatio || 1;
   root.dataset.layout = keysGo(!keypad.hidden, innerWidth, innerHeight);
+  // The help opens under the bar (kotir.css).
+  root.style.setProperty('--bar-bottom', bar.getBoundingClientRect().bottom + 'px');
   // The stage's cell is what the keys, the bar and the text panel leave.
   const size = fitPicture(stage.clientWidth, stage.clientHeight, dpr);
   sharp.style.width = size.width / dpr + 'px';

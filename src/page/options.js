@@ -1,5 +1,6 @@
 // The address's options for the page (its query): no storage, no page, so that the tests can
 // read them under Node.js.
+import { kLinkPrefix } from './share-link.js';
 
 // ?time=HH:MM:SS.CC: the time of day the game's market is drawn from, as [h, m, s, cc]; null
 // when it is not one.
@@ -23,6 +24,25 @@ export function readOptions(search) {
     // ?audio=script-processor: the fallback for browsers without AudioWorklet, on any browser.
     worklets: params.get('audio') !== 'script-processor',
   };
+}
+
+// The mark in sessionStorage of a file opened here, handed over to the next load to replay.
+export const kHandoverKey = 'kotir-open';
+
+// Where the address asks for a replay: 'link' (a Share link, after its #), 'address' (?play=),
+// or null.
+export function replayInAddress(search, hash) {
+  if ((hash || '').startsWith(kLinkPrefix)) return 'link';
+  return new URLSearchParams(search).has('play') ? 'address' : null;
+}
+
+// The name a replay's file is given in the program's files, which the program's messages name:
+// the player's own (the last name of a path), or `fallback` where that is no file name or
+// `taken` says it is taken.
+export function replayFileName(given, fallback, taken) {
+  // eslint-disable-next-line no-control-regex
+  const name = String(given || '').split(/[/\\]/).pop().replace(/[\u0000-\u001f\u007f]/g, '');
+  return name && name !== '.' && name !== '..' && !taken(name) ? name : fallback;
 }
 
 // The download's name: the local time it was made, to the minute.

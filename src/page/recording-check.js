@@ -54,6 +54,25 @@ export function precheck(bytes, ours) {
   return bytes;
 }
 
+const kHeader = 'kotir-recording ';
+
+// What the page refuses of a replay before the program sees it: precheck's refusals, and text
+// that is no recording (a key script, a note), which the program refuses as well, but naming
+// the file in its own memory; `name` is the file's as the player gave it (null: none), for
+// the refusal to name.
+export function precheckReplay(bytes, ours, name) {
+  const named = name ? { name } : undefined;
+  try {
+    precheck(bytes, ours);
+  } catch (e) {
+    throw e.kind === 'notRecording' || e.kind === 'empty' ? { kind: e.kind, detail: named } : e;
+  }
+  if (new TextDecoder().decode(bytes.subarray(0, kHeader.length)) !== kHeader) {
+    throw { kind: 'notRecording', detail: named };
+  }
+  return bytes;
+}
+
 const decoder = new TextDecoder();
 const kLineEnd = Uint8Array.of(10);
 
@@ -64,7 +83,6 @@ const kLineEnd = Uint8Array.of(10);
 // or {kind: 'damagedAt', detail: {line}} for the first line that is not as it was written.
 export function checkRecording(bytes, ours) {
   precheck(bytes, ours);
-  const kHeader = 'kotir-recording ';
   if (decoder.decode(bytes.subarray(0, kHeader.length)) !== kHeader) throw { kind: 'notRecording' };
   let crc = 0, line = 0, keys = 0, complete = false, start = 0;
   for (let nl = bytes.indexOf(10); nl >= 0; start = nl + 1, nl = bytes.indexOf(10, start)) {

@@ -4,7 +4,9 @@
 import { fault, note } from './faults.js';
 import { hooks } from './hooks.js';
 import { make, pageButton } from './elements.js';
-import { playAddress, precheck } from './recording-check.js';
+import { kHandoverKey, replayInAddress } from './options.js';
+import { isGame } from './page-keys.js';
+import { playAddress, precheckReplay } from './recording-check.js';
 import { kLinkPrefix, readCapped, unpack } from './share-link.js';
 import { fillLines, inShown } from './show-texts.js';
 import { freshAddress } from './site.js';
@@ -15,11 +17,10 @@ const params = new URLSearchParams(location.search);
 // with room to spare, and a game by hand stays far below it. The time covers a slow line.
 // (The tests set kotirHooks.limits before the page loads, to reach them quickly.)
 export const limits = Object.assign({ bytes: 8 << 20, fetchMs: 30000 }, hooks.limits || {});
-// A file opened here is handed to the next load of the page in IndexedDB, as it is: a
-// recording of some megabytes is more than sessionStorage holds, even packed as a link is.
-// The mark in sessionStorage keeps it to this tab, and saves every other load opening the
-// database.
-const kHandoverKey = 'kotir-open';
+// A file opened here is handed to the next load of the page in IndexedDB, as it is, with its
+// name: a recording of some megabytes is more than sessionStorage holds, even packed as a link
+// is. The mark in sessionStorage (kHandoverKey) keeps it to this tab, and saves every other
+// load opening the database.
 const kHandoverDb = 'kotir-handover';
 const kHandoverStore = 'files';
 
@@ -38,15 +39,15 @@ function handoverStore(mode, use) {
   });
 }
 
-async function handOver(bytes) {
-  await handoverStore('readwrite', (store) => store.put(bytes, kHandoverKey));
+async function handOver(bytes, name) {
+  await handoverStore('readwrite', (store) => store.put({ bytes, name }, kHandoverKey));
   sessionStorage.setItem(kHandoverKey, '1');
 }
 
 async function takeHandedOver() {
-  let bytes;
+  let given;
   try {
-    bytes = await handoverStore('readwrite', (store) => {
+    given = await handoverStore('readwrite', (store) => {
       const request = store.get(kHandoverKey);
       store.delete(kHandoverKey);
       return request;
@@ -54,9 +55,10 @@ async function takeHandedOver() {
   } catch (e) {
     throw { kind: 'fileNotKept', detail: String((e && e.message) || e) };
   }
+  const bytes = given && given.bytes;
   if (!(bytes instanceof Uint8Array)) throw { kind: 'notRead' };
   if (bytes.length > limits.bytes) throw { kind: 'tooLarge', detail: limits };
-  return bytes;
+  return { bytes, name: given.name || null };
 }
 
 async function fetchRecording(text) {
@@ -89,7 +91,8 @@ let replayed = null;
 export function replayBytes() { return replayed; }
 
 // The recording this page replays: handed over by a file opened here, in a Share link, or at
-// ?play=; null when there is none. A failure ends the page with its reason, and gives
+// ?play=, as {bytes, from, name} (name: the file's as the player gave it, null for a link or a
+// kept game); null when there is none. A failure ends the page with its reason, and gives
 // {failed: true}.
 export function replaySource() {
   let handedOver = false;
@@ -99,24 +102,27 @@ export function replaySource() {
   } catch (e) {
     handedOver = false;
   }
-  let from = null;
+  const from = handedOver ? 'file' : replayInAddress(location.search, location.hash);
   let read;
-  if (handedOver) {
-    from = 'file';
+  if (from === 'file') {
     read = takeHandedOver();
-  } else if (location.hash.startsWith(kLinkPrefix)) {
-    from = 'link';
-    read = unpack(location.hash.slice(kLinkPrefix.length), limits.bytes);
-  } else if (params.has('play')) {
-    from = 'address';
-    read = fetchRecording(params.get('play'));
+  } else if (from === 'link') {
+    read = unpack(location.hash.slice(kLinkPrefix.length), limits.bytes)
+      .then((bytes) => ({ bytes, name: null }));
+  } else if (from === 'address') {
+    const address = params.get('play');
+    read = fetchRecording(address).then((bytes) => ({ bytes, name: address.split(/[?#]/)[0] }));
   } else {
     return Promise.resolve(null);
   }
   root.dataset.source = from;
-  return read.then((bytes) => precheck(bytes, root.dataset.version)).then((bytes) => {
+  let name = null;
+  return read.then((given) => {
+    name = given.name && given.name.split('/').pop();
+    return precheckReplay(given.bytes, root.dataset.version, name);
+  }).then((bytes) => {
     replayed = bytes;
-    return { bytes: bytes, from: from };
+    return { bytes, from, name };
   }, (e) => {
     fault((e && e.kind) || 'notFetched', e && e.detail);
     return { failed: true };
@@ -126,7 +132,7 @@ export function replaySource() {
 // Before a file ends the game being played, the player is asked, and offered its recording
 // first. (kotir-page.js gives every .download button the download of the game's recording.)
 const askPanel = make('div', { id: 'replace-panel', className: 'panel page-control',
-  hidden: true }, document.body);
+  hidden: true }, document.getElementById('panels') || document.body);
 askPanel.setAttribute('role', 'alertdialog');
 const askLines = make('div', {}, askPanel);
 const saveButton = pageButton('replaceSave', askPanel);
@@ -153,6 +159,8 @@ function mayEndTheGame() {
   answered(false);
   fillLines(askLines, 'replaceQuestion');
   askPanel.hidden = false;
+  // Asked of a player at the keyboard's controls, the answer is in reach of the keys.
+  if (!isGame(document.activeElement)) playButton.focus();
   return new Promise((resolve) => { answer = resolve; });
 }
 
@@ -164,19 +172,21 @@ async function openFile(file) {
   if (file.size === 0) return note('empty');
   let bytes;
   try {
-    bytes = precheck(new Uint8Array(await file.arrayBuffer()), root.dataset.version);
+    bytes = precheckReplay(new Uint8Array(await file.arrayBuffer()), root.dataset.version,
+      file.name);
   } catch (e) {
     return note((e && e.kind) || 'notRead', e && e.detail);
   }
-  await replayKept(bytes);
+  await replayKept(bytes, file.name);
 }
 
-// Replays checked bytes (a file opened here, or a game kept in the browser) by a fresh load of
-// the page, once the player agrees to end the game being played.
-export async function replayKept(bytes) {
+// Replays checked bytes (a file opened here, named as the player named it, or a game kept in
+// the browser) by a fresh load of the page, once the player agrees to end the game being
+// played.
+export async function replayKept(bytes, name) {
   if (!await mayEndTheGame()) return;
   try {
-    await handOver(bytes);
+    await handOver(bytes, name || null);
   } catch (e) {
     return note('fileNotKept');
   }

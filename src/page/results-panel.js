@@ -2,7 +2,7 @@
 // recording to watch while the browser keeps it; the export of every kept game and result into
 // one file and its import; and a word to the player when the browser refuses to keep a game's
 // result.
-import { make, pageButton } from './elements.js';
+import { closePanel, make, pageButton } from './elements.js';
 import { note } from './faults.js';
 import { exportText, kMaxImportBytes, readExport } from './games-file.js';
 import { importGames, readGames } from './games-store.js';
@@ -17,7 +17,7 @@ const resultsButton = pageButton('resultsButton', bar);
 resultsButton.id = 'results';
 
 const resultsPanel = make('div', { id: 'results-panel', className: 'panel page-control',
-  hidden: true }, document.body);
+  hidden: true }, document.getElementById('panels') || document.body);
 const resultsTable = make('table', { id: 'results-table' }, resultsPanel);
 const unkept = make('div', { id: 'results-unkept', className: 'small', hidden: true },
   resultsPanel);
@@ -30,7 +30,8 @@ importPicker.tabIndex = -1;
 const importButton = pageButton('importButton', resultsPanel);
 importButton.id = 'import-games';
 const resultsClose = pageButton('close', resultsPanel);
-resultsClose.addEventListener('click', () => { resultsPanel.hidden = true; });
+resultsClose.id = 'results-close';
+resultsClose.addEventListener('click', () => closePanel(resultsPanel, resultsButton));
 
 // The results and the kept games last read: the table opens at once with them, and again with
 // a fresh read (the database answers later, and another tab may have kept a game meanwhile).
@@ -51,7 +52,6 @@ function watchButton(bytes, cell) {
   const b = make('button', { type: 'button', className: 'watch page-control',
     title: inShown('watch') }, cell);
   b.setAttribute('aria-label', inShown('watch'));
-  b.addEventListener('keydown', (e) => e.preventDefault());
   b.addEventListener('click', () => replayKept(bytes));
 }
 
@@ -80,7 +80,10 @@ function showTable() {
 }
 
 function showResults() {
+  // Opened from the keyboard, the panel takes the focus.
+  const byKeys = document.activeElement === resultsButton;
   showTable();
+  if (byKeys) exportButton.focus();
   refresh();
 }
 resultsButton.addEventListener('click', showResults);

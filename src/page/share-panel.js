@@ -1,6 +1,6 @@
 // The bar's Share button and its panel: a link that carries the replay this page plays, or the
 // recording of the game played here.
-import { make, pageButton } from './elements.js';
+import { closePanel, make, pageButton } from './elements.js';
 import { note } from './faults.js';
 import { recordingBytes } from './program.js';
 import { replayBytes } from './replay-source.js';
@@ -13,13 +13,13 @@ const shareButton = pageButton('shareButton', bar);
 shareButton.id = 'share';
 
 const sharePanel = make('div', { id: 'share-panel', className: 'panel page-control', hidden: true },
-  document.body);
+  document.getElementById('panels') || document.body);
 const linkLabel = make('label', {}, sharePanel);
 linkLabel.textContent = inShown('linkLabel');
 const linkField = make('input', { id: 'share-link', type: 'text', readOnly: true }, linkLabel);
-linkField.addEventListener('keydown', (e) => e.stopPropagation());
 const shareClose = pageButton('close', sharePanel);
-shareClose.addEventListener('click', () => { sharePanel.hidden = true; });
+shareClose.id = 'share-close';
+shareClose.addEventListener('click', () => closePanel(sharePanel, shareButton));
 
 shareButton.addEventListener('click', async () => {
   const bytes = replayBytes() || recordingBytes();

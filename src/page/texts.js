@@ -14,7 +14,11 @@ export const texts = {
     again: 'Играть снова',
     help: 'Как играть',
     keypad: 'Кнопки',
+    mute: 'Без звука',
     close: 'Понятно',
+    helpEsc: 'Esc — закрыть справку',
+    replayOffer: 'Это запись партии: она воспроизводится сама. Любая клавиша ускоряет её вдвое, ' +
+        'Esc отдаёт партию вам с того места, где она идёт.',
     // Recordings, the Share link, the results and what ends the page.
     notFetched: (d) => 'Запись не загрузилась' + (d ? ' (' + d + ')' : '') + '.',
     badAddress: 'В ?play= можно указать только путь к файлу на этом сайте.',
@@ -22,7 +26,8 @@ export const texts = {
     tooSlow: (d) => 'Запись не пришла за ' + Math.round(d.fetchMs / 1000) + ' с.',
     empty: 'Файл записи пуст.',
     notRead: 'Файл не удалось прочитать.',
-    notRecording: 'Это не запись игры.',
+    notRecording: (d) => (d && d.name ? d.name + ' — не запись игры: её первая строка не ' +
+        'такая, как у записи (kotir-recording …).' : 'Это не запись игры.'),
     fileNotKept: 'Браузер не дал странице сохранить файл, чтобы воспроизвести его.',
     badLink: 'Ссылка повреждена: в ней нет целой записи.',
     noUnpack: 'Этот браузер не умеет распаковывать такие ссылки.',
@@ -104,9 +109,15 @@ export const texts = {
       ['li', '← → Home End — курсор в поле, ⌫ и Del — стереть.'],
       ['li', 'F2 — закрыть день, F10 — закончить игру.'],
       ['li', 'Кнопки на экране — те же клавиши; «Кнопки» в панели прячет и показывает их.'],
+      ['h3', 'Страница с клавиатуры'],
+      ['li', 'Пока фокус на игре, все клавиши, и Tab тоже, — клавиши игры.'],
+      ['li', 'Ctrl+] (на русской раскладке Ctrl+Ъ) — из игры к кнопкам страницы и обратно; ' +
+          'между кнопками — Tab и Shift+Tab, нажать — Enter или пробел.'],
+      ['li', 'Ctrl+0 или «Без звука» — выключить и включить звук; выбор запоминается.'],
       ['li', 'Для программ чтения с экрана страница говорит, что изменилось; Alt+1…4 — цены ' +
           'компании и ваши акции, Alt+C — остаток или долг, Alt+P — прибыль. В игру эти ' +
           'клавиши не попадают.'],
+      ['li', 'Esc закрывает эту справку.'],
       ['h3', 'Числа'],
       ['p', 'Цифры идут группами по три через точку: 000.005.000 — это 5 000, 000.039 — 39. ' +
           'Убыток, как и в оригинале, виден по минусу среди цифр прибыли (000.00-.640 — ' +
@@ -122,7 +133,11 @@ export const texts = {
     again: 'Play again',
     help: 'How to play',
     keypad: 'Keypad',
+    mute: 'Mute',
     close: 'Got it',
+    helpEsc: 'Esc closes the help',
+    replayOffer: 'This is a recorded game: it plays by itself. Any key makes it twice as fast; ' +
+        'Esc hands the game over to you, from where it stands.',
     // Recordings, the Share link, the results and what ends the page.
     notFetched: (d) => 'The recording could not be fetched' + (d ? ' (' + d + ')' : '') + '.',
     badAddress: '?play= takes only the path of a file on this site.',
@@ -132,7 +147,9 @@ export const texts = {
         ' s.',
     empty: 'The recording file is empty.',
     notRead: 'The file could not be read.',
-    notRecording: 'This file is not a recording of the game.',
+    notRecording: (d) => (d && d.name ? d.name + ' is no recording of the game: its first ' +
+        'line is not a recording\'s (kotir-recording ...).'
+      : 'This file is not a recording of the game.'),
     fileNotKept: 'The browser did not let the page keep the file to replay it.',
     badLink: 'The link is damaged: it holds no whole recording.',
     noUnpack: 'This browser cannot unpack such links.',
@@ -212,9 +229,15 @@ export const texts = {
         ['li', 'F2 closes the day, F10 ends the game.'],
         ['li', 'The buttons on the screen are the same keys; «Keypad» in the bar hides and ' +
             'shows them.'],
+        ['h3', 'The page by keyboard'],
+        ['li', 'While the game has the focus, every key is the game\'s, Tab too.'],
+        ['li', 'Ctrl+] goes from the game to the page\'s buttons and back; Tab and Shift+Tab ' +
+            'go between the buttons, Enter or Space presses one.'],
+        ['li', 'Ctrl+0 or «Mute» switches the sound off and on; the choice is kept.'],
         ['li', 'For screen readers the page says what changed; Alt+1…4 read a company\'s ' +
             'prices and your shares, Alt+C the cash or debt, Alt+P the profit. These keys ' +
             'never reach the game.'],
+        ['li', 'Esc closes this help.'],
         ['h3', 'Numbers'],
         ['p', 'Digits come in groups of three with commas between: 000,005,000 is 5,000, ' +
             '000,039 is 39. A loss shows as a minus before the profit (-00,000,640 is a loss ' +

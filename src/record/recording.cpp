@@ -25,6 +25,7 @@ namespace {
 constexpr std::string_view kHeaderWord = "kotir-recording";
 constexpr std::string_view kTimeOption = "--time";
 constexpr std::string_view kLanguageOption = "--lang";
+constexpr std::string_view kDailyOption = "--daily";
 constexpr std::string_view kEndWord = "end";
 
 // `what` names the file with %s; errno is read before anything else can change it.
@@ -94,6 +95,19 @@ bool ParseLanguageLine(std::string_view text, Language& language) {
   return ParseLanguage(text.substr(kLanguageOption.size() + 1), language);
 }
 
+bool ParseDailyLine(std::string_view text, CivilDate& date) {
+  if (!text.starts_with(kDailyOption) || text.size() <= kDailyOption.size() ||
+      text[kDailyOption.size()] != ' ') {
+    return false;
+  }
+  return ParseIsoDate(text.substr(kDailyOption.size() + 1), date);
+}
+
+std::string DailyClash(const CivilDate& date) {
+  return Tr("the market of %s is --time %s; the file's --time is another",
+            {FormatIsoDate(date), FormatTimeOfDay(DailyMarket(date))});
+}
+
 bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error) {
   file.is_recording = true;
   file.complete = false;
@@ -149,6 +163,17 @@ bool ParseRecording(std::string_view text, ScriptFile& file, std::string& error)
                false;
       }
       file.language = language;
+      file.key_checks.assign(1, {0, crc});
+      continue;
+    }
+    if (file.keys == 0 && file.script.empty() && !file.daily && text.starts_with(kDailyOption)) {
+      CivilDate date;
+      if (!ParseDailyLine(text, date)) {
+        return error = LineError(number, Tr("the date line must be --daily YYYY-MM-DD")), false;
+      }
+      if (DailyMarket(date) != file.time_of_day)
+        return error = LineError(number, DailyClash(date)), false;
+      file.daily = date;
       file.key_checks.assign(1, {0, crc});
       continue;
     }
@@ -238,11 +263,25 @@ bool ParsePlainScript(std::string_view text, ScriptFile& file, std::string& erro
       file.language = language;
       continue;
     }
+    if (line.substr(first).starts_with(kDailyOption)) {
+      CivilDate date;
+      if (keys_seen || file.daily || !ParseDailyLine(line.substr(first), date)) {
+        return error = LineError(number, Tr("one --daily YYYY-MM-DD line, before the keys")), false;
+      }
+      file.daily = date;
+      continue;
+    }
     std::string why;
     if (!AppendKeyScript(line, file.script, idle_polls, why)) {
       return error = LineError(number, why), false;
     }
     keys_seen = true;
+  }
+  if (file.daily) {
+    if (file.time_of_day && *file.time_of_day != DailyMarket(*file.daily)) {
+      return error = DailyClash(*file.daily), false;
+    }
+    file.time_of_day = DailyMarket(*file.daily);
   }
   return true;
 }
@@ -261,7 +300,8 @@ std::string FormatTimeOfDay(const TimeOfDay& time) {
 
 std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path,
                                                          const TimeOfDay& time, std::string& error,
-                                                         Language language) {
+                                                         Language language,
+                                                         std::optional<CivilDate> daily) {
   const int fd = CreateNewFile(AT_FDCWD, path);
   if (fd < 0) {
     error = errno == EEXIST
@@ -275,10 +315,12 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
   writer->WriteLine(HeaderText(), false);
   // The original's language goes unsaid, so that its recordings stay as they always were.
   const bool says_language = language != kDefaultLanguage;
-  writer->WriteLine(std::string(kTimeOption) + " " + FormatTimeOfDay(time), !says_language);
+  writer->WriteLine(std::string(kTimeOption) + " " + FormatTimeOfDay(time),
+                    !says_language && !daily);
   if (says_language) {
-    writer->WriteLine(std::string(kLanguageOption) + " " + LanguageCode(language), true);
+    writer->WriteLine(std::string(kLanguageOption) + " " + LanguageCode(language), !daily);
   }
+  if (daily) writer->WriteLine(std::string(kDailyOption) + " " + FormatIsoDate(*daily), true);
   if (!writer->error_.empty()) {
     error = writer->error_;
     // Left behind, a file without its time would be no game, and the name taken for the next try.

@@ -7,6 +7,8 @@
 //   kotir-recording 1 VERSION      the format and the program version that made it
 //   --time HH:MM:SS.CC             the time of day the market is drawn from
 //   --lang en                      only in a game played in English: the texts' language
+//   --daily YYYY-MM-DD             only in a game of a date's market (DailyMarket), which the
+//                                  --time line must then be
 //   poll:N TOKEN                   one key (or Ctrl-Break) per line, after N empty polls
 //   poll:N                         N empty polls, written when the picture changed while the
 //                                  game waited (its ticker moved), so that a game cut off
@@ -23,8 +25,9 @@
 // A recording without a --lang line was played in the original's Russian: so were all those
 // made before the game had a second language.
 //
-// Any other script file: `#` starts a comment line, a `--time HH:MM:SS.CC` line and a
-// `--lang ru|en` line may come before the keys, and every other line holds key tokens; nothing
+// Any other script file: `#` starts a comment line, a `--time HH:MM:SS.CC` line, a
+// `--lang ru|en` line and a `--daily YYYY-MM-DD` line (whose market is the time, unless a --time
+// line says the same) may come before the keys, and every other line holds key tokens; nothing
 // is checked but the syntax.
 #pragma once
 
@@ -34,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/system/daily_market.h"
 #include "base/text/language.h"
 #include "machine/seam/device.h"
 #include "machine/seam/keyboard.h"
@@ -65,7 +69,8 @@ class RecordingWriter {
   // Returns null and says why in `error` when it cannot, and then leaves no file behind.
   static std::unique_ptr<RecordingWriter> Create(const std::string& path, const TimeOfDay& time,
                                                  std::string& error,
-                                                 Language language = kDefaultLanguage);
+                                                 Language language = kDefaultLanguage,
+                                                 std::optional<CivilDate> daily = {});
   // Opens the cut recording at `path` to play its game on: `file` gets what it holds, and the
   // keys written next follow its last whole line, so that the game stays one recording. The
   // first file.keys keys given are the recording's own, replayed: they are not written again.
@@ -128,6 +133,8 @@ struct ScriptFile {
   std::optional<TimeOfDay> time_of_day;
   // A recording's always (Russian without its line), a plain script's only when it says.
   std::optional<Language> language;
+  // The date whose market is played (then time_of_day is that market's).
+  std::optional<CivilDate> daily;
   std::vector<ScriptStep> script;
   bool is_recording = false;
   bool complete = true;  // false for a recording cut before its end line

@@ -171,6 +171,8 @@ int Run(RunSetup setup) {
 
   // A recording is checked whole before anything is replayed.
   std::optional<TimeOfDay> time = setup.time_of_day;
+  std::optional<CivilDate> daily = setup.daily;
+  if (daily) time = DailyMarket(*daily);
   std::optional<Language> language = setup.language;
   std::vector<ScriptStep> script = std::move(setup.script);
   std::unique_ptr<RecordingWriter> writer;
@@ -182,6 +184,7 @@ int Run(RunSetup setup) {
     if (!writer) return refuse(Tr("refused: %s", {error}), false);
     recording_name = AbsoluteName(setup.play_path);
     time = file.time_of_day;
+    daily = file.daily;
     if (!language) language = file.language;
     messages.Say(Tr("%s: replaying its %s keys, then the game is yours",
                     {Printable(setup.play_path), std::to_string(file.keys)}));
@@ -197,10 +200,14 @@ int Run(RunSetup setup) {
                        {Printable(setup.play_path)}),
                     false);
     }
-    if (file.is_recording && setup.time_of_day && setup.time_clashes_with_recording) {
+    if (file.is_recording && (setup.time_of_day || setup.daily) &&
+        setup.time_clashes_with_recording) {
       return refuse(Tr("a recording gives its own time; --time cannot change it"), true);
     }
-    if (file.time_of_day) time = file.time_of_day;
+    if (file.time_of_day) {
+      time = file.time_of_day;
+      daily = file.daily;
+    }
     // A recording replays in the language it was played in, unless told otherwise.
     if (!language) language = file.language;
     if (!file.complete) {
@@ -222,7 +229,7 @@ int Run(RunSetup setup) {
 
   if (!writer && !setup.record_path.empty()) {
     std::string error;
-    writer = RecordingWriter::Create(setup.record_path, market, error, run_language);
+    writer = RecordingWriter::Create(setup.record_path, market, error, run_language, daily);
     if (writer) {
       recording_name = AbsoluteName(setup.record_path);
     } else if (setup.recording_optional) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/files/state_log_writer.h"
+#include "base/system/daily_market.h"
 #include "base/text/language.h"
 #include "machine/seam/device.h"
 #include "results/results_log.h"
@@ -64,6 +65,9 @@ struct RunSetup {
 
   // The time of day asked for; a script file's own time wins. None: the clock's, read once.
   std::optional<TimeOfDay> time_of_day;
+  // The date whose market is played (DailyMarket), instead of a time of day; a script file's own
+  // date or time wins. Its recording says the date.
+  std::optional<CivilDate> daily;
   // The language asked for; a recording's own otherwise, and else `default_language`.
   std::optional<Language> language;
   Language default_language = kDefaultLanguage;

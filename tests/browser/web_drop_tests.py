@@ -164,6 +164,30 @@ class OpenedFiles(web_browser.PageTest, unittest.TestCase):
         # The page is as it was: ready for a game.
         self.assertEqual(self.dataset('state'), 'ready')
 
+    def test_a_text_that_is_no_recording_is_refused_by_the_name_it_was_opened_by(self):
+        self.pick('garbage.txt', b'garbage\n')
+        wait_for(lambda: self.dataset('notice') or self.dataset('fault'), 'the file refused', 20)
+        self.assertEqual((self.dataset('notice'), self.dataset('fault')), ('notRecording', None))
+        lines = self.driver.execute_script(
+            'return Array.from(document.querySelectorAll("#notice p[lang]"))'
+            '.map((p) => p.textContent)')
+        self.assertEqual(len(lines), 2, lines)
+        for line in lines:
+            self.assertIn('garbage.txt', line)
+            self.assertNotIn('/', line)
+        self.assertEqual(self.dataset('state'), 'ready')
+
+    def test_what_the_program_refuses_in_an_opened_file_it_says_by_the_file_s_name(self):
+        damaged = recording_text(VERSION, ['Enter', 'F10', 'Space']).replace('F10 ~', 'F9 ~')
+        self.pick('my game.rec', damaged.encode())
+        wait_for(lambda: self.dataset('source') == 'file' and self.dataset('state') == 'ready',
+                 'the opened recording ready to replay', 20)
+        self.keys(Keys.SPACE)
+        self.assertEqual(self.wait_for_fault('the damaged line'), 'damaged')
+        detail = self.fault_lines()[2]
+        self.assertIn('my game.rec', detail)
+        self.assertNotIn('/', detail)
+
 
 def setup(args):
     global VERSION

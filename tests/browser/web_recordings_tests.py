@@ -148,6 +148,7 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
             'other.rec': recording_text('0.9.9-old', ['Enter']),
             'format.rec': recording_text(VERSION, ['Enter'], fmt=2),
             'damaged.rec': good.replace('F10 ~', 'F9 ~'),
+            'garbage.txt': 'garbage\n',
         }
         for name, text in files.items():
             with open(os.path.join(self.folder, name), 'w', encoding='utf-8') as f:
@@ -160,6 +161,8 @@ class Recordings(web_browser.PageTest, unittest.TestCase):
             # The program itself finds the damage: the page says so in words, and shows the
             # program's own line, in the page's language (Russian before any choice).
             ('?play=damaged.rec', 'damaged', True, 'контрольная сумма не сходится'),
+            # Text that is no recording, refused by the name it was asked for by.
+            ('?play=garbage.txt', 'notRecording', False, 'garbage.txt'),
             ('#rec=not!base64', 'badLink', False, ''),
             ('#rec=q6qq', 'badLink', False, ''),
         ]

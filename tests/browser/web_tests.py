@@ -202,10 +202,10 @@ class WebGame(web_browser.PageTest, unittest.TestCase):
         self.keys(Keys.SPACE)
         self.assertEqual(self.wait_for_exit('the player\'s end'), '0')
         # The program's message in the page's language, from the same catalogue as the
-        # window program's.
+        # window program's, naming the file as it was asked for.
         refusals = (
-            ('en', 'kotir: refused: /play.rec: line ', 'the check does not match'),
-            ('ru', 'kotir: отвергнуто: /play.rec: строка ', 'контрольная сумма не сходится'))
+            ('en', 'kotir: refused: damaged.rec: line ', 'the check does not match'),
+            ('ru', 'kotir: отвергнуто: damaged.rec: строка ', 'контрольная сумма не сходится'))
         for lang, refused, why in refusals:
             self.open(site + '?lang=' + lang + '&play=damaged.rec')
             self.keys(Keys.SPACE)

@@ -1,8 +1,11 @@
-// The address's options: the time of day of ?time=, the switches, the download's name.
+// The address's options: the time of day of ?time=, the switches, the download's name, where a
+// replay is asked for and the name its file is given.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { parseTime, readOptions, recordingFileName } from '../../src/page/options.js';
+import {
+  parseTime, readOptions, recordingFileName, replayFileName, replayInAddress,
+} from '../../src/page/options.js';
 
 test('?time= is read as hours, minutes, seconds and hundredths within a day', () => {
   const cases = [
@@ -37,4 +40,39 @@ test('an unreadable ?time= is given back to be reported, and the switches read a
 test('the download is named by the local date and time to the minute', () => {
   assert.equal(recordingFileName(new Date(2024, 0, 5, 7, 9, 59)), 'kotir-20240105-0709.rec');
   assert.equal(recordingFileName(new Date(1999, 11, 31, 23, 58)), 'kotir-19991231-2358.rec');
+});
+
+test('a replay is asked for by a Share link\'s fragment, else by ?play=', () => {
+  const cases = [
+    ['', '', null],
+    ['?time=12:00:00.00', '#top', null],
+    ['?play=game.rec', '', 'address'],
+    ['?lang=en&play=', '', 'address'],
+    ['', '#rec=q6qq', 'link'],
+    ['?play=game.rec', '#rec=q6qq', 'link'],
+    ['?rec=q6qq', '#play', null],
+  ];
+  for (const [search, hash, want] of cases) {
+    assert.equal(replayInAddress(search, hash), want, search + hash);
+  }
+});
+
+test('a replay\'s file keeps the player\'s name, unless that is no name or one taken', () => {
+  const taken = (name) => name === 'Kotir.PCX';
+  const cases = [
+    ['garbage.txt', 'garbage.txt'],
+    ['my game.rec', 'my game.rec'],
+    ['records/day 3.rec', 'day 3.rec'],
+    ['C:\\games\\old.rec', 'old.rec'],
+    ['tab\tand\nline.rec', 'tabandline.rec'],
+    ['Kotir.PCX', 'link.rec'],
+    ['records/', 'link.rec'],
+    ['..', 'link.rec'],
+    ['.', 'link.rec'],
+    ['', 'link.rec'],
+    [null, 'link.rec'],
+  ];
+  for (const [given, want] of cases) {
+    assert.equal(replayFileName(given, 'link.rec', taken), want, String(given));
+  }
 });

@@ -5,7 +5,9 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { checkSuffix, crc32 } from '../../src/page/crc32.js';
-import { checkRecording, playAddress, precheck } from '../../src/page/recording-check.js';
+import {
+  checkRecording, playAddress, precheck, precheckReplay,
+} from '../../src/page/recording-check.js';
 import { checkedLines, recording } from './recording_lines.helper.mjs';
 
 const page = 'https://kotir.example/game/index.html?time=12:00:00.00';
@@ -132,4 +134,31 @@ test('a kept game is taken as the program will take it, and refused where it wou
   const miscounted = checkedLines(['kotir-recording 1 1.0.0', '--time 12:00:00.00', 'Enter',
     'end 2']);
   assert.deepEqual(outcome(miscounted), damagedAt(4), 'an end line that miscounts');
+});
+
+test('a replay is refused as no recording unless its first line is a recording\'s, by its name', () => {
+  const outcome = (bytes, name) => {
+    try {
+      precheckReplay(bytes, '1.0.0', name);
+      return 'passed';
+    } catch (e) {
+      return [e.kind, e.detail];
+    }
+  };
+  const header = 'kotir-recording 1 1.0.0 ~0123abcd\n';
+  const cases = [
+    ['a recording', encode(header + '--time 12:00:00.00 ~0123abcd\n'), 'a.rec', 'passed'],
+    ['a recording ended in CR LF', encode(header.replace('\n', '\r\n')), 'a.rec', 'passed'],
+    ['one line of text', encode('garbage\n'), 'garbage.txt',
+      ['notRecording', { name: 'garbage.txt' }]],
+    ['a key script', encode('key Enter\n'), 'keys.txt', ['notRecording', { name: 'keys.txt' }]],
+    ['a header after a blank', encode('\n' + header), 'a.rec', ['notRecording', { name: 'a.rec' }]],
+    ['a picture', Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a), 'shot.png',
+      ['notRecording', { name: 'shot.png' }]],
+    ['an empty file', encode(''), 'none.rec', ['empty', { name: 'none.rec' }]],
+    ['a link\'s text, which has no name', encode('garbage\n'), null, ['notRecording', undefined]],
+    ['another version, as precheck refuses it', encode('kotir-recording 1 0.9.2 ~0123abcd\n'),
+      'old.rec', ['otherVersion', { theirs: '0.9.2', ours: '1.0.0' }]],
+  ];
+  for (const [what, bytes, name, want] of cases) assert.deepEqual(outcome(bytes, name), want, what);
 });

@@ -10,6 +10,7 @@ namespace kotir {
 
 struct TimeOfDay {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
+  friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
 };
 
 // HH:MM:SS.CC, two digits each; false, with `time` untouched, for anything else.

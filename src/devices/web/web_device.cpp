@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/formats/utf8.h"
@@ -52,7 +54,7 @@ KeyPolls::Time Now() {
 
 class WebDevice final : public Device {
  public:
-  WebDevice();
+  explicit WebDevice(std::function<std::string()> replay_note);
   ~WebDevice() override;
   WebDevice(const WebDevice&) = delete;
   WebDevice& operator=(const WebDevice&) = delete;
@@ -89,6 +91,7 @@ class WebDevice final : public Device {
   // painted at show_at, or at once.
   void Look(uint32_t wait_ms, KeyPolls::Time show_at = {});
   void ShowIfChanged(KeyPolls::Time show_at = {});
+  void TellReplayNote();
   // What differs from the picture the page was last given, which is then this one.
   PixelRect TakeChangedRect(bool graphics);
   // The part of the page's pixels that shows `changed`.
@@ -115,9 +118,12 @@ class WebDevice final : public Device {
   uint64_t polls_to_mark_ = kPollsPerMark;
   // The keys handed to the game when the page was last told of them.
   uint64_t told_keys_ = 0;
+  std::function<std::string()> replay_note_;
+  std::string told_note_;
 };
 
-WebDevice::WebDevice() {
+WebDevice::WebDevice(std::function<std::string()> replay_note)
+    : replay_note_(std::move(replay_note)) {
   speaker_.Open();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &OnKeyDown);
 }
@@ -174,6 +180,7 @@ void WebDevice::Look(uint32_t wait_ms, KeyPolls::Time show_at) {
     told_keys_ = key_polls_.keys_handed();
     kotir_web_keys_taken(static_cast<double>(told_keys_));
   }
+  TellReplayNote();
   speaker_.Pump();
   // A drawing due later is shown as the wait for it ends, in the same turn of the browser.
   if (show_at == KeyPolls::Time{}) ShowIfChanged();
@@ -181,6 +188,16 @@ void WebDevice::Look(uint32_t wait_ms, KeyPolls::Time show_at) {
   if (!key_polls_.waiting()) kotir_web_wait(wait_ms);
   if (show_at != KeyPolls::Time{}) ShowIfChanged(show_at);
   speaker_.Pump();
+}
+
+// A replay sped up or taken over changes what the page says of it at the next look, as the
+// window's title does.
+void WebDevice::TellReplayNote() {
+  if (!replay_note_) return;
+  std::string note = replay_note_();
+  if (note == told_note_) return;
+  told_note_ = std::move(note);
+  kotir_web_replay_note(told_note_.data(), told_note_.size());
 }
 
 void WebDevice::ShowIfChanged(KeyPolls::Time show_at) {
@@ -301,6 +318,8 @@ void WebDevice::Finish(int exit_code, int /*keys_read*/) {
 
 const char* PageLanguage() { return kotir_web_page_russian() != 0 ? "ru" : "en"; }
 
-std::unique_ptr<Device> MakeWebDevice() { return std::make_unique<WebDevice>(); }
+std::unique_ptr<Device> MakeWebDevice(std::function<std::string()> replay_note) {
+  return std::make_unique<WebDevice>(std::move(replay_note));
+}
 
 }  // namespace kotir

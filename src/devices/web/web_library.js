@@ -121,6 +121,10 @@ mergeInto(LibraryManager.library, {
 
   kotir_web_clear_text: function() { Module.kotirPage.clearText(); },
 
+  kotir_web_replay_note: function(utf8, length) {
+    Module.kotirPage.replayNote(UTF8ToString(utf8, length));
+  },
+
   kotir_web_toggle_fullscreen: function() { Module.kotirPage.toggleFullscreen(); },
 
   kotir_web_finish__deps: ['$kotirWeb'],

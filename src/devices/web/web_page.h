@@ -27,6 +27,9 @@ void kotir_web_keys_taken(double keys);
 
 void kotir_web_write_text(const char* utf8, size_t length);
 void kotir_web_clear_text();
+// What the replay being played is doing (its speed, or that the player has it now), in the
+// page's language; empty once nothing replays.
+void kotir_web_replay_note(const char* utf8, size_t length);
 void kotir_web_toggle_fullscreen();
 // The program has ended with this code.
 void kotir_web_finish(int exit_code);

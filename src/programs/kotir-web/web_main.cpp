@@ -29,11 +29,14 @@ namespace {
 // The web device under the narration's watch, owning it: the base holds it before the
 // narration's device is made over it.
 struct OwnedWebDevice {
-  std::unique_ptr<kotir::Device> web = kotir::MakeWebDevice();
+  std::unique_ptr<kotir::Device> web;
 };
 class PageDevice final : private OwnedWebDevice, public kotir::NarratingDevice {
  public:
-  PageDevice() : NarratingDevice(*web) { current = this; }
+  explicit PageDevice(std::unique_ptr<kotir::Device> web_device)
+      : OwnedWebDevice{std::move(web_device)}, NarratingDevice(*web) {
+    current = this;
+  }
   ~PageDevice() override { current = nullptr; }
   PageDevice(const PageDevice&) = delete;
   PageDevice& operator=(const PageDevice&) = delete;
@@ -96,6 +99,8 @@ int Run(const std::vector<std::string>& args) {
   // The page says what it refuses on its own text panel.
   setup.messages_on_device = true;
   setup.name_play_path = false;
+  // The page replays recordings only, as kotir --play does.
+  setup.recordings_only = true;
   // The page records every game unasked: a recording it cannot make costs only the download.
   setup.recording_optional = true;
   // The address's ?time=, the page's --time.
@@ -108,10 +113,12 @@ int Run(const std::vector<std::string>& args) {
     kotir_web_game_result(market, result.days_played, result.balance, result.profit,
                           result.game.c_str());
   };
+  // A replay says what it is doing on the page, as in the window's title.
   setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/,
-                         const kotir::RunProgress& /*progress*/,
+                         const kotir::RunProgress& progress,
                          std::string& /*refusal*/) -> std::unique_ptr<kotir::Device> {
-    return std::make_unique<PageDevice>();
+    return std::make_unique<PageDevice>(
+        kotir::MakeWebDevice([&progress] { return progress.ReplayNote(); }));
   };
   return kotir::Run(std::move(setup));
 }
