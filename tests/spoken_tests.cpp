@@ -29,7 +29,8 @@ class InLanguage {
   InLanguage& operator=(const InLanguage&) = delete;
 };
 
-// A trading day's state: the quotes of company 1, its holding and the balance as given.
+// A trading day's state as it opens, the field on company 1: its quotes, its holding and the
+// balance as given.
 GameState TradingState(double balance, double held = 0) {
   GameState state;
   state.Day = 7;
@@ -40,6 +41,8 @@ GameState TradingState(double balance, double held = 0) {
   state.BidPrice[1] = 40;
   state.AskPrice[1] = 44;
   state.Holding[1] = held;
+  state.EditCol = 1;
+  state.LastKey = ' ';
   return state;
 }
 
