@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game_run.h"
@@ -283,6 +284,58 @@ TEST(Narration, LeavesTheGameAsItWas) {
     EXPECT_EQ(narrated.speaker[i].frame, plain.speaker[i].frame) << i;
     EXPECT_EQ(narrated.speaker[i].freq_hz, plain.speaker[i].freq_hz) << i;
   }
+}
+
+// Told as a page is: the news taken the moment it is ready, with the key reads begun and the
+// key polls made by then.
+struct Told {
+  int reads = 0, polls = 0;
+  std::string news;
+};
+class TellingDevice final : public NarratingDevice {
+ public:
+  explicit TellingDevice(TestDevice& device) : NarratingDevice(device), device_(device) {}
+  std::vector<Told> told;
+
+ protected:
+  void NewsReady() override { told.push_back({device_.key_reads, device_.polls, TakeNews()}); }
+
+ private:
+  TestDevice& device_;
+};
+
+TEST(Narration, TellsEachKeysNewsBeforeTheNextKeyIsRead) {
+  NewsDevice device;
+  device.idle_polls_before_each_key = 3;
+  DayKeys(device);
+  std::vector<int> polls_at_read;
+  device.on_read = [&device, &polls_at_read] { polls_at_read.push_back(device.polls); };
+  TellingDevice telling(device);
+  RunGame(telling);
+  ASSERT_FALSE(telling.told.empty());
+  EXPECT_EQ(telling.told.front().reads, 1);
+  EXPECT_EQ(telling.told.front().news, "КОТИРОВАЛЬЩИК, биржевая игра. Нажмите любую клавишу.");
+  // What was told once `reads` reads had begun: the answer to the last of them.
+  auto told_at = [&telling](int reads) {
+    for (const Told& t : telling.told) {
+      if (t.reads == reads) return t;
+    }
+    return Told{};
+  };
+  EXPECT_EQ(told_at(4).news, "пусто");
+  EXPECT_EQ(told_at(6).news, "20");
+  EXPECT_EQ(told_at(7).news.rfind("Покупка: 20 акций на ", 0), 0U) << told_at(7).news;
+  EXPECT_EQ(told_at(19).news, "Нельзя продать больше, чем есть: Bank of America.");
+  EXPECT_NE(told_at(26).news.find("\nДень 2. "), std::string::npos) << told_at(26).news;
+  EXPECT_EQ(told_at(28).news.rfind("Результаты игры: игра шла 2 дня.", 0), 0U) << told_at(28).news;
+  // At the game's first poll after the read, not once the next key has come.
+  for (int reads : {4, 6, 7, 19, 26}) {
+    EXPECT_LT(told_at(reads).polls, polls_at_read[static_cast<size_t>(reads)]) << reads;
+  }
+  // Nothing between the bytes of an extended key, nor any empty news.
+  EXPECT_EQ(told_at(2).news, "");
+  EXPECT_EQ(told_at(18).news, "");
+  for (const Told& t : telling.told) EXPECT_FALSE(t.news.empty()) << t.reads;
 }
 
 TEST(Narration, SpeaksTheGamesOwnLanguage) {

@@ -7,7 +7,19 @@
 
 namespace kotir {
 
+void NarratingDevice::PollKeys(KeySink& keys) {
+  // The first poll after a read: the key is answered, whole. A replay played on at once polls
+  // its real device only at its end, and tells its last lines then.
+  if (answer_due_) {
+    answer_due_ = false;
+    LookAndTell(reads_begun_);
+  }
+  ForwardingDevice::PollKeys(keys);
+}
+
 void NarratingDevice::WaitKeys(KeySink& keys) {
+  // The title's and the results' reads wait here, with their news told first.
+  if (narration_.HasNews()) NewsReady();
   in_read_ = true;
   ForwardingDevice::WaitKeys(keys);
   in_read_ = false;
@@ -18,11 +30,18 @@ void NarratingDevice::BeforeKeyRead(int keys_read) {
   ForwardingDevice::BeforeKeyRead(keys_read);
   // Only now: a take from the device below still looks at the reads that have returned.
   reads_begun_ = keys_read + 1;
+  answer_due_ = true;
 }
 
 void NarratingDevice::GameEnded(int keys_read) {
-  narration_.Look(G, EditRow, keys_read);
+  answer_due_ = false;
+  LookAndTell(keys_read);
   ForwardingDevice::GameEnded(keys_read);
+}
+
+void NarratingDevice::LookAndTell(int keys_read) {
+  narration_.Look(G, EditRow, keys_read);
+  if (narration_.HasNews()) NewsReady();
 }
 
 std::string NarratingDevice::TakeNews() {

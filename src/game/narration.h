@@ -1,6 +1,7 @@
 // The game said in words as it is played (screen/spoken), for a page that speaks to a player
-// who cannot see it: a device over another that looks at the game before every key read and
-// at the results, and whenever its page asks; and the values read on the player's demand.
+// who cannot see it: a device over another that looks at the game once it has answered each
+// key (at its next poll, or the read before it) and at the results, and whenever its page
+// asks; and the values read on the player's demand.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ class NarratingDevice : public ForwardingDevice {
  public:
   explicit NarratingDevice(Device& inner) : ForwardingDevice(inner) {}
 
+  void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;
   void BeforeKeyRead(int keys_read) override;
   void GameEnded(int keys_read) override;
@@ -22,11 +24,19 @@ class NarratingDevice : public ForwardingDevice {
   // program's turns); a line each.
   std::string TakeNews();
 
+ protected:
+  // There is news to take: a device whose page can take it at once tells it here.
+  virtual void NewsReady() {}
+
  private:
+  void LookAndTell(int keys_read);
+
   Narration narration_;
   // The reads begun, and whether the last of them waits for its key: it has not returned.
   int reads_begun_ = 0;
   bool in_read_ = false;
+  // A key read has returned, and the game's next poll comes once it has answered it.
+  bool answer_due_ = false;
 };
 
 // What each reading key says of the game as it stands: 1 to 4 a company, 5 the cash or the

@@ -176,10 +176,8 @@ const page = {
     pictureShown();
   },
   pollMark(polls) { if (bench) stats.pollMarks.push([polls, performance.now()]); },
-  keysTaken(keys) {
-    keysTaken(keys);
-    gameMoved();
-  },
+  keysTaken: keysTaken,
+  news: gameMoved,
   gameResult(result) {
     resultReached(result);
     return gameResult(result);

@@ -1,7 +1,8 @@
 // The game in words, for a player who cannot see the screen: a live region that says what the
-// player's keys changed (the program builds the sentences from the game's state,
-// kotir_game_news), the reading keys that say a value on demand, and the picture's label that
-// names the screen. All in the game's language; the region is told on events, never polled.
+// keys changed (the program builds the sentences from the game's state and tells the page when
+// it has some, kotir_game_news), the reading keys that say a value on demand, and the
+// picture's label that names the screen. All in the game's language; the region is told on
+// events, never polled.
 import { program } from './program.js';
 
 const root = document.documentElement;
@@ -41,7 +42,7 @@ function label() {
   picture.lang = ask('kotir_game_language') || root.lang;
 }
 
-// The game has taken keys, or shows another screen: what changed is said, and the label
+// The program has news, or shows another screen: what changed is said, and the label
 // follows.
 export function gameMoved() {
   say(ask('kotir_game_news'));

@@ -23,6 +23,7 @@ class Narration {
   // What was said since the last take, a line each; a new day's lines replace those of the
   // days before, which speak of a screen that is gone.
   std::string TakeNews();
+  bool HasNews() const { return !lines_.empty(); }
 
  private:
   enum class Screen { kNone, kTitle, kTrading, kResults };

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The game for a player who cannot see the screen, in headless Chromium: a game played to its
 results, in Russian and in English, from what the live region says alone (the cheapest company
-bought, the cash read back, the shares sold on the next day, the results read); the reading
-keys (Alt+1..4, Alt+C, Alt+P), which must reach neither the game nor its recording; and the
-picture's label, which names the screen.
+bought, the cash read back, the shares sold on the next day, the results read); a replay said
+as it plays; the reading keys (Alt+1..4, Alt+C, Alt+P), which must reach neither the game nor
+its recording; and the picture's label, which names the screen.
 
 Usage: web_speech_tests.py --site DIR --replay KOTIR_REPLAY [--chromium PATH] [--chromedriver PATH]
 Exit code 77 (skipped) only when Chromium cannot be started at all."""
@@ -182,6 +182,23 @@ class SpokenPage(web_browser.PageTest, unittest.TestCase):
         without = self.play_by_ear('ru', with_readings=False)
         self.assertEqual(key_lines(with_them), key_lines(without))
         self.assertEqual(with_them.split('\n')[0], without.split('\n')[0])
+
+    def test_a_replay_is_said_as_it_plays(self):
+        self.open_game('?time=12:00:00.00')
+        self.to_trading_screen()
+        self.press(Keys.ESCAPE, '5', Keys.ENTER, Keys.F2)
+        self.keys(Keys.F10)
+        self.hear(WORDS['ru']['results'], 'the results said')
+        self.keys(Keys.SPACE)
+        self.wait_for_exit()
+        site = self.serve_copy('replayed', {'game.rec': self.recording()})
+        self.open(site + '?play=game.rec')
+        self.keys(Keys.SPACE)
+        # The replay's keys are the recording's, not the page's: each is said all the same.
+        self.hear(r'Покупка: 5 акций на \d+ ', 'the replay\'s purchase said')
+        self.hear(re.escape(WORDS['ru']['day'] % 2), 'the replay\'s day 2 said')
+        self.hear(WORDS['ru']['results'], 'the replay\'s results said')
+        wait_for(lambda: self.label() == WORDS['ru']['end'], 'the label of the replay\'s results')
 
 
 if __name__ == '__main__':

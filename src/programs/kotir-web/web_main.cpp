@@ -42,6 +42,9 @@ class PageDevice final : private OwnedWebDevice, public kotir::NarratingDevice {
   PageDevice& operator=(const PageDevice&) = delete;
 
   static PageDevice* current;
+
+ protected:
+  void NewsReady() override { kotir_web_news(); }
 };
 PageDevice* PageDevice::current = nullptr;
 
