@@ -2,6 +2,9 @@
 // profit on the two-day worked example, overselling and the edge cases of the accounts.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -217,6 +220,45 @@ TEST(Recalculate, BalanceSumsEveryDayFromDayZeroAndChangesOnlyTodaysFlow) {
     EXPECT_EQ(G.DailyFlow[2], 250.5);
     EXPECT_EQ(G.DailyFlow[3], -0.5);
     EXPECT_EQ(G.DailyFlow[5], 12345);
+  });
+}
+
+// The order of the sum shows in its last bits: 1e16 + 1 + 1 is not 1e16 + 2. However the days
+// before change between two commits, or the game changes under them, the balance is their sum
+// from day 0 in order, as if summed afresh each time.
+TEST(Recalculate, BalanceIsTheInOrderSumWhateverChangedBeforeToday) {
+  OnDayOne(kBidDay1, kAskDay1, [] {
+    auto in_order = [] {
+      double sum = 0;
+      for (int k = 0; k <= G.Day; ++k) sum = G.DailyFlow[k] + sum;
+      return sum;
+    };
+    const struct {
+      const char* what;
+      std::function<void()> change;
+    } kChanges[] = {
+        {"nothing", [] {}},
+        {"a large first day", [] { G.DailyFlow[0] = 1e16; }},
+        {"small days after it", [] { G.DailyFlow[1] = G.DailyFlow[2] = 1; }},
+        {"today", [] { G.DailyFlow[3] = 7; }},
+        {"a day before today", [] { G.DailyFlow[1] = 2; }},
+        {"minus zero", [] { G.DailyFlow[0] = -0.0, G.DailyFlow[1] = G.DailyFlow[2] = -0.0; }},
+        {"one day later", [] { ++G.Day, G.DailyFlow[3] = 1e16; }},
+        {"back to day 0", [] { G.Day = 0; }},
+        {"a new game", [] { G.DailyFlow = {}, G.DailyFlow[0] = 5000, G.Day = 3; }},
+    };
+    G.Day = 3;
+    for (const auto& c : kChanges) {
+      SCOPED_TRACE(c.what);
+      c.change();
+      const std::array<double, 501> flows_before = G.DailyFlow;
+      Recalculate();
+      const double want = in_order();
+      EXPECT_EQ(std::bit_cast<uint64_t>(G.Balance), std::bit_cast<uint64_t>(want))
+          << G.Balance << " for " << want;
+      // Only today's flow is the day's own to change.
+      for (int k = 0; k < G.Day; ++k) EXPECT_EQ(G.DailyFlow[k], flows_before[k]) << "day " << k;
+    }
   });
 }
 

@@ -1,7 +1,10 @@
 // The number texts of the trading screen: the text operations and the six display formats.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "screen/formats.h"
 #include "screen/texts.h"
@@ -144,6 +147,38 @@ TEST(ShownNumbers, FollowTheRunsLanguage) {
   EXPECT_EQ(ShownGroups(SumText(1950)), "001,950");
   EXPECT_EQ(QuantityText(12.5).str(), "00012.5");
   UseLanguage(kDefaultLanguage);
+}
+
+// The displays remember the texts they made by their number: whatever comes before, a text is
+// the one its steps make afresh, for each display its own, with more numbers than it keeps.
+TEST(DisplayFormats, ARememberedTextIsTheOneMadeAfresh) {
+  std::mt19937 random(17);
+  std::vector<double> numbers = {0.0, -0.0, 1.0, 2.0, 0.5, 39, 43.9, 99999.9, -640, 1e7, 5000};
+  for (int i = 0; i < 400; ++i) {
+    numbers.push_back(static_cast<int>(random() % 20000) / (random() % 2 == 0 ? 1.0 : 10.0));
+  }
+  const struct {
+    const char* name;
+    NumberText (*made)(double);
+    NumberText (*afresh)(double);
+  } kDisplays[] = {
+      {"price", PriceText, [](double v) { return DotGroup(ZeroFill(FormatReal(v, 6, 0)), 4); }},
+      {"percent", PercentText,
+       [](double v) { return NumberText(FormatReal(v, 3, 0).str() + "%"); }},
+      {"quantity", QuantityText, [](double v) { return ZeroFill(FormatReal(v, 7, 1)); }},
+      {"sum", SumText, [](double v) { return DotGroup(ZeroFill(FormatReal(v, 6, 0)), 4); }},
+      {"money", MoneyText,
+       [](double v) { return DotGroup(DotGroup(ZeroFill(FormatReal(v, 9, 0)), 4), 8); }},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      const double v = numbers[(i * 7 + round * 13) % numbers.size()];
+      for (const auto& display : kDisplays) {
+        ASSERT_EQ(display.made(v), std::string_view(display.afresh(v)))
+            << display.name << " of " << v << " in round " << round;
+      }
+    }
+  }
 }
 
 }  // namespace

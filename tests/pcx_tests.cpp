@@ -262,6 +262,42 @@ TEST(PcxCodec, DamagedFilesAreRefused) {
     PcxPicture picture = untouched;
     EXPECT_EQ(DecodePcx(file, picture), c.status);
     ExpectSamePicture(picture, untouched);  // a refused file changes nothing
+    EXPECT_EQ(CheckPcx(file), c.status);
+  }
+}
+
+// The check stands in for the decoder where the picture is not drawn: it must refuse exactly
+// what the decoder refuses, whatever is cut off or changed, in either layout.
+TEST(PcxCodec, CheckAnswersAsTheDecoderForEveryCutAndEveryChangedByte) {
+  Bytes packed = Header(4, 1, 0, 0, 8, 2, 5);
+  for (int i = 0; i < 15; ++i) packed.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0xC2 : i));
+  packed.push_back(0x11);
+  const struct {
+    const char* name;
+    Bytes file;
+  } kFiles[] = {
+      {"planar noise", EncodePcx(MakePicture(21, 5, Pattern::Noise, 3))},
+      {"planar runs", EncodePcx(MakePicture(70, 3, Pattern::Stripes, 4))},
+      {"planar solid", EncodePcx(MakePicture(16, 4, Pattern::Solid, 5))},
+      {"packed", packed},
+  };
+  const uint8_t kValues[] = {0x00, 0x01, 0x3F, 0x7F, 0xC0, 0xC1, 0xFE, 0xFF};
+  for (const auto& f : kFiles) {
+    SCOPED_TRACE(f.name);
+    PcxPicture picture;
+    ASSERT_EQ(DecodePcx(f.file, picture), PcxStatus::Ok);
+    for (size_t cut = 0; cut <= f.file.size(); ++cut) {
+      const std::span<const uint8_t> part(f.file.data(), cut);
+      ASSERT_EQ(CheckPcx(part), DecodePcx(part, picture)) << "cut to " << cut << " bytes";
+    }
+    for (size_t at = 0; at < f.file.size(); ++at) {
+      for (uint8_t value : kValues) {
+        Bytes changed = f.file;
+        changed[at] = value;
+        ASSERT_EQ(CheckPcx(changed), DecodePcx(changed, picture))
+            << "byte " << at << " set to " << int{value};
+      }
+    }
   }
 }
 

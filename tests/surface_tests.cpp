@@ -937,3 +937,93 @@ TEST_F(SurfaceTest, ExtremeArgumentsAreClippedWithoutOverflow) {
 
 }  // namespace
 }  // namespace kotir
+
+namespace kotir {
+namespace {
+
+// Where no one sees the picture the drawing calls keep the state alone: after any calls, every
+// part of the state the game or a device reads is the drawing surface's, and no pixel is set.
+TEST(StateOnlySurface, KeepsTheDrawingStateOfEveryCallAndNoPixel) {
+  Surface drawn;
+  Surface bare(Drawing::kStateOnly);
+  EXPECT_TRUE(drawn.draws_pixels());
+  EXPECT_FALSE(bare.draws_pixels());
+  std::mt19937 random(5);
+  auto any = [&](int lowest, int highest) {
+    return std::uniform_int_distribution<int>(lowest, highest)(random);
+  };
+  using Call = std::function<void(Surface&)>;
+  for (int step = 0; step < 3000; ++step) {
+    const int a = any(-20, 660), b = any(-20, 500), c = any(-20, 660), d = any(-20, 500);
+    const int e = any(-3, 20), f = any(0, 400);
+    const Call kCalls[] = {
+        [&](Surface& s) { s.SetViewPort(a, b, c, d, e % 2 == 0); },
+        [&](Surface& s) { s.SetColor(e); },
+        [&](Surface& s) { s.SetBkColor(e); },
+        [&](Surface& s) { s.SetFillStyle(e, f); },
+        [&](Surface& s) { s.SetLineStyle(SolidLn, 0, e); },
+        [&](Surface& s) { s.SetTextStyle(DefaultFont, HorizDir, e); },
+        [&](Surface& s) { s.OutTextXY(a, b, "\xDB 12.5"); },
+        [&](Surface& s) { s.Line(a, b, c, d); },
+        [&](Surface& s) { s.Rectangle(a, b, c, d); },
+        [&](Surface& s) { s.Ellipse(a, b, f, f + e, e, f % 50); },
+        [&](Surface& s) { s.FillEllipse(a, b, f % 60, e); },
+        [&](Surface& s) { s.FloodFill(a, b, e); },
+        [&](Surface& s) { s.PutPixel(a, b, e); },
+        [&](Surface& s) {
+          s.set_palette_entry(e, {1, 2, 3});
+        },
+    };
+    // Once, half-way, the start of graphics again.
+    const Call reset = [](Surface& s) { s.Reset(); };
+    const Call& call = step == 1500 ? reset : kCalls[any(0, std::size(kCalls) - 1)];
+    call(drawn);
+    const uint64_t version = bare.version();
+    const auto palette = bare.palette();
+    call(bare);
+    ASSERT_EQ(bare.color(), drawn.color()) << "step " << step;
+    ASSERT_EQ(bare.fill_pattern(), drawn.fill_pattern());
+    ASSERT_EQ(bare.fill_color(), drawn.fill_color());
+    ASSERT_EQ(bare.line_thickness(), drawn.line_thickness());
+    ASSERT_EQ(bare.text_magnification(), drawn.text_magnification());
+    const Surface::ViewPort& v = bare.viewport();
+    const Surface::ViewPort& w = drawn.viewport();
+    ASSERT_EQ((Box{v.x1, v.y1, v.x2, v.y2}), (Box{w.x1, w.y1, w.x2, w.y2}));
+    ASSERT_EQ(v.clip, w.clip);
+    ASSERT_EQ(bare.palette(), drawn.palette());
+    // Only a colour shown differently is a change to it.
+    ASSERT_EQ(bare.version() != version, bare.palette() != palette);
+  }
+  EXPECT_GT(ExtentOfDrawn(drawn).count, 0);
+  EXPECT_EQ(ExtentOfDrawn(bare).count, 0);
+}
+
+// A picture's rows copied in at once are the same as pixel by pixel, cut at the screen, and
+// mark only the rows they change.
+TEST(SurfaceRows, ARowIsItsPixelsSetOneByOneCutAtTheScreen) {
+  const struct {
+    int x, y, count;
+  } kCases[] = {{0, 0, 640},   {-5, 3, 20},  {630, 479, 20}, {-700, 10, 640},
+                {639, 10, 1},  {640, 10, 5}, {0, -1, 640},   {0, 480, 640},
+                {100, 200, 0}, {-1, 5, 642}, {300, 7, 300},  {5, 5, 3}};
+  std::mt19937 random(9);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "row at (" << c.x << ", " << c.y << "), " << c.count);
+    std::vector<uint8_t> colors(static_cast<size_t>(c.count));
+    for (uint8_t& color : colors) color = static_cast<uint8_t>(random() % 32);  // 16+ too
+    Surface rows, pixels;
+    rows.set_row(c.x, c.y, colors);
+    for (int i = 0; i < c.count; ++i) pixels.set_pixel(c.x + i, c.y, colors[i]);
+    EXPECT_EQ(Copy(rows), Copy(pixels));
+    for (int y = 0; y < kScreenHeight; ++y) {
+      ASSERT_EQ(rows.row_version(y) != 0, pixels.row_version(y) != 0) << "row " << y;
+    }
+    // The same row again changes nothing.
+    const uint64_t version = rows.version();
+    rows.set_row(c.x, c.y, colors);
+    EXPECT_EQ(rows.version(), version);
+  }
+}
+
+}  // namespace
+}  // namespace kotir

@@ -2,7 +2,10 @@
 """Writes COUNT varied key scripts for kotir-replay into DIR, the same ones for the same SEED.
 
 Each NAME.keys is a script file (a --time line, then key tokens); NAME.args, when there is one,
-holds more harness options, and NAME.in the console lines standard input gives. The scripts
+holds more harness options, NAME.in the console lines standard input gives, and NAME.title how
+the title picture in the script's folder is damaged (tools/compare_runs.sh makes it from the
+build's own): "cut N" keeps its first N bytes, "byte N V" sets byte N to V, "folder" puts a
+folder in its place. The scripts
 trade, edit, refuse, turn the chart's pages, go bankrupt, end with F10, 'D' or day 499, break,
 or run out; they are blind (nothing is read from the game), so a guess that misses is only one
 more refused key. Usage: tools/compare_scripts.py DIR COUNT SEED
@@ -253,10 +256,23 @@ def main():
             out.write(f"# {kind.__name__}\n--time {time}\n")
             for at in range(0, len(s.tokens), 16):
                 out.write(" ".join(s.tokens[at:at + 16]) + "\n")
-        if extra:
-            args, lines = extra
+        args, lines = extra if extra else ([], None)
+        # A generator of its own, so that the scripts stay those of the seed before.
+        more = random.Random(seed * 7_000_003 + n)
+        if more.random() < 0.1:
+            args = args + ["--lang", "en"]
+        if more.random() < 0.04:
+            damage = more.choice(["cut", "cut", "byte", "byte", "folder"])
+            title = {"cut": lambda: f"cut {more.choice([0, 1, 127, 128, 129, 4000, 40000])}",
+                     "byte": lambda: f"byte {more.choice([0, 1, 2, 3, 8, 65, 66, 128, 3000])} "
+                                     f"{more.randrange(256)}",
+                     "folder": lambda: "folder"}[damage]()
+            with open(os.path.join(folder, name + ".title"), "w", encoding="utf-8") as out:
+                out.write(title + "\n")
+        if args:
             with open(os.path.join(folder, name + ".args"), "w", encoding="utf-8") as out:
                 out.write("\n".join(args) + "\n")
+        if lines is not None:
             with open(os.path.join(folder, name + ".in"), "w", encoding="utf-8") as out:
                 out.write("".join(line + "\n" for line in lines))
 

@@ -2,10 +2,41 @@
 // recomputed whole from the committed order tables.
 #include "game/accounting.h"
 
+#include <array>
+#include <cstring>
+
 #include "game/state/game_state.h"
 #include "screen/displays.h"
 
 namespace kotir {
+
+namespace {
+
+// The sum of the days before today, made as the game makes it, kept with the flows it was made
+// of: a day's many recalculations then add today's flow to it alone, the same bits as summing
+// from day 0 each time. One a thread, as each thread plays a game of its own.
+struct EarlierDays {
+  int day = -1;
+  std::array<double, 501> flows{};
+  double sum = 0;
+};
+constinit thread_local EarlierDays earlier_days;
+
+double SumBeforeToday() {
+  EarlierDays& earlier = earlier_days;
+  const auto days = static_cast<size_t>(G.Day);
+  if (earlier.day != G.Day ||
+      std::memcmp(earlier.flows.data(), G.DailyFlow.data(), days * sizeof(double)) != 0) {
+    double sum = 0;
+    for (size_t k = 0; k < days; ++k) sum = G.DailyFlow[k] + sum;
+    std::memcpy(earlier.flows.data(), G.DailyFlow.data(), days * sizeof(double));
+    earlier.day = G.Day;
+    earlier.sum = sum;
+  }
+  return earlier.sum;
+}
+
+}  // namespace
 
 void Recalculate() {
   const int16_t edit_col = G.EditCol;
@@ -32,9 +63,8 @@ void Recalculate() {
     sell_qty[TotalColumn] = sell_qty[i] + sell_qty[TotalColumn];
   }
   G.DailyFlow[G.Day] = sell_sum[TotalColumn] - buy_sum[TotalColumn];
-  // Summed afresh from day 0 every time, never updated by difference.
-  G.Balance = 0;
-  for (int k = 0; k <= G.Day; ++k) G.Balance = G.DailyFlow[k] + G.Balance;
+  // Summed from day 0 in order every time, never updated by difference.
+  G.Balance = G.DailyFlow[G.Day] + SumBeforeToday();
   G.Profit = G.Balance - G.InitialSum;
   ShowOrderTable();
   G.EditCol = edit_col;

@@ -19,7 +19,7 @@
 
 namespace kotir {
 
-int16_t EditRow = 0;
+constinit thread_local int16_t EditRow = 0;
 
 namespace {
 

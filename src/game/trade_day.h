@@ -6,7 +6,7 @@
 namespace kotir {
 
 // Row of the cell under the edit field; TradeDay's own, read by CommitField.
-extern int16_t EditRow;
+extern constinit thread_local int16_t EditRow;
 
 void TradeDay();
 void DrawEditField(int row);

@@ -32,13 +32,16 @@ namespace {
 // The run's own messages, each a line that names the program.
 class Messages {
  public:
-  explicit Messages(std::string program) : program_(std::move(program)) {}
+  Messages(std::string program, std::function<void(std::string_view)> write)
+      : program_(std::move(program)), write_(std::move(write)) {}
 
   void OnDevice(Device* device) { device_ = device; }
   void Say(const std::string& text) const { Write(program_ + ": " + text + "\n"); }
   void Write(std::string_view text) const {
     if (device_ != nullptr) {
       device_->WriteText(text);
+    } else if (write_) {
+      write_(text);
     } else {
       // Not through the standard streams, which would bring their locales into the page.
       std::fwrite(text.data(), 1, text.size(), stderr);
@@ -47,6 +50,7 @@ class Messages {
 
  private:
   std::string program_;
+  std::function<void(std::string_view)> write_;
   Device* device_ = nullptr;
 };
 
@@ -154,7 +158,7 @@ std::string RunProgress::ReplayNote() const {
 
 int Run(RunSetup setup) {
   RunProgress progress;
-  Messages messages(setup.program);
+  Messages messages(setup.program, std::move(setup.write_messages));
   std::unique_ptr<Device> device;
   std::string refusal;
   auto refuse = [&](const std::string& why, bool with_usage) {

@@ -73,8 +73,9 @@ struct RunSetup {
   Language default_language = kDefaultLanguage;
 
   // The run's own messages go to the device's console text (the page has no other), which is
-  // then made first; otherwise to standard error.
+  // then made first; otherwise here, and without it to standard error.
   bool messages_on_device = false;
+  std::function<void(std::string_view text)> write_messages;
   // A recording gives its own time; asking for another refuses the run.
   bool time_clashes_with_recording = false;
   // Messages name the played file by its path (the page's has no name the player knows).

@@ -3,6 +3,7 @@
 #include "screen/displays.h"
 
 #include <string>
+#include <string_view>
 
 #include "game/state/game_state.h"
 #include "machine/seam/platform.h"
@@ -13,7 +14,7 @@ namespace kotir {
 
 namespace {
 
-constexpr char kBlock = '\xDB';  // the full block of CP866
+constexpr std::string_view kBlocks = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB";  // CP866's full blocks
 constexpr int kOrderCellWidth = 70;
 constexpr int kOrderCellHeight = 7;
 constexpr int kSumRowOffset = 9;
@@ -25,16 +26,22 @@ std::string Shown(const NumberText& text, Dots dots) {
   return dots == Dots::kGroups ? ShownGroups(text) : text.str();
 }
 
+// The text as drawn, made only where it is: nothing reads it back, as the game's own text is
+// in EditText.
+void DrawShown(Surface& gfx, int x, int y, const NumberText& text, Dots dots) {
+  if (gfx.draws_pixels()) gfx.OutTextXY(x, y, Shown(text, dots));
+}
+
 // Text is transparent, so a cell is wiped with full blocks in its background colour first.
 void ShowCell(int company, int x, int y, int blocks, const NumberText& text, Dots dots) {
   Surface& gfx = Gfx();
   ResetViewport();
   gfx.SetTextStyle(DefaultFont, HorizDir, 1);
   gfx.SetColor(G.BackColor[company]);
-  gfx.OutTextXY(x, y, std::string(blocks, kBlock));
+  gfx.OutTextXY(x, y, kBlocks.substr(0, static_cast<size_t>(blocks)));
   G.EditText = text;
   gfx.SetColor(G.TextColor[company]);
-  gfx.OutTextXY(x, y, Shown(G.EditText, dots));
+  DrawShown(gfx, x, y, G.EditText, dots);
 }
 
 void ShowHolding(int company) {
@@ -52,7 +59,7 @@ void ShowOrderCell(int column, int x, int y, const NumberText& text, Dots dots) 
   ResetViewport();
   gfx.SetColor(G.BackColor[column]);
   G.EditText = text;
-  gfx.OutTextXY(x, y, Shown(G.EditText, dots));
+  DrawShown(gfx, x, y, G.EditText, dots);
 }
 
 }  // namespace
@@ -105,11 +112,10 @@ void ShowProfit() {
   gfx.FillEllipse(49, 225, 47, 12);
   gfx.SetColor(13);
   G.EditText = MoneyText(G.Profit);
-  gfx.OutTextXY(6, 222, ShownMoney(G.Profit));
+  if (gfx.draws_pixels()) gfx.OutTextXY(6, 222, ShownMoney(G.Profit));
 }
 
 void ShowBalance() {
-  const std::string zero = ShownGroups("000.000.000");
   Surface& gfx = Gfx();
   ResetViewport();
   gfx.SetFillStyle(SolidFill, 10);
@@ -122,7 +128,12 @@ void ShowBalance() {
   gfx.SetTextStyle(DefaultFont, HorizDir, 1);
   gfx.SetColor(9);
   G.EditText = MoneyText(G.Balance < 0 ? -G.Balance : G.Balance);
-  const std::string amount = ShownGroups(G.EditText);
+  // As drawn, made only where it is.
+  std::string zero, amount;
+  if (gfx.draws_pixels()) {
+    zero = ShownGroups("000.000.000");
+    amount = ShownGroups(G.EditText);
+  }
   gfx.OutTextXY(546, 142, G.Balance < 0 ? zero : amount);
   gfx.SetColor(15);
   gfx.OutTextXY(546, 222, G.Balance > 0 ? zero : amount);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -160,6 +161,27 @@ Buffer ZeroFilled(Buffer text) {
   return text;
 }
 
+enum class Kind { kPrice, kPercent, kQuantity, kSum, kMoney };
+
+// A display's text made once for each number while it keeps its slot: the order table is
+// redrawn whole at every commit, its cells mostly with the numbers they had. A table a display
+// and a thread, as each thread plays a game of its own; the texts follow from the number alone.
+template <Kind kKind, typename Make>
+NumberText Remembered(double v, Make make) {
+  struct Slot {
+    uint64_t bits = 0;
+    bool made = false;
+    NumberText text;
+  };
+  constexpr int kSlotBits = 7;
+  thread_local std::array<Slot, size_t{1} << kSlotBits> slots;
+  uint64_t bits = 0;  // memcpy, as the page's libc++ has no bit_cast
+  std::memcpy(&bits, &v, sizeof bits);
+  Slot& slot = slots[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
+  if (!slot.made || slot.bits != bits) slot = {bits, true, make()};
+  return slot.text;
+}
+
 }  // namespace
 
 NumberText FormatReal(double v, int width, int decimals) {
@@ -175,25 +197,34 @@ NumberText DotGroup(const NumberText& text, int p) { return Grouped(Buffer(text)
 NumberText DayText(long day) { return ZeroFill(FormatInt(day, 3)); }
 
 NumberText PriceText(double price) {
-  return Grouped(ZeroFilled(Real(price, {.width = 6, .decimals = 0})), 4).Text();
+  return Remembered<Kind::kPrice>(price, [price] {
+    return Grouped(ZeroFilled(Real(price, {.width = 6, .decimals = 0})), 4).Text();
+  });
 }
 
 NumberText PercentText(double percent) {
-  Buffer text = Real(percent, {.width = 3, .decimals = 0});
-  text.Append("%");
-  return text.Text();
+  return Remembered<Kind::kPercent>(percent, [percent] {
+    Buffer text = Real(percent, {.width = 3, .decimals = 0});
+    text.Append("%");
+    return text.Text();
+  });
 }
 
 NumberText QuantityText(double quantity) {
-  return ZeroFilled(Real(quantity, {.width = 7, .decimals = 1})).Text();
+  return Remembered<Kind::kQuantity>(quantity, [quantity] {
+    return ZeroFilled(Real(quantity, {.width = 7, .decimals = 1})).Text();
+  });
 }
 
 NumberText SumText(double sum) {
-  return Grouped(ZeroFilled(Real(sum, {.width = 6, .decimals = 0})), 4).Text();
+  return Remembered<Kind::kSum>(
+      sum, [sum] { return Grouped(ZeroFilled(Real(sum, {.width = 6, .decimals = 0})), 4).Text(); });
 }
 
 NumberText MoneyText(double money) {
-  return Grouped(Grouped(ZeroFilled(Real(money, {.width = 9, .decimals = 0})), 4), 8).Text();
+  return Remembered<Kind::kMoney>(money, [money] {
+    return Grouped(Grouped(ZeroFilled(Real(money, {.width = 9, .decimals = 0})), 4), 8).Text();
+  });
 }
 
 std::string ShownGroups(std::string_view grouped) {

@@ -96,12 +96,13 @@ TextSet MakeSet(Language language) {
   return set;
 }
 
-// Built at first use, so that no other file's start-up order matters.
+// Built at first use, so that no other file's start-up order matters; one a thread, as each
+// thread runs a game of its own.
 TextSet& RunTexts() {
-  static TextSet texts = TextsOf(kDefaultLanguage);
+  thread_local TextSet texts = TextsOf(kDefaultLanguage);
   return texts;
 }
-Language run_language = kDefaultLanguage;
+thread_local Language run_language = kDefaultLanguage;
 
 }  // namespace
 

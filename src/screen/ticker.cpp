@@ -22,8 +22,8 @@ constexpr int kWindow = 27;
 // window moves on as ever.
 constexpr int kWarningSteps = 14;
 
-int warning_steps_left = 0;
-std::string warning_shown;
+thread_local int warning_steps_left = 0;
+thread_local std::string warning_shown;
 
 // 27 full blocks at magnification 2 make the bar, in the box's own blue.
 void ClearBar() {

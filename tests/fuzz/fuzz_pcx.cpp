@@ -101,7 +101,8 @@ int KitCode(kotir::PcxStatus status) {
 }
 
 // The kit must answer for the file as the decoder does for the part of it the header lets be
-// read, and draw exactly that picture at (x, y), clipped, or leave the screen blank.
+// read, and draw exactly that picture at (x, y), clipped, or leave the screen blank; and answer
+// the same where it draws nothing.
 void CheckKit(std::span<const uint8_t> file) {
   {
     std::ofstream out(g_input_file, std::ios::binary | std::ios::trunc);
@@ -135,6 +136,20 @@ void CheckKit(std::span<const uint8_t> file) {
     screen.assign(kotir::Gfx().pixels(),
                   kotir::Gfx().pixels() + size_t{kotir::kScreenWidth} * kotir::kScreenHeight);
   });
+  kotir::HeadlessOptions bare_options;
+  bare_options.always_draw = false;
+  kotir::HeadlessDevice bare{std::move(bare_options)};
+  int bare_code = 0;
+  kotir::RunProgram(bare, [&] {
+    static uint8_t buffer[20000];
+    if (kotir::pcxSetBuffer(buffer, buffer_size) != kotir::pcxSuccess ||
+        kotir::pcxSetDisplay(kotir::pcxVGA_12) != kotir::pcxSuccess ||
+        kotir::pcxSetMode(kotir::pcxGraphics) != kotir::pcxSuccess) {
+      std::abort();
+    }
+    bare_code = kotir::pcxFileDisplay(g_input_file, x, y, 0);
+  });
+  if (bare_code != display_code) std::abort();
 
   std::array<kotir::Rgb, 16> colors;
   const kotir::PcxStatus palette_status = kotir::ReadPcxPalette(file, colors);

@@ -143,6 +143,30 @@ size_t PcxUsefulFileBytes(std::span<const uint8_t> header) {
   return kPcxHeaderBytes + 2 * layout.line_bytes * static_cast<size_t>(layout.height);
 }
 
+PcxStatus CheckPcx(std::span<const uint8_t> file) {
+  Layout layout{};
+  if (const PcxStatus status = CheckHeader(file, layout); status != PcxStatus::Ok) return status;
+  const std::span<const uint8_t> data = file.subspan(kPcxHeaderBytes);
+  size_t left = layout.line_bytes * static_cast<size_t>(layout.height);
+  if (MostDecodedBytes(data.size()) < left) return PcxStatus::Format;
+  // The runs as RleReader yields them, a run at a time: the data must give every byte of the
+  // scan lines and end no run midway.
+  size_t pos = 0;
+  while (left > 0) {
+    if (pos >= data.size()) return PcxStatus::Format;
+    const uint8_t byte = data[pos++];
+    size_t run = 1;
+    if ((byte & kRunFlags) == kRunFlags) {
+      if (pos >= data.size()) return PcxStatus::Format;
+      run = byte & kMaxRun;
+      ++pos;
+    }
+    if (run > left) return PcxStatus::Format;
+    left -= run;
+  }
+  return PcxStatus::Ok;
+}
+
 PcxStatus DecodePcx(std::span<const uint8_t> file, PcxPicture& picture) {
   Layout layout{};
   if (const PcxStatus status = CheckHeader(file, layout); status != PcxStatus::Ok) return status;

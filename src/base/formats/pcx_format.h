@@ -29,6 +29,9 @@ enum class PcxStatus { Ok, Format, Unsupported };
 
 // Checks and decodes a whole file; never reads outside `file`. `picture` changes only on Ok.
 PcxStatus DecodePcx(std::span<const uint8_t> file, PcxPicture& picture);
+// What DecodePcx answers for `file`, without decoding a pixel: for where the picture is not
+// drawn but its refusal must stay the same.
+PcxStatus CheckPcx(std::span<const uint8_t> file);
 // How much of a file starting with `header` is worth reading: the header and two bytes for
 // every byte of the scan lines (each written as a run of one). Only the header when the
 // decoder refuses it, so that nothing behind a bad header is read.

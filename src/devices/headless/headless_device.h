@@ -39,7 +39,11 @@ struct HeadlessOptions {
   std::vector<ScriptStep> script;
   std::optional<TimeOfDay> time_of_day;  // none: the real local time
   GraphicsScenario graphics;
-  std::string shots_dir;                            // where shots go; empty: none are saved
+  std::string shots_dir;  // where shots go; empty: none are saved
+  // False: the picture is drawn only for the screenshots, and without a shots folder not at
+  // all (the surface then keeps its drawing state alone). True, for the tests that read the
+  // surface itself: always drawn.
+  bool always_draw = true;
   std::string wav_path;                             // the speaker's recording; empty: none is made
   uint64_t wav_max_frames = WavWriter::kMaxFrames;  // the run stops before passing it
   std::istream* input = nullptr;                    // console line input; none: at its end at once
@@ -62,6 +66,7 @@ class HeadlessDevice : public Device {
   HeadlessDevice& operator=(const HeadlessDevice&) = delete;
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
+  bool WantsPictures() override { return options_.always_draw || !options_.shots_dir.empty(); }
   void PollKeys(KeySink& keys) override;
   void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override;

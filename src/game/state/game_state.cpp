@@ -3,6 +3,6 @@
 
 namespace kotir {
 
-GameState G;
+constinit thread_local GameState G;
 
 }  // namespace kotir

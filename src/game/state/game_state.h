@@ -100,7 +100,8 @@ struct GameState {
   ExitHandler SavedExitProc = nullptr;
 };
 
-// The game's one instance. Before start-up every field is 0 and every text empty.
-extern GameState G;
+// The game's one instance, one a thread, so that a server may replay games on several at
+// once. Before start-up every field is 0 and every text empty.
+extern constinit thread_local GameState G;
 
 }  // namespace kotir

@@ -5,7 +5,7 @@
 
 namespace kotir {
 
-uint32_t RandomSeed = 0;
+constinit thread_local uint32_t RandomSeed = 0;
 
 namespace {
 constexpr uint32_t kMultiplier = 134775813;  // 08088405h

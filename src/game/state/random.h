@@ -7,7 +7,7 @@
 namespace kotir {
 
 // The generator's state; only Randomize and Random change it.
-extern uint32_t RandomSeed;
+extern constinit thread_local uint32_t RandomSeed;
 
 // Seeds the generator from the time of day.
 void Randomize();

@@ -3,7 +3,7 @@
 
 namespace kotir {
 
-ExitHandler ExitProc = nullptr;
+constinit thread_local ExitHandler ExitProc = nullptr;
 
 void RunExitChain() {
   // A handler that forgets to put back its predecessor ends the chain, as it would in DOS.

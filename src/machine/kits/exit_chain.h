@@ -8,8 +8,8 @@ namespace kotir {
 
 using ExitHandler = void (*)();
 
-// The handler in the slot; nullptr when the chain is empty.
-extern ExitHandler ExitProc;
+// The handler in the slot, one a thread; nullptr when the chain is empty.
+extern constinit thread_local ExitHandler ExitProc;
 
 // Calls the handler in the slot until the slot stays empty.
 void RunExitChain();

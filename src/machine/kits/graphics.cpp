@@ -8,9 +8,10 @@
 namespace kotir {
 
 namespace {
-int g_result = grOk;
-bool g_open = false;
-std::string g_driver_file = kDriverFileName;  // the file the last start looked for
+// One a thread, as each thread runs a program of its own.
+thread_local int g_result = grOk;
+thread_local bool g_open = false;
+thread_local std::string g_driver_file = kDriverFileName;  // the file the last start looked for
 
 std::string DriverFileIn(const std::string& path) {
   if (path.empty()) return kDriverFileName;

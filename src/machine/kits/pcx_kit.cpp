@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <vector>
 
 #include "base/files/file_calls.h"
@@ -28,7 +31,51 @@ struct KitState {
   int display_type = 0;  // 0: none selected
   int mode = pcxText;
 };
-KitState g_kit;
+// One a thread, as each thread runs a program of its own.
+thread_local KitState g_kit;
+
+// The pictures decoded so far in this process, shared by its runs and their threads: every
+// game shows the same title, whose decoding cost more than all the rest of its start. Found
+// by the file's bytes, so that a file changed between runs is decoded anew.
+class DecodedPictures {
+ public:
+  PcxStatus Decode(std::span<const uint8_t> file, std::shared_ptr<const PcxPicture>& picture) {
+    {
+      const std::lock_guard lock(mutex_);
+      for (const Entry& entry : entries_) {
+        if (std::equal(entry.file.begin(), entry.file.end(), file.begin(), file.end())) {
+          picture = entry.picture;
+          return PcxStatus::Ok;
+        }
+      }
+    }
+    // Outside the lock, so that a thread's first picture holds up no other.
+    auto decoded = std::make_shared<PcxPicture>();
+    if (const PcxStatus status = DecodePcx(file, *decoded); status != PcxStatus::Ok) {
+      return status;
+    }
+    picture = decoded;
+    const std::lock_guard lock(mutex_);
+    // The two titles, and room for a test's pictures; the oldest goes first.
+    constexpr size_t kKept = 4;
+    if (entries_.size() == kKept) entries_.erase(entries_.begin());
+    entries_.push_back({std::vector<uint8_t>(file.begin(), file.end()), std::move(decoded)});
+    return PcxStatus::Ok;
+  }
+
+ private:
+  struct Entry {
+    std::vector<uint8_t> file;
+    std::shared_ptr<const PcxPicture> picture;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+DecodedPictures& Decoded() {
+  static DecodedPictures pictures;
+  return pictures;
+}
 
 int StatusCode(PcxStatus status) {
   switch (status) {
@@ -161,24 +208,27 @@ int pcxFileDisplay(const std::string& file, int x, int y, int page) {
   if (page != 0) return pcxErrPage;
   std::vector<uint8_t> data;
   if (const int code = ReadPictureFile(file, false, data); code != pcxSuccess) return code;
+  Surface& gfx = Gfx();
+  // Where the picture is not drawn, its file is still refused exactly as the decoder would.
+  if (!gfx.draws_pixels()) return StatusCode(CheckPcx(data));
   // The whole picture is decoded before the first pixel is drawn, so that a damaged file
   // leaves the screen as it was.
-  PcxPicture picture;
-  if (const PcxStatus status = DecodePcx(data, picture); status != PcxStatus::Ok) {
+  std::shared_ptr<const PcxPicture> picture;
+  if (const PcxStatus status = Decoded().Decode(data, picture); status != PcxStatus::Ok) {
     return StatusCode(status);
   }
   // 64 bits, so that far-off corners cannot overflow the clipping.
   const int64_t left = x, top = y;
   const int64_t first_row = std::max<int64_t>(0, -top);
-  const int64_t last_row = std::min<int64_t>(picture.height, kScreenHeight - top);
+  const int64_t last_row = std::min<int64_t>(picture->height, kScreenHeight - top);
   const int64_t first_col = std::max<int64_t>(0, -left);
-  const int64_t last_col = std::min<int64_t>(picture.width, kScreenWidth - left);
-  Surface& gfx = Gfx();
+  const int64_t last_col = std::min<int64_t>(picture->width, kScreenWidth - left);
+  if (first_col >= last_col) return pcxSuccess;
   for (int64_t row = first_row; row < last_row; ++row) {
-    const uint8_t* pixels = &picture.pixels[static_cast<size_t>(row) * picture.width];
-    for (int64_t col = first_col; col < last_col; ++col) {
-      gfx.set_pixel(static_cast<int>(left + col), static_cast<int>(top + row), pixels[col]);
-    }
+    const std::span<const uint8_t> pixels(
+        &picture->pixels[static_cast<size_t>(row) * picture->width + first_col],
+        static_cast<size_t>(last_col - first_col));
+    gfx.set_row(static_cast<int>(left + first_col), static_cast<int>(top + row), pixels);
   }
   return pcxSuccess;
 }

@@ -200,7 +200,7 @@ void QuadrantPoints(int64_t rx, int64_t ry, Visit visit) {
 
 }  // namespace
 
-Surface::Surface() {
+Surface::Surface(Drawing drawing) : drawing_(drawing) {
   palette_ = kVgaPalette;
   SetFillStyle(SolidFill, 15);
 }
@@ -215,14 +215,6 @@ void Surface::Reset() {
   magnification_ = 1;
 }
 
-void Surface::SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
-  // A viewport off the screen or inside out is refused and the old one stays.
-  if (x1 < 0 || y1 < 0 || x2 >= kScreenWidth || y2 >= kScreenHeight || x1 > x2 || y1 > y2) {
-    return;
-  }
-  viewport_ = {x1, y1, x2, y2, clip};
-}
-
 void Surface::SetColor(int color) { color_ = color & 15; }
 
 void Surface::SetBkColor(int color) { set_palette_entry(0, kVgaPalette[color & 15]); }
@@ -230,6 +222,7 @@ void Surface::SetBkColor(int color) { set_palette_entry(0, kVgaPalette[color & 1
 void Surface::SetFillStyle(int pattern, int color) {
   fill_pattern_ = pattern;
   fill_color_ = color & 15;
+  if (!draws_pixels()) return;
   const Pattern& rows = PatternOf(pattern);
   const uint64_t color_word = kEveryByte * static_cast<uint8_t>(fill_color_);
   for (size_t row = 0; row < 8; ++row) fill_tile_[row] = kRowMasks[rows[row]] & color_word;
@@ -292,11 +285,28 @@ bool Surface::HasColorIn(const Rect& area, int color) const {
   return false;
 }
 
-void Surface::PutPixel(int x, int y, int color) {
+void Surface::PaintPixel(int x, int y, int color) {
   Plot(viewport_.x1 + Far(x), viewport_.y1 + Far(y), color & 15, ClipRect());
 }
 
+void Surface::set_row(int x, int y, std::span<const uint8_t> colors) {
+  if (y < 0 || y >= kScreenHeight) return;
+  const int64_t first = std::max<int64_t>(0, -int64_t{x});
+  const int64_t last = std::min<int64_t>(std::ssize(colors), int64_t{kScreenWidth} - x);
+  if (first >= last) return;
+  uint8_t* row = &pixels_[static_cast<size_t>(y) * kScreenWidth];
+  uint8_t changed = 0;
+  for (int64_t i = first; i < last; ++i) {
+    const uint8_t color = colors[static_cast<size_t>(i)] & 15;
+    uint8_t& p = row[x + i];
+    changed |= p ^ color;
+    p = color;
+  }
+  if (changed != 0) row_version_[static_cast<size_t>(y)] = ++version_;
+}
+
 void Surface::Clear() {
+  if (!draws_pixels()) return;
   if (std::any_of(pixels_.begin(), pixels_.end(), [](uint8_t p) { return p != 0; })) {
     pixels_.fill(0);
     Changed(0, kScreenHeight - 1);
@@ -322,7 +332,7 @@ void Surface::ToRgb(uint8_t* out) const {
   }
 }
 
-void Surface::Line(int x1, int y1, int x2, int y2) {
+void Surface::PaintLine(int x1, int y1, int x2, int y2) {
   const Rect clip = ClipRect();
   int64_t ax = viewport_.x1 + Far(x1), ay = viewport_.y1 + Far(y1);
   int64_t bx = viewport_.x1 + Far(x2), by = viewport_.y1 + Far(y2);
@@ -360,14 +370,14 @@ void Surface::Line(int x1, int y1, int x2, int y2) {
   }
 }
 
-void Surface::Rectangle(int x1, int y1, int x2, int y2) {
-  Line(x1, y1, x2, y1);
-  Line(x2, y1, x2, y2);
-  Line(x2, y2, x1, y2);
-  Line(x1, y2, x1, y1);
+void Surface::PaintRectangle(int x1, int y1, int x2, int y2) {
+  PaintLine(x1, y1, x2, y1);
+  PaintLine(x2, y1, x2, y2);
+  PaintLine(x2, y2, x1, y2);
+  PaintLine(x1, y2, x1, y1);
 }
 
-void Surface::Ellipse(int x, int y, int a1, int a2, int rx, int ry) {
+void Surface::PaintEllipse(int x, int y, int a1, int a2, int rx, int ry) {
   const Rect clip = ClipRect();
   const int64_t cx = viewport_.x1 + Far(x), cy = viewport_.y1 + Far(y);
   const int64_t rx_px = std::min<int64_t>(std::abs(int64_t{rx}), kMaxRadius);
@@ -439,7 +449,7 @@ void Surface::PlotWholeOutline(int64_t cx, int64_t cy, int64_t rx, int64_t ry, c
   }
 }
 
-void Surface::FillEllipse(int x, int y, int rx, int ry) {
+void Surface::PaintFilledEllipse(int x, int y, int rx, int ry) {
   const Rect clip = ClipRect();
   const int64_t cx = viewport_.x1 + Far(x), cy = viewport_.y1 + Far(y);
   const int64_t rx_px = std::min<int64_t>(std::abs(int64_t{rx}), kMaxRadius);
@@ -473,7 +483,7 @@ void Surface::FillEllipse(int x, int y, int rx, int ry) {
   PlotWholeOutline(cx, cy, rx_px, ry_px, clip);
 }
 
-void Surface::FloodFill(int x, int y, int border) {
+void Surface::PaintFloodFill(int x, int y, int border) {
   const ViewPort& vp = viewport_;
   const int width = vp.x2 - vp.x1 + 1, height = vp.y2 - vp.y1 + 1;
   if (x < 0 || y < 0 || x >= width || y >= height) return;
@@ -516,7 +526,7 @@ void Surface::FloodFill(int x, int y, int border) {
   }
 }
 
-void Surface::OutTextXY(int x, int y, std::string_view text) {
+void Surface::PaintText(int x, int y, std::string_view text) {
   const Rect clip = ClipRect();
   const int64_t n = magnification_;
   const int64_t cell = 8 * n;

@@ -27,6 +27,9 @@ class Device {
 
   // Bound once before the program starts; the device shows this picture in graphics modes.
   virtual void Attach(const Surface& surface) = 0;
+  // Asked once before the program starts: false when nothing will ever look at the picture
+  // (no window, no page, no screenshot), so that the surface keeps its drawing state alone.
+  virtual bool WantsPictures() { return true; }
 
   // Keys, handed to the console's queue as they arrive. PollKeys runs on every KeyPressed: it
   // hands over what has arrived without blocking (and may pace a busy poll loop). WaitKeys

@@ -11,6 +11,7 @@ class ForwardingDevice : public Device {
   explicit ForwardingDevice(Device& inner) : inner_(inner) {}
 
   void Attach(const Surface& surface) override { inner_.Attach(surface); }
+  bool WantsPictures() override { return inner_.WantsPictures(); }
   void PollKeys(KeySink& keys) override { inner_.PollKeys(keys); }
   void WaitKeys(KeySink& keys) override { inner_.WaitKeys(keys); }
   uint32_t QuietPolls() override { return inner_.QuietPolls(); }

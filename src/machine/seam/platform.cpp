@@ -6,10 +6,14 @@
 namespace kotir {
 
 namespace {
-RunningMachine* g_running = nullptr;
+// One a thread, so that a server may replay games on several threads at once.
+thread_local RunningMachine* g_running = nullptr;
 }  // namespace
 
-RunningMachine::RunningMachine(Device& device) : device_(device), console_(device) {
+RunningMachine::RunningMachine(Device& device)
+    : device_(device),
+      surface_(device.WantsPictures() ? Drawing::kPixels : Drawing::kStateOnly),
+      console_(device) {
   assert(g_running == nullptr);
   g_running = this;
 }

@@ -15,7 +15,8 @@ Console& Con();
 Device& ActiveDevice();
 
 // The surface and console of one run of the program, which Gfx(), Con() and ActiveDevice()
-// reach while it lives; one at a time. Made by RunProgram, which the kits' state also resets.
+// reach while it lives; one at a time on each thread. Made by RunProgram, which the kits'
+// state also resets.
 class RunningMachine {
  public:
   explicit RunningMachine(Device& device);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +27,14 @@ inline constexpr bool ClipOn = true;
 // The standard VGA colours of the 16 colour numbers.
 extern const std::array<Rgb, 16> kVgaPalette;
 
+// Whether the drawing calls paint pixels. Where no one sees the picture (the harness saving
+// no screenshot, a server checking a game) they keep the drawing state alone, which is all the
+// game reads back, and cost next to nothing.
+enum class Drawing { kPixels, kStateOnly };
+
 class Surface {
  public:
-  Surface();
+  explicit Surface(Drawing drawing = Drawing::kPixels);
 
   // The state right after graphics starts: all pixels 0, default palette, viewport the whole
   // screen, colour 15, solid fill in 15, normal lines, text magnification 1.
@@ -37,8 +43,15 @@ class Surface {
   int GetMaxX() const { return kScreenWidth - 1; }
   int GetMaxY() const { return kScreenHeight - 1; }
 
-  // Corners inclusive in screen coordinates; later coordinates count from (x1, y1).
-  void SetViewPort(int x1, int y1, int x2, int y2, bool clip);
+  // Corners inclusive in screen coordinates; later coordinates count from (x1, y1). A viewport
+  // off the screen or inside out is refused and the old one stays. Inline, as the game sets
+  // one around nearly every drawing.
+  void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
+    if (x1 < 0 || y1 < 0 || x2 >= kScreenWidth || y2 >= kScreenHeight || x1 > x2 || y1 > y2) {
+      return;
+    }
+    viewport_ = {x1, y1, x2, y2, clip};
+  }
   void SetColor(int color);
   // Colour number 0 shows as the standard colour `color`, pixels already drawn included.
   void SetBkColor(int color);
@@ -48,19 +61,37 @@ class Surface {
   void SetLineStyle(int style, unsigned pattern, int thickness);
   void SetTextStyle(int font, int direction, int magnification);
 
+  // The drawing calls are inline, so that where no pixel is painted they cost no call.
   // Draws only the set pixels of each 8 x 8 glyph, magnified; `text` is CP866.
-  void OutTextXY(int x, int y, std::string_view text);
-  void Line(int x1, int y1, int x2, int y2);
-  void Rectangle(int x1, int y1, int x2, int y2);
+  void OutTextXY(int x, int y, std::string_view text) {
+    if (draws_pixels()) PaintText(x, y, text);
+  }
+  void Line(int x1, int y1, int x2, int y2) {
+    if (draws_pixels()) PaintLine(x1, y1, x2, y2);
+  }
+  void Rectangle(int x1, int y1, int x2, int y2) {
+    if (draws_pixels()) PaintRectangle(x1, y1, x2, y2);
+  }
   // Arc from a1 counter-clockwise to a2, degrees from 3 o'clock; 360 is 0, and 0 to 360 the
   // whole ellipse. One pixel wide whatever the line width.
-  void Ellipse(int x, int y, int a1, int a2, int rx, int ry);
+  void Ellipse(int x, int y, int a1, int a2, int rx, int ry) {
+    if (draws_pixels()) PaintEllipse(x, y, a1, a2, rx, ry);
+  }
   // Interior in the fill style, outline in the current colour.
-  void FillEllipse(int x, int y, int rx, int ry);
+  void FillEllipse(int x, int y, int rx, int ry) {
+    if (draws_pixels()) PaintFilledEllipse(x, y, rx, ry);
+  }
   // Fills the region around (x, y) up to pixels of colour `border` and the viewport's edge.
-  void FloodFill(int x, int y, int border);
+  void FloodFill(int x, int y, int border) {
+    if (draws_pixels()) PaintFloodFill(x, y, border);
+  }
   // Viewport-relative, clipped, in the given colour.
-  void PutPixel(int x, int y, int color);
+  void PutPixel(int x, int y, int color) {
+    if (draws_pixels()) PaintPixel(x, y, color);
+  }
+
+  // False when the drawing calls keep the state only: the pixels then stay 0.
+  bool draws_pixels() const { return drawing_ == Drawing::kPixels; }
 
   // Raw access in screen coordinates, outside the drawing state (pictures, screenshots).
   uint8_t pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
@@ -74,6 +105,9 @@ class Surface {
       row_version_[y] = ++version_;
     }
   }
+  // set_pixel along a row from (x, y) rightwards, for a picture copied in a row at a time;
+  // the part off the screen is dropped.
+  void set_row(int x, int y, std::span<const uint8_t> colors);
   const uint8_t* pixels() const { return pixels_.data(); }
   void Clear();  // every pixel 0
 
@@ -106,6 +140,13 @@ class Surface {
   struct Rect {
     int x1, y1, x2, y2;  // screen coordinates, inclusive
   };
+  void PaintText(int x, int y, std::string_view text);
+  void PaintLine(int x1, int y1, int x2, int y2);
+  void PaintRectangle(int x1, int y1, int x2, int y2);
+  void PaintEllipse(int x, int y, int a1, int a2, int rx, int ry);
+  void PaintFilledEllipse(int x, int y, int rx, int ry);
+  void PaintFloodFill(int x, int y, int border);
+  void PaintPixel(int x, int y, int color);
   // Where drawing may go: the viewport with clipping on, else the whole screen.
   Rect ClipRect() const;
   // Pixels changed in screen rows y1..y2 (clamped to the screen). Once a drawing, so kept out
@@ -128,6 +169,7 @@ class Surface {
   // True if a pixel inside `area` has the colour.
   bool HasColorIn(const Rect& area, int color) const;
 
+  Drawing drawing_;
   std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> pixels_{};
   std::array<Rgb, 16> palette_{};
   uint64_t version_ = 0;
