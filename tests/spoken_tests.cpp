@@ -185,6 +185,10 @@ TEST(Spoken, ANewDaySaysItsQuotesAndTheStanding) {
   const std::string news = narration.TakeNews();
   EXPECT_EQ(news.substr(0, news.find('\n')), "День 7 закрыт: за день потрачено 326 долларов.");
   EXPECT_EQ(news.find("День 8. Bank of America"), news.find('\n') + 1) << news;
+  // A game played on at once is first looked at days later: only where it stands is said.
+  state.Day = 12;
+  narration.Look(state, BuyRow, 40);
+  EXPECT_EQ(narration.TakeNews().rfind("День 12. Bank of America", 0), 0U);
 }
 
 // A game played through the program on the in-memory device with the narration over it: the

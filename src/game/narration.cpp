@@ -1,4 +1,5 @@
-// The narration's looks: before each key read the game has answered the key before, whole.
+// The narration's looks: at the game's first poll after a key read it has answered the key
+// whole, and a read that waits for its key has nothing half done.
 #include "game/narration.h"
 
 #include "game/state/game_state.h"
@@ -8,8 +9,8 @@
 namespace kotir {
 
 void NarratingDevice::PollKeys(KeySink& keys) {
-  // The first poll after a read: the key is answered, whole. A replay played on at once polls
-  // its real device only at its end, and tells its last lines then.
+  // The first poll after a read: the key is answered, whole. A game played on at once polls
+  // its real device only at the recording's end, and its keys cost no look until then.
   if (answer_due_) {
     answer_due_ = false;
     LookAndTell(reads_begun_);
@@ -18,15 +19,14 @@ void NarratingDevice::PollKeys(KeySink& keys) {
 }
 
 void NarratingDevice::WaitKeys(KeySink& keys) {
-  // The title's and the results' reads wait here, with their news told first.
-  if (narration_.HasNews()) NewsReady();
+  // The title's and the results' reads wait here; the read begun has not returned.
+  LookAndTell(reads_begun_ - 1);
   in_read_ = true;
   ForwardingDevice::WaitKeys(keys);
   in_read_ = false;
 }
 
 void NarratingDevice::BeforeKeyRead(int keys_read) {
-  narration_.Look(G, EditRow, keys_read);
   ForwardingDevice::BeforeKeyRead(keys_read);
   // Only now: a take from the device below still looks at the reads that have returned.
   reads_begun_ = keys_read + 1;

@@ -1,7 +1,7 @@
 // The game said in words as it is played (screen/spoken), for a page that speaks to a player
 // who cannot see it: a device over another that looks at the game once it has answered each
-// key (at its next poll, or the read before it) and at the results, and whenever its page
-// asks; and the values read on the player's demand.
+// key (at its next poll), at a read that waits and at the results, and whenever its page asks;
+// and the values read on the player's demand.
 #pragma once
 
 #include <string>

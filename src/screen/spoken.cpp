@@ -285,7 +285,8 @@ void Narration::Look(const GameState& state, int edit_row, int keys_read) {
   } else if (screen == Screen::kTrading) {
     if (now.day != seen_.day) {
       lines_.clear();
-      Say(DayClosed(state, seen_.day));
+      // A game played on is looked at first where it was cut off, its days before unsaid.
+      if (now.day == seen_.day + 1) Say(DayClosed(state, seen_.day));
       Say(NewDay(state));
       Say(Field(now.edit_col, now.edit_row, now.edit_text));
     } else {
