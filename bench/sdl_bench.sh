@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Measures the window program under Xvfb:
 #   - from the program's start to the title picture presented (median of BENCH_STARTS runs);
-#   - at the trading screen's key poll loop, in a window: the CPU of the program and of the X
-#     server while the game waits there, the time of 20000 key polls and between the ticker's
+#   - at the trading screen's key poll loop, in a window at each scale of BENCH_SCALES: the CPU
+#     of the program and of the X server while the game waits there, the program's wakes (its
+#     threads' voluntary context switches), the time of 20000 key polls and between the ticker's
 #     frames, the time from a key to the present of the frame it changed, alone and at the end
 #     of a burst at key-repeat speed (keys 33 ms apart), resident memory (VmHWM);
 #   - the same loop in fullscreen on a large screen (BENCH_BIG_SCREEN), where every changed
 #     rectangle is scaled up the most (under openbox: fullscreen needs a window manager).
 # Usage: bench/sdl_bench.sh [KOTIR [KOTIR.PCX]]   (defaults: build/kotir, build/Kotir.PCX)
 # Environment: BENCH_SECONDS (CPU sample, 10), BENCH_SCREEN (Xvfb screen, 1280x1024x24),
-# BENCH_BIG_SCREEN (3840x2160x24; empty skips the fullscreen case), BENCH_STARTS (10),
+# BENCH_BIG_SCREEN (3840x2160x24; empty skips the fullscreen case), BENCH_SCALES (the window's
+# --scale for each windowed case, "1 2"), BENCH_STARTS (10),
 # BENCH_KEYS (keys timed, 10), BENCH_BURSTS (bursts timed, 5), BENCH_BURST_KEYS (keys in a
 # burst, 40), SDL_AUDIODRIVER (dummy).
 set -euo pipefail
@@ -20,6 +22,7 @@ picture=$(realpath "${2:-$(dirname "$kotir")/Kotir.PCX}")
 seconds=${BENCH_SECONDS:-10}
 screen=${BENCH_SCREEN:-1280x1024x24}
 big_screen=${BENCH_BIG_SCREEN-3840x2160x24}
+read -r -a scales <<<"${BENCH_SCALES:-1 2}"
 start_count=${BENCH_STARTS:-10}
 key_count=${BENCH_KEYS:-10}
 burst_count=${BENCH_BURSTS:-5}
@@ -43,11 +46,11 @@ log=$bench_log
 
 # The start is stamped by the shell that then becomes the program, so the time counts the
 # program's loading too.
-start_kotir() {
+start_kotir() {  # [OPTION...]
   rm -f "$log" "$work/start_us"
   (cd "$work" && echo "${EPOCHREALTIME/./}" >"$work/start_us" &&
     SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} KOTIR_BENCH_LOG="$log" \
-      exec "$kotir" >"$work/stdout.txt" 2>"$work/stderr.txt") &
+      exec "$kotir" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt") &
   kotir_pid=$!
 }
 
@@ -72,10 +75,11 @@ measure_starts() {
 }
 
 # The trading screen's key poll loop: sets cpu, x_cpu, poll_*, lat_*, arrive_median, burst_*,
-# hwm_kb, rss_kb, geometry and drawn_by. $1 = "fullscreen" toggles fullscreen first (Alt+Enter).
+# hwm_kb, rss_kb, geometry, drawn_by, wakes and main_wakes. $1 = "fullscreen" toggles
+# fullscreen first (Alt+Enter); the options after it go to the program.
 measure_loop() {
   local screen_size
-  start_kotir
+  start_kotir "${@:2}"
   find_window
   xdotool key Return  # past the title picture
   wait_marks 3
@@ -97,17 +101,30 @@ measure_loop() {
   # CPU use of the whole process over the sample: every thread's run time, in ns (the
   # clock ticks of /proc/PID/stat are too coarse for a fraction of a percent).
   # The X server's, which draws what the program sends, is counted beside it.
-  local t0 t1 c0 c1 x0 x1 poll_times
+  # Its wakes: every time one of its threads slept and woke (a voluntary context switch), and
+  # those of its main thread, which runs the game, apart.
+  local t0 t1 c0 c1 x0 x1 w0 w1 m0 m1
   cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { print s }'; }
+  switches() {  # PID [THREAD]
+    local files=(/proc/"$1"/task/*/status)
+    [ -n "${2:-}" ] && files=(/proc/"$1"/task/"$2"/status)
+    awk '$1 == "voluntary_ctxt_switches:" { s += $2 } END { print s }' "${files[@]}"
+  }
   t0=$(now_ns)
   c0=$(cpu_ns "$kotir_pid")
   x0=$(cpu_ns "$xvfb_pid")
+  w0=$(switches "$kotir_pid")
+  m0=$(switches "$kotir_pid" "$kotir_pid")
   sleep "$seconds"
   c1=$(cpu_ns "$kotir_pid")
   x1=$(cpu_ns "$xvfb_pid")
+  w1=$(switches "$kotir_pid")
+  m1=$(switches "$kotir_pid" "$kotir_pid")
   t1=$(now_ns)
-  cpu=$(awk -v c="$((c1 - c0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / ns }')
-  x_cpu=$(awk -v c="$((x1 - x0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * c / ns }')
+  cpu=$(awk -v c="$((c1 - c0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.3f", 100 * c / ns }')
+  x_cpu=$(awk -v c="$((x1 - x0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.3f", 100 * c / ns }')
+  wakes=$(awk -v w="$((w1 - w0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.1f", w * 1e9 / ns }')
+  main_wakes=$(awk -v w="$((m1 - m0))" -v ns="$((t1 - t0))" 'BEGIN { printf "%.1f", w * 1e9 / ns }')
   # The polls run in bursts, so a 20000th poll is logged when its burst ran: their mean is the
   # pace. The ticker's frames, all that is presented meanwhile, show when the player sees it.
   poll_mean=$(awk -v a="$t0" -v b="$t1" '$1 == "polls" && $2 >= a && $2 <= b {
@@ -184,6 +201,7 @@ report_loop() {
   echo "window:               $geometry on a $1 screen, drawn by $drawn_by"
   echo "CPU waiting at the trading screen: program $cpu %, X server $x_cpu % of one core over" \
     "${seconds} s"
+  echo "wakes waiting there:  $wakes a second (the main thread $main_wakes)"
   echo "20000 key polls:      $poll_mean s on average"
   echo "ticker frames:        every $frame_median s (min $frame_min, max $frame_max)"
   echo "key to its frame:     median $lat_median ms, max $lat_max ms over $lat_count keys" \
@@ -198,11 +216,14 @@ report_loop() {
 # otherwise each start would wait for the server to compile its keymap again.
 start_xvfb "$screen"
 measure_starts
-measure_loop
-stop_display
 echo "start to the title:   median $(median <<<"$start_times") ms over $start_count runs" \
   "(min $(head -1 <<<"$start_times"), max $(tail -1 <<<"$start_times"))"
-report_loop "$screen"
+for scale in "${scales[@]}"; do
+  measure_loop window --scale "$scale"
+  echo "-- scale $scale:"
+  report_loop "$screen"
+done
+stop_display
 
 if [ -n "$big_screen" ]; then
   start_xvfb "$big_screen"

@@ -162,7 +162,31 @@ add_custom_command(
   VERBATIM)
 list(APPEND site_files ${site_modules})
 list(APPEND site_files ${KOTIR_SITE_DIR}/index.html ${KOTIR_SITE_DIR}/service-worker.js)
-add_custom_target(site ALL DEPENDS ${site_files} kotir)
+
+# Each file but the PNG icons, which compress no further, also as FILE.br and FILE.gz for the
+# servers that serve them instead (see web_precompress.cmake), each made again only when its
+# file changes.
+find_program(KOTIR_BROTLI brotli REQUIRED)
+find_program(KOTIR_WEB_GZIP gzip REQUIRED)
+set(precompressed_files)
+foreach(file ${site_files} ${KOTIR_SITE_DIR}/kotir.js ${KOTIR_SITE_DIR}/kotir.wasm)
+  if(file MATCHES "\\.png$")
+    continue()
+  endif()
+  # The program's two files are made by its link: the target stands for both.
+  set(made_by ${file})
+  if(file MATCHES "/kotir\\.(js|wasm)$")
+    set(made_by kotir)
+  endif()
+  add_custom_command(
+    OUTPUT ${file}.br ${file}.gz
+    COMMAND ${CMAKE_COMMAND} -DFILES=${file} -DBROTLI=${KOTIR_BROTLI} -DGZIP=${KOTIR_WEB_GZIP}
+            -P ${CMAKE_CURRENT_LIST_DIR}/web_precompress.cmake
+    DEPENDS ${made_by} ${CMAKE_CURRENT_LIST_DIR}/web_precompress.cmake
+    VERBATIM)
+  list(APPEND precompressed_files ${file}.br ${file}.gz)
+endforeach()
+add_custom_target(site ALL DEPENDS ${site_files} kotir ${precompressed_files})
 
 if(KOTIR_TESTS)
   enable_testing()
@@ -187,6 +211,10 @@ if(KOTIR_TESTS)
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_share_memory_tests.py
             --site ${KOTIR_SITE_DIR})
   set_tests_properties(web_share_memory PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # The site's precompressed files, beside every file, each the file it stands for.
+  add_test(NAME web_precompressed
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/shell/site_precompressed_test.sh ${KOTIR_SITE_DIR})
+  set_tests_properties(web_precompressed PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
   # The web app's manifest and the icons it names, in the built site.
   add_test(NAME web_manifest
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_manifest_tests.py

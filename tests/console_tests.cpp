@@ -67,7 +67,11 @@ class QuietDevice : public TestDevice {
     calls.emplace_back("poll");
     TestDevice::PollKeys(queue);
   }
-  uint32_t QuietPolls() override { return grant; }
+  std::vector<uint32_t> asked;  // the polls wanted at each QuietPolls
+  uint32_t QuietPolls(uint32_t wanted) override {
+    asked.push_back(wanted);
+    return grant;
+  }
   void QuietPollsTaken(uint32_t polls) override {
     calls.push_back("quiet " + std::to_string(polls));
   }
@@ -104,6 +108,28 @@ TEST(ConsoleKeys, PollsTheDeviceLetsGoAreAnsweredWithoutItAndToldBeforeItsNextCa
   EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 'x'}));
   EXPECT_EQ(device.calls, (std::vector<std::string>{"poll", "quiet 2", "clear", "poll", "quiet 1",
                                                     "delay", "poll", "speaker", "poll", "read"}));
+}
+
+TEST(ConsoleKeys, TheDeviceLearnsHowManyPollsTheGameWouldTakeAtOnce) {
+  QuietDevice device;
+  device.grant = 3;
+  device.idle_polls_before_each_key = 100;
+  device.Type("x");
+  std::vector<uint32_t> taken;
+  RunOnDevice(device, [&taken] {
+    Con().KeyPressed();
+    taken.push_back(Con().TakeQuietPolls(7));  // the device grants 3 of the 7
+    taken.push_back(Con().TakeQuietPolls(7));  // none left, and the device not asked again
+    Con().KeyPressed();
+    Con().KeyPressed();  // one at a time: the device cannot know more
+    Con().KeyPressed();
+    Con().Delay(5);  // what was let go ends here, unasked
+    taken.push_back(Con().TakeQuietPolls(7));
+  });
+  EXPECT_EQ(taken, (std::vector<uint32_t>{3, 0, 0}));
+  EXPECT_EQ(device.asked, (std::vector<uint32_t>{7, Device::kPollsOneByOne}));
+  EXPECT_EQ(device.calls,
+            (std::vector<std::string>{"poll", "quiet 3", "poll", "quiet 2", "delay"}));
 }
 
 TEST(ConsoleKeys, NoPollIsLetGoWhileAKeyWaits) {

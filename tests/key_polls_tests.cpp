@@ -6,9 +6,13 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "machine/keys/key_polls.h"
+#include "machine/seam/console.h"
 
 namespace kotir {
 namespace {
@@ -214,6 +218,46 @@ TEST(KeyPollsTest, APaceBehindByMoreThanTheSlackStartsAfresh) {
   EXPECT_EQ(polls.Look(late), late + 4 * KeyPolls::kPollPeriod);
 }
 
+TEST(KeyPollsTest, SleepingBehindThePaceLooksAtOnceAndHandsWhatCameToTheNextLook) {
+  KeyPolls polls(4);
+  KeyQueue queue;
+  for (int i = 0; i < 4; ++i) polls.Poll(queue);
+  const Time start = milliseconds(100);
+  ASSERT_EQ(polls.Look(start), start);
+  polls.Poll(queue);
+  // The next look, at poll 8, was due 20 ms ago: within the slack, so the pace holds.
+  Time now = start + 4 * KeyPolls::kPollPeriod + milliseconds(20);
+  std::vector<Time> waits;
+  const auto key_there = [&](Time until) {
+    waits.push_back(until);
+    polls.arrived().push_back({'1', 2});
+  };
+  EXPECT_EQ(polls.SleepThrough(
+                100, [&] { return now; }, key_there),
+            2U);
+  ASSERT_EQ(waits.size(), 1U);
+  EXPECT_LT(waits[0], now);
+  polls.Skip(2);
+  EXPECT_TRUE(polls.HeldForNext());
+  EXPECT_TRUE(polls.Poll(queue));
+  EXPECT_TRUE(queue.HasByte());
+  EXPECT_EQ(polls.polls(), 8U);
+  // Behind by more than the slack: the pace starts afresh at the next look (poll 12), and the
+  // sleep lasts until the poll after the 100 is due from there.
+  waits.clear();
+  now += milliseconds(50);
+  const Time asleep = now;
+  polls.Poll(queue);  // the poll after the key looks itself
+  const auto nothing = [&](Time until) {
+    waits.push_back(until);
+    now = until;
+  };
+  EXPECT_EQ(polls.SleepThrough(
+                100, [&] { return now; }, nothing),
+            100U);
+  EXPECT_EQ(waits, (std::vector<Time>{asleep + (110 - 12) * KeyPolls::kPollPeriod}));
+}
+
 TEST(KeyPollsTest, ArrivedKeysAndABreakAreHandedOverOnceInOrder) {
   KeyPolls polls(kPollsPerLook);
   KeyQueue queue;
@@ -236,6 +280,235 @@ TEST(KeyPollsTest, ArrivedKeysAndABreakAreHandedOverOnceInOrder) {
   // The break is kept: the device's delays end at once from then on.
   EXPECT_TRUE(polls.break_seen());
 }
+
+// The window's two ways of waiting at the trading screen, on a simulated clock, played through
+// the console as the game's key loop plays it: a device that waits at every look until the
+// polls are due or a key comes, and one that lets the console answer the polls up to the
+// ticker's next step while it sleeps until they are due. The second must give the game the
+// very same polls: each key read at the same poll and time, the ticker's steps shown when due.
+enum class Arrival { kKey, kBreak, kOther };
+
+struct Arriving {
+  Time at;
+  Arrival what;
+};
+
+class PacedDevice final : public Device {
+ public:
+  PacedDevice(bool sleeps, const std::vector<Arriving>& arriving) : sleeps_(sleeps) {
+    for (const Arriving& a : arriving) arriving_.push_back(a);
+  }
+
+  Time now{milliseconds(1000)};
+  KeyPolls polls{kPollsPerLook};
+  std::vector<Time> look_dues;  // where each look waited until
+
+  void PollKeys(KeySink& keys) override {
+    const bool waited = polls.HeldForNext();
+    if (!polls.Poll(keys)) return;
+    const Time due = polls.Look(now);
+    look_dues.push_back(due);
+    if (!waited) {
+      do {
+        WaitUntil(due);
+      } while (now < due && !polls.waiting());
+    }
+    polls.Deliver(keys);
+  }
+  uint32_t QuietPolls(uint32_t wanted) override {
+    if (!sleeps_ || wanted == kPollsOneByOne) return 0;
+    return static_cast<uint32_t>(polls.SleepThrough(
+        wanted, [this] { return now; }, [this](Time until) { WaitUntil(until); }));
+  }
+  void QuietPollsTaken(uint32_t taken) override { polls.Skip(taken); }
+  void WaitKeys(KeySink& keys) override {
+    for (;;) {
+      polls.Deliver(keys);
+      if (keys.Waiting()) return;
+      WaitUntil(now + milliseconds(50));
+    }
+  }
+  // Keys pressed meanwhile wait for the next poll.
+  void Delay(uint32_t delay_ms) override {
+    const Time end = now + milliseconds(delay_ms);
+    while (now < end) WaitUntil(end);
+  }
+
+  void Attach(const Surface& /*surface*/) override {}
+  void SetSpeaker(uint16_t /*freq_hz*/) override {}
+  TimeOfDay ReadTimeOfDay() override { return {}; }
+  bool HasDisplay() override { return true; }
+  int OpenGraphics(const std::string& /*driver_path*/) override { return 0; }
+  void SetVideoMode(VideoMode /*mode*/) override {}
+  void WriteText(std::string_view /*utf8*/) override {}
+  bool ReadLine(std::string& /*utf8*/) override { return false; }
+  void ClearText() override {}
+
+ private:
+  // Until `until`, or the next arrival, which then reaches the device's events.
+  void WaitUntil(Time until) {
+    if (!arriving_.empty() && arriving_.front().at <= until) {
+      now = std::max(now, arriving_.front().at);
+      switch (arriving_.front().what) {
+        case Arrival::kKey:
+          polls.arrived().push_back({'5', 6});
+          break;
+        case Arrival::kBreak:
+          polls.Break();
+          break;
+        case Arrival::kOther:
+          break;
+      }
+      arriving_.pop_front();
+      return;
+    }
+    now = std::max(now, until);
+  }
+
+  bool sleeps_;
+  std::deque<Arriving> arriving_;
+};
+
+struct Seen {
+  std::string what;  // "key", "step" or "break"
+  uint64_t poll;
+  Time at;  // when a key was read, a step shown
+  bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& seen, std::ostream* out) {
+  *out << seen.what << " at poll " << seen.poll << ", "
+       << std::chrono::duration<double, std::milli>(seen.at).count() << " ms";
+}
+
+// The trading screen's key loop (TradeDay) for `end` polls (or to a break): a step of the
+// ticker drawn every 20000 of the loop's rounds, each key answered in `answer_ms` (its click).
+std::vector<Seen> PlayTradingScreen(PacedDevice& device, uint64_t end, uint16_t answer_ms) {
+  Console con(device);
+  std::vector<Seen> seen;
+  uint64_t polls = 0;
+  int counter = 0;
+  for (;;) {
+    for (;;) {
+      if (++counter == static_cast<int>(kPollsPerStep)) {
+        counter = 1;
+        // Drawn before the poll after it, and shown when that poll is due, or at once if late.
+        seen.push_back({"step", polls + 1, std::max(device.now, device.polls.DueOf(polls + 1))});
+      }
+      ++polls;
+      if (con.KeyPressed()) break;
+      if (const int room = static_cast<int>(kPollsPerStep) - 1 - counter; room > 0) {
+        const uint32_t taken = con.TakeQuietPolls(static_cast<uint32_t>(room));
+        counter += static_cast<int>(taken);
+        polls += taken;
+      }
+      if (polls >= end) return seen;
+    }
+    if (con.keys().break_requested()) {
+      seen.push_back({"break", polls, device.now});
+      return seen;
+    }
+    con.ReadKey();
+    seen.push_back({"key", polls, device.now});
+    con.Delay(answer_ms);
+  }
+}
+
+// From the times of a run without keys: every look's due time and every step's.
+struct Dues {
+  std::vector<Time> looks;
+  std::vector<Time> steps;
+};
+
+Dues DuesWithoutKeys(uint64_t end) {
+  PacedDevice device(false, {});
+  Dues dues;
+  for (const Seen& seen : PlayTradingScreen(device, end, 9)) dues.steps.push_back(seen.at);
+  dues.looks = device.look_dues;
+  return dues;
+}
+
+struct Waiting {
+  const char* name;
+  // What arrives, from the dues of a run without keys.
+  std::vector<Arriving> (*arriving)(const Dues& dues);
+  uint16_t answer_ms = 9;
+};
+
+void PrintTo(const Waiting& waiting, std::ostream* out) { *out << waiting.name; }
+
+std::vector<Arriving> Keys(Time first, Time gap, int count, Arrival what = Arrival::kKey) {
+  std::vector<Arriving> arriving;
+  for (const Time t : EveryFrom(first, gap, count)) arriving.push_back({t, what});
+  return arriving;
+}
+
+const Waiting kWaitings[] = {
+    {"AKeyEarlyInAGap", [](const Dues& d) { return Keys(d.steps[5] + milliseconds(20), {}, 1); }},
+    {"AKeyLateInAGap", [](const Dues& d) { return Keys(d.steps[5] + milliseconds(175), {}, 1); }},
+    {"AKeyExactlyAtAStep", [](const Dues& d) { return Keys(d.steps[6], {}, 1); }},
+    {"AKeyExactlyAtALook", [](const Dues& d) { return Keys(d.looks[30], {}, 1); }},
+    {"AKeyJustAfterALook",
+     [](const Dues& d) { return Keys(d.looks[30] + std::chrono::nanoseconds(1), {}, 1); }},
+    {"KeysInAGapEachAlone",
+     [](const Dues& d) { return Keys(d.steps[4] + milliseconds(3), milliseconds(230), 6); }},
+    {"ABurstAtKeyRepeat",
+     [](const Dues& d) { return Keys(d.steps[4] + milliseconds(30), milliseconds(33), 40); }},
+    {"KeysFasterThanTheClick",
+     [](const Dues& d) { return Keys(d.steps[4] + milliseconds(30), milliseconds(5), 20); }},
+    {"EventsThatAreNoKeysThenAKey",
+     [](const Dues& d) {
+       std::vector<Arriving> arriving =
+           Keys(d.steps[3] + milliseconds(11), milliseconds(47), 9, Arrival::kOther);
+       arriving.push_back({d.steps[7] + milliseconds(60), Arrival::kKey});
+       return arriving;
+     }},
+    {"CtrlBreak",
+     [](const Dues& d) { return Keys(d.steps[5] + milliseconds(90), {}, 1, Arrival::kBreak); }},
+    {"KeysThenCtrlBreak",
+     [](const Dues& d) {
+       std::vector<Arriving> arriving = Keys(d.steps[3] + milliseconds(40), milliseconds(33), 5);
+       arriving.push_back({d.steps[5] + milliseconds(10), Arrival::kBreak});
+       return arriving;
+     }},
+    // An answer slower than the pace's slack starts the pace afresh; one a little slower than
+    // the polls keeps it, behind.
+    {"KeysWithASlowAnswer",
+     [](const Dues& d) { return Keys(d.steps[4] + milliseconds(50), milliseconds(260), 4); }, 120},
+    {"KeysWithAnAnswerWithinTheSlack",
+     [](const Dues& d) { return Keys(d.steps[4] + milliseconds(50), milliseconds(70), 6); }, 30},
+};
+
+class SleepingTest : public testing::TestWithParam<Waiting> {};
+
+TEST_P(SleepingTest, GivesTheGameTheSamePollsAsWakingAtEveryLook) {
+  const auto end = static_cast<uint64_t>(std::chrono::seconds(3) / KeyPolls::kPollPeriod);
+  const Dues dues = DuesWithoutKeys(end);
+  ASSERT_GT(dues.steps.size(), 10U);
+  ASSERT_GT(dues.looks.size(), 31U);
+  const std::vector<Arriving> arriving = GetParam().arriving(dues);
+
+  PacedDevice waking(false, arriving);
+  const std::vector<Seen> expected = PlayTradingScreen(waking, end, GetParam().answer_ms);
+  PacedDevice sleeping(true, arriving);
+  const std::vector<Seen> seen = PlayTradingScreen(sleeping, end, GetParam().answer_ms);
+
+  EXPECT_EQ(seen, expected);
+  // Every key reached the game, up to a break, which ends it.
+  size_t sent = 0;
+  for (const Arriving& a : arriving) {
+    if (a.what == Arrival::kBreak) return;
+    if (a.what == Arrival::kKey) ++sent;
+  }
+  const auto reads = std::count_if(expected.begin(), expected.end(),
+                                   [](const Seen& s) { return s.what == "key"; });
+  EXPECT_EQ(static_cast<size_t>(reads), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, SleepingTest, testing::ValuesIn(kWaitings),
+                         [](const testing::TestParamInfo<Waiting>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kotir

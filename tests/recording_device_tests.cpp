@@ -208,7 +208,7 @@ class QuietBurstDevice : public BurstDevice {
  public:
   uint64_t quiet = 0;
 
-  uint32_t QuietPolls() override {
+  uint32_t QuietPolls(uint32_t /*wanted*/) override {
     return bursts.empty() ? 0 : static_cast<uint32_t>(std::max(bursts.front().idle_polls, 0));
   }
   void QuietPollsTaken(uint32_t polls) override {

@@ -35,6 +35,14 @@ class BenchLog {
   void Poll(uint64_t polls) {
     if (file_ != nullptr && polls % kPollsPerMark == 0) Line("polls", {polls, 0});
   }
+  // The polls after `from` up to `to`, answered at once.
+  void PollsSkipped(uint64_t from, uint64_t to) {
+    if (file_ == nullptr) return;
+    for (uint64_t mark = (from / kPollsPerMark + 1) * kPollsPerMark; mark <= to;
+         mark += kPollsPerMark) {
+      Line("polls", {mark, 0});
+    }
+  }
   // A line of text, for the reader: "# <text>".
   void Note(const char* text) {
     if (file_ != nullptr) std::fprintf(file_, "# %s\n", text);

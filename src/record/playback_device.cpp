@@ -43,8 +43,8 @@ void PlaybackDevice::WaitKeys(KeySink& keys) {
   Feed(keys, true);
 }
 
-uint32_t PlaybackDevice::QuietPolls() {
-  if (handed_over_) return inner().QuietPolls();
+uint32_t PlaybackDevice::QuietPolls(uint32_t wanted) {
+  if (handed_over_) return inner().QuietPolls(wanted);
   if (!at_once_) return 0;
   // Bounded, so that the console's count of them cannot overflow.
   constexpr uint64_t kMostAtOnce = uint64_t{1} << 30;

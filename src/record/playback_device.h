@@ -30,7 +30,7 @@ class PlaybackDevice : public ForwardingDevice {
   void WaitKeys(KeySink& keys) override;
   // Every recorded poll is the recording's to answer until the player takes over; played at
   // once, the recorded empty polls are let go to the console in one piece.
-  uint32_t QuietPolls() override;
+  uint32_t QuietPolls(uint32_t wanted) override;
   void QuietPollsTaken(uint32_t polls) override;
   void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;

@@ -105,6 +105,8 @@ class SdlDevice final : public Device {
 
   void Attach(const Surface& surface) override { surface_ = &surface; }
   void PollKeys(KeySink& keys) override;
+  uint32_t QuietPolls(uint32_t wanted) override;
+  void QuietPollsTaken(uint32_t polls) override;
   void WaitKeys(KeySink& keys) override;
   void SetSpeaker(uint16_t freq_hz) override;
   void Delay(uint32_t delay_ms) override;
@@ -460,6 +462,8 @@ void SdlDevice::SoundDeviceOpened() {
 
 void SdlDevice::PollKeys(KeySink& keys) {
   if (key_polls_.waiting()) show_at_ = {};
+  // Keys that came while the device slept through the polls before: their look has waited.
+  const bool waited = key_polls_.HeldForNext();
   const bool look = key_polls_.Poll(keys);
   bench_.Poll(key_polls_.polls());
   // What the game has just drawn is shown at once, not at the next look: between two polls
@@ -482,6 +486,7 @@ void SdlDevice::PollKeys(KeySink& keys) {
   speaker_.Idle();
 
   const Clock::time_point due = ClockTime(key_polls_.Look(PaceTime(Clock::now())));
+  if (waited) return;
   // The wait also ends when a frame falls due, and then sleeps on; with no time to sleep, it
   // only looks. Only a key (or a break) ends it early.
   auto ahead = std::chrono::round<std::chrono::milliseconds>(due - Clock::now()).count();
@@ -492,6 +497,29 @@ void SdlDevice::PollKeys(KeySink& keys) {
     if (ahead <= 0 || key_polls_.waiting()) break;
   }
   Deliver(keys);
+}
+
+uint32_t SdlDevice::QuietPolls(uint32_t wanted) {
+  // Polled one at a time, the game may draw at any poll: each run of polls is looked at.
+  if (wanted == kPollsOneByOne) return 0;
+  PresentIfDue();
+  speaker_.Idle();
+  // One wake for the polls up to the game's next drawing, or for a key, instead of one for
+  // each run of polls; frames still due are shown on the way.
+  const auto now = [] { return PaceTime(Clock::now()); };
+  const auto wait = [this](KeyPolls::Time until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(ClockTime(until) - Clock::now());
+    WaitEvents(
+        std::min(static_cast<uint32_t>(std::max<int64_t>(left.count(), 0)), MsUntilPresentDue()));
+    PresentIfDue();
+  };
+  return static_cast<uint32_t>(key_polls_.SleepThrough(wanted, now, wait));
+}
+
+void SdlDevice::QuietPollsTaken(uint32_t polls) {
+  const uint64_t before = key_polls_.polls();
+  key_polls_.Skip(polls);
+  bench_.PollsSkipped(before, key_polls_.polls());
 }
 
 void SdlDevice::WaitKeys(KeySink& keys) {

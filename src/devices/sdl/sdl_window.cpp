@@ -15,8 +15,14 @@ namespace kotir {
 namespace {
 
 constexpr int kDefaultRefresh_hz = 60;
-// SDL does some of its work (keeping the screen saver off, signals) only when it pumps.
+// SDL does some of its work (keeping the screen saver off, signals) only when it pumps: at the
+// first wake after this long.
 constexpr auto kPumpPeriod = std::chrono::seconds(1);
+// Up to this many bytes of a change are sent through the display's connection rather than
+// SDL's update: what a socket's buffer takes at once (Linux's default is 208 KiB), so that the
+// write never waits for the server either. More (the ticker at 4K is 560 KB) stays in the
+// server's shared memory.
+constexpr int64_t kMostPutBytes = int64_t{160} << 10;
 constexpr PixelFormat kArgb8888{16, 8, 0, 0xFF000000u};
 // How long the window waits to be mapped at its start, asking the window manager again at
 // each retry; a window manager answers within milliseconds, unless it is stuck or swamped.
@@ -148,6 +154,9 @@ bool SdlWindow::Open(const char* title_utf8, const WindowConfig& config) {
   UpdateFramePeriod();
   full_redraw_ = true;
   last_pump_ = Clock::now();
+  // Only SDL's own X11 window surface is one the window may put on itself.
+  own_put_image_ = renderer_ == nullptr && x11_.bound() &&
+                   !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_FALSE);
   return true;
 }
 
@@ -220,10 +229,9 @@ bool SdlWindow::WaitForInput(uint32_t timeout_ms) {
     flush_due_ = true;
     return true;
   }
-  const auto until_pump =
-      std::chrono::ceil<std::chrono::milliseconds>(last_pump_ + kPumpPeriod - now).count();
-  const bool input =
-      x11_.WaitInput(std::min<uint32_t>(timeout_ms, static_cast<uint32_t>(until_pump)), flush_due_);
+  // The pump that falls due meanwhile waits for the end of this wait, not a wake of its own:
+  // the device's waits last a step of the ticker at most.
+  const bool input = x11_.WaitInput(timeout_ms, flush_due_);
   flush_due_ = false;
   now = Clock::now();
   if (!input && now - last_pump_ < kPumpPeriod) return false;
@@ -265,7 +273,11 @@ void SdlWindow::Present(const Surface* surface) {
     if (!showing_picture_ && !full_redraw_) return;
     update = nullptr;
   } else if (!full_redraw_ && showing_picture_ && surface->palette() == shown_palette_) {
-    if (!ChangedRect(shown_pixels_, surface->pixels(), changed)) return;
+    // Only the rows drawn since the picture shown: comparing all of them was a tenth of what
+    // the window cost waiting at the trading screen.
+    const PixelRect rect = ChangedRectSince(shown_pixels_.data(), *surface, shown_version_);
+    if (rect.w == 0 || rect.h == 0) return;
+    changed = {rect.x, rect.y, rect.w, rect.h};
   } else {
     update = nullptr;
   }
@@ -284,6 +296,7 @@ void SdlWindow::Present(const Surface* surface) {
     std::memcpy(shown_pixels_.data() + at, surface->pixels() + at,
                 static_cast<size_t>(rows) * kScreenWidth);
     shown_palette_ = surface->palette();
+    shown_version_ = surface->version();
   }
 }
 
@@ -328,6 +341,15 @@ void SdlWindow::PresentOnWindowSurface(const Surface* surface, const SDL_Rect* c
     SDL_Rect from{0, 0, area.w, area.h};
     SDL_Rect to = area;
     SDL_BlitSurface(scratch_, &from, screen, &to);
+  }
+  // A small change (the ticker's, a key's answer) goes through the display's connection; a
+  // whole picture through SDL's update, the server's shared memory, which copies nothing.
+  const auto bytes = static_cast<int64_t>(area.w) * area.h * screen->format->BytesPerPixel;
+  if (changed != nullptr && own_put_image_ && bytes <= kMostPutBytes &&
+      screen->format->BytesPerPixel == sizeof(uint32_t) &&
+      x11_.PutImage(screen->pixels, screen->w, screen->h, screen->pitch, area)) {
+    flush_due_ = true;
+    return;
   }
   if (changed != nullptr) {
     SDL_UpdateWindowSurfaceRects(window_, &area, 1);

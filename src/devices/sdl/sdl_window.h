@@ -67,8 +67,8 @@ class SdlWindow {
 
   // Whether WaitForInput may stand in for SDL's own wait.
   bool waits_for_input() const { return x11_.bound(); }
-  // Sleeps until SDL has events to pump (or should pump anyway) or timeout_ms pass; false
-  // when the time ran out with nothing to pump.
+  // Sleeps until SDL has events to pump or timeout_ms pass; false when the time ran out with
+  // nothing to pump (nor a pump of SDL's own due by then).
   bool WaitForInput(uint32_t timeout_ms);
 
  private:
@@ -85,6 +85,7 @@ class SdlWindow {
 
   SDL_Window* window_ = nullptr;
   X11Window x11_;
+  bool own_put_image_ = false;  // small changes go through x11_ rather than SDL's update
   WindowConfig config_;
   std::string title_;
   bool title_flashing_ = false;
@@ -109,6 +110,7 @@ class SdlWindow {
   bool full_redraw_ = true;
   bool showing_picture_ = false;
   PicturePixels shown_pixels_{};
+  uint64_t shown_version_ = 0;  // the surface's, when shown_pixels_ was last brought up to it
   std::array<Rgb, 16> shown_palette_{};
 };
 

@@ -10,6 +10,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #endif
 
@@ -98,8 +99,37 @@ void X11Window::Bind(SDL_Window* window) {
 }
 
 void X11Window::Unbind() {
+  if (gc_ != nullptr) XFreeGC(static_cast<Display*>(display_), static_cast<GC>(gc_));
+  gc_ = nullptr;
+  visual_ = nullptr;
   display_ = nullptr;
   window_ = 0;
+}
+
+bool X11Window::PutImage(void* pixels, int width, int height, int pitch, const SDL_Rect& area) {
+  if (display_ == nullptr) return false;
+  auto* display = static_cast<Display*>(display_);
+  if (gc_ == nullptr) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window_, &attributes) == 0 ||
+        (attributes.depth != 24 && attributes.depth != 32)) {
+      return false;
+    }
+    visual_ = attributes.visual;
+    depth_ = attributes.depth;
+    gc_ = XCreateGC(display, window_, 0, nullptr);
+    if (gc_ == nullptr) return false;
+  }
+  XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), depth_, ZPixmap, 0,
+                               static_cast<char*>(pixels), width, height, 32, pitch);
+  if (image == nullptr) return false;
+  XPutImage(display, window_, static_cast<GC>(gc_), image, area.x, area.y, area.x, area.y, area.w,
+            area.h);
+  // The pixels are the window surface's, not the image's to free.
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFlush(display);
+  return true;
 }
 
 void X11Window::SetTitle(std::string_view utf8) {
@@ -195,6 +225,7 @@ void X11Window::Unbind() {}
 void X11Window::SetTitle(std::string_view) {}
 bool X11Window::FrameExtents(int&, int&, int&, int&) const { return false; }
 bool X11Window::MapAndWait(uint32_t, uint32_t) { return true; }
+bool X11Window::PutImage(void*, int, int, int, const SDL_Rect&) { return false; }
 #ifdef _WIN32
 // Windows' counterpart of the wait on the display: the thread's message queue, which holds the
 // window's input for SDL.

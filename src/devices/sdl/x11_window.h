@@ -43,11 +43,20 @@ class X11Window {
   // first (Xlib's flush also reads the connection, so it is left out when nothing was asked).
   bool WaitInput(uint32_t timeout_ms, bool flush);
 
+  // Puts `area` of the window surface's pixels (32 bits each, in the window's visual, `pitch`
+  // bytes a row) on the window through the connection itself, sent at once: SDL's own update
+  // of the window surface waits for the server's answer (XSync) every time, a sleep and a wake
+  // for every frame. False when it cannot (then SDL's update is wanted).
+  bool PutImage(void* pixels, int width, int height, int pitch, const SDL_Rect& area);
+
  private:
   void* display_ = nullptr;  // Display*, kept out of this header with the rest of Xlib
   unsigned long window_ = 0;
   unsigned long compound_text_ = 0, utf8_string_ = 0, net_wm_icon_name_ = 0;
   unsigned long net_frame_extents_ = 0;
+  void* gc_ = nullptr;      // GC, made at the first PutImage
+  void* visual_ = nullptr;  // Visual*, the window's
+  int depth_ = 0;
 };
 
 }  // namespace kotir

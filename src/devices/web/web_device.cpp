@@ -63,7 +63,7 @@ class WebDevice final : public Device {
   void PollKeys(KeySink& keys) override;
   // No key can come before the device looks, as the page runs the program and its events by
   // turns.
-  uint32_t QuietPolls() override {
+  uint32_t QuietPolls(uint32_t /*wanted*/) override {
     return static_cast<uint32_t>(key_polls_.Quiet(std::min(kMostQuietPolls, polls_to_mark_ - 1)));
   }
   void QuietPollsTaken(uint32_t polls) override {

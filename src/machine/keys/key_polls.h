@@ -41,8 +41,8 @@ class KeyPolls {
   // Keys or a break have arrived that the game's queue has not been handed yet.
   bool waiting() const { return !arrived_.empty() || break_arrived_; }
 
-  // One poll of the game's: hands over what has arrived. True when the device is to look at
-  // its events now, with Look.
+  // One poll of the game's: hands over what has arrived (unless it is held for a later look).
+  // True when the device is to look at its events now, with Look.
   bool Poll(KeySink& keys);
   // Hands over what has arrived (also for the device's key waits).
   void Deliver(KeySink& keys);
@@ -64,14 +64,48 @@ class KeyPolls {
     if (waiting() || key_handed_) return 0;
     return std::min(most, polls_to_look_ - 1);
   }
-  // Polls that were answered without Poll; no more than Quiet said.
-  void Skip(uint64_t polls) {
-    polls_ += polls;
-    polls_to_look_ -= polls;
-    answering_key_ = false;
-  }
+  // Polls that were answered without Poll; no more than Quiet or QuietUntilHanded said. A look
+  // among them found nothing: the device slept through its wait.
+  void Skip(uint64_t polls);
   // When the poll counted last is due: where a picture drawn before it belongs on the screen.
-  Time Due() const { return pace_start_ + (polls_ - pace_first_poll_) * kPollPeriod; }
+  Time Due() const { return DueOf(polls_); }
+  Time DueOf(uint64_t poll) const {
+    return pace_start_ +
+           (static_cast<int64_t>(poll) - static_cast<int64_t>(pace_first_poll_)) * kPollPeriod;
+  }
+
+  // A device that sleeps through its looks rather than waking for each: the polls after this
+  // one are answered without it while it sleeps until they are due, and a key that arrives
+  // meanwhile is handed over at the very look that would have taken it had the device woken
+  // for each (the first whose wait ends no earlier), so the game takes it at the same poll.
+  //
+  // The game takes up to `wanted` polls after this one before it draws. `now()` reads the
+  // clock; `wait(until)` waits for events at most until then (less, for a frame to show),
+  // putting keys that arrive into arrived() or calling Break. Returns how many of the polls
+  // may be answered without the device: all, when none came, or those before the look that
+  // hands over what came.
+  template <typename Now, typename Wait>
+  uint64_t SleepThrough(uint64_t wanted, Now now, Wait wait) {
+    // Right after a key the next poll looks; keys waiting to be handed over go at once.
+    if (key_handed_ || (waiting() && hand_at_ <= polls_)) return 0;
+    if (!waiting()) {
+      StartSleep(now());
+      const Time until = DueOf(polls_ + wanted + 1);
+      // Behind the pace, the polls are due at once, but what has come is looked at all the same.
+      do {
+        wait(until);
+        if (waiting()) {
+          hand_at_ = LookTaking(now());
+          break;
+        }
+      } while (now() < until);
+    }
+    if (!waiting()) return wanted;
+    return std::min(wanted, hand_at_ - polls_ - 1);
+  }
+  // The poll at which the next Poll hands over keys held for it: its look waited already.
+  bool HeldForNext() const { return waiting() && hand_at_ == polls_ + 1; }
+
   uint64_t polls() const { return polls_; }
 
  private:
@@ -87,8 +121,16 @@ class KeyPolls {
   uint64_t pace_first_poll_ = 0;
   Time pace_start_{};
   uint64_t keys_handed_ = 0;
+  uint64_t hand_at_ = 0;     // the poll that hands over the keys waiting; 0: the next one
   bool key_handed_ = false;  // since the last poll
   bool answering_key_ = false;
+  Time sleep_from_{};  // when the device began to sleep
+
+  // Behind the pace by more than the slack at the next look (the game was drawing or
+  // sounding), the pace starts afresh there, as that look would have started it.
+  void StartSleep(Time now);
+  // The first look, from the next one, whose wait ends at or after `at`.
+  uint64_t LookTaking(Time at) const;
 };
 
 }  // namespace kotir

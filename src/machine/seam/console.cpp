@@ -15,7 +15,7 @@ bool Console::PollDevice() {
   SettleQuietPolls();
   device_.PollKeys(keys_);
   if (keys_.Waiting()) return true;
-  quiet_left_ = device_.QuietPolls();
+  quiet_askable_ = true;
   return false;
 }
 

@@ -18,7 +18,7 @@ class Console {
   // True while a key, or the second byte of an extended key, is waiting (or a break is).
   // Never waits and consumes nothing.
   bool KeyPressed() {
-    if (quiet_left_ != 0) {
+    if (quiet_left_ != 0 || (quiet_askable_ && AskQuietPolls(Device::kPollsOneByOne) != 0)) {
       --quiet_left_;
       ++quiet_taken_;
       return false;
@@ -27,7 +27,10 @@ class Console {
   }
   // Up to `most` polls at once, each finding no key, as many KeyPressed calls would: the polls
   // the device said no key can come in (see Device::QuietPolls). Returns how many were taken.
+  // The device is told `most`, and may wait while those polls fall due.
   uint32_t TakeQuietPolls(uint32_t most) {
+    if (most == 0) return 0;
+    if (quiet_left_ == 0 && quiet_askable_) AskQuietPolls(most);
     const uint32_t taken = most < quiet_left_ ? most : quiet_left_;
     quiet_left_ -= taken;
     quiet_taken_ += taken;
@@ -67,6 +70,7 @@ class Console {
   // the device's goes after this.
   void SettleQuietPolls() {
     quiet_left_ = 0;
+    quiet_askable_ = false;
     if (quiet_taken_ == 0) return;
     device_.QuietPollsTaken(quiet_taken_);
     quiet_taken_ = 0;
@@ -74,11 +78,18 @@ class Console {
 
  private:
   bool PollDevice();
+  // Asked only once the game says how many polls it would take, so that the device knows.
+  uint32_t AskQuietPolls(uint32_t wanted) {
+    quiet_askable_ = false;
+    quiet_left_ = device_.QuietPolls(wanted);
+    return quiet_left_;
+  }
 
   Device& device_;
   KeyQueue keys_;
-  uint32_t quiet_left_ = 0;   // polls still to be answered "no key" without the device
-  uint32_t quiet_taken_ = 0;  // answered so, the device not told yet
+  uint32_t quiet_left_ = 0;     // polls still to be answered "no key" without the device
+  uint32_t quiet_taken_ = 0;    // answered so, the device not told yet
+  bool quiet_askable_ = false;  // the device's last poll found nothing: QuietPolls may follow
 };
 
 }  // namespace kotir

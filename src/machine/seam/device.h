@@ -40,8 +40,11 @@ class Device {
   // find nothing (no key can arrive before the device looks again), which the console then
   // answers itself, without a call. It names how many it answered with QuietPollsTaken, before
   // its next call of any other kind. A game's busy key loop costs a virtual call or three a
-  // poll otherwise, which in the browser is most of the cost of waiting.
-  virtual uint32_t QuietPolls() { return 0; }
+  // poll otherwise, which in the browser is most of the cost of waiting. `wanted` is how many
+  // the game would take at once before it does anything else (it draws after them), or
+  // kPollsOneByOne; the device may wait here while those polls fall due, and give no more.
+  static constexpr uint32_t kPollsOneByOne = 0;
+  virtual uint32_t QuietPolls(uint32_t /*wanted*/) { return 0; }
   virtual void QuietPollsTaken(uint32_t /*polls*/) {}
 
   // The speaker at the device's clock: a tone at freq_hz, or silence for 0.

@@ -14,7 +14,7 @@ class ForwardingDevice : public Device {
   bool WantsPictures() override { return inner_.WantsPictures(); }
   void PollKeys(KeySink& keys) override { inner_.PollKeys(keys); }
   void WaitKeys(KeySink& keys) override { inner_.WaitKeys(keys); }
-  uint32_t QuietPolls() override { return inner_.QuietPolls(); }
+  uint32_t QuietPolls(uint32_t wanted) override { return inner_.QuietPolls(wanted); }
   void QuietPollsTaken(uint32_t polls) override { inner_.QuietPollsTaken(polls); }
   void SetSpeaker(uint16_t freq_hz) override { inner_.SetSpeaker(freq_hz); }
   void Delay(uint32_t delay_ms) override { inner_.Delay(delay_ms); }
