@@ -66,17 +66,17 @@ configure_file(data/copyright.in ${KOTIR_DATA_DIR}/copyright @ONLY)
 configure_file(data/changelog.in ${KOTIR_DATA_DIR}/changelog @ONLY)
 configure_file(data/kotir.6.in ${KOTIR_DATA_DIR}/kotir.6 @ONLY)
 configure_file(data/kotir-replay.6.in ${KOTIR_DATA_DIR}/kotir-replay.6 @ONLY)
-configure_file(data/kotir-board.6.in ${KOTIR_DATA_DIR}/kotir-board.6 @ONLY)
+configure_file(data/kotir-board.8.in ${KOTIR_DATA_DIR}/kotir-board.8 @ONLY)
 # The Russian manual pages, beside the English ones.
 configure_file(data/kotir.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir.6 @ONLY)
 configure_file(data/kotir-replay.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir-replay.6 @ONLY)
-configure_file(data/kotir-board.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir-board.6 @ONLY)
+configure_file(data/kotir-board.ru.8.in ${KOTIR_DATA_DIR}/ru/kotir-board.8 @ONLY)
 
 # Compressed as Debian has them: best compression, and neither name nor time stored, so that
 # every build gives the same bytes.
 find_program(KOTIR_GZIP gzip REQUIRED)
 set(KOTIR_GZIPPED)
-foreach(name kotir.6 kotir-replay.6 kotir-board.6 ru/kotir.6 ru/kotir-replay.6 ru/kotir-board.6
+foreach(name kotir.6 kotir-replay.6 kotir-board.8 ru/kotir.6 ru/kotir-replay.6 ru/kotir-board.8
         changelog)
   add_custom_command(
     OUTPUT ${KOTIR_DATA_DIR}/${name}.gz
@@ -102,9 +102,9 @@ endif()
 install(FILES ${KOTIR_DATA_DIR}/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KOTIR_DATA_DIR}/ru/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6)
 if(TARGET kotir-board)
-  install(FILES ${KOTIR_DATA_DIR}/kotir-board.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+  install(FILES ${KOTIR_DATA_DIR}/kotir-board.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
           COMPONENT board)
-  install(FILES ${KOTIR_DATA_DIR}/ru/kotir-board.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6
+  install(FILES ${KOTIR_DATA_DIR}/ru/kotir-board.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man8
           COMPONENT board)
   install(FILES ${KOTIR_DATA_DIR}/copyright ${KOTIR_DATA_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kotir-board COMPONENT board)

@@ -23,6 +23,8 @@ import { readOptions, recordingFileName, replayFileName } from './options.js';
 import { loadProgram, program, recordingBytes } from './program.js';
 import { replaySource } from './replay-source.js';
 import './share-panel.js';
+// After the help, whose open panel takes every key first.
+import { gameMoved } from './speech.js';
 import { gameResult } from './results-panel.js';
 import { endedInShown, fillLines, showTexts } from './show-texts.js';
 import { checkBuild, url } from './site.js';
@@ -171,7 +173,10 @@ const page = {
     // each write of one costs a look at the page's style.
     stats.polls = polls;
     if (keys !== shownKeys) root.dataset.keys = String(shownKeys = keys);
-    if (graphics !== shownGraphics) root.dataset.graphics = String(shownGraphics = graphics);
+    if (graphics !== shownGraphics) {
+      root.dataset.graphics = String(shownGraphics = graphics);
+      gameMoved();
+    }
     const now = performance.now();
     if (graphics && !stats.title) stats.title = now;
     if (bench) stats.paints.push([now, keys]);
@@ -179,6 +184,7 @@ const page = {
   },
   pollMark(polls) { if (bench) stats.pollMarks.push([polls, performance.now()]); },
   keysTaken: keysTaken,
+  news: gameMoved,
   gameResult(result) {
     resultReached(result);
     dailyResult(result);

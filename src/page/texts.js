@@ -148,7 +148,9 @@ export const texts = {
       ['li', 'Ctrl+] (на русской раскладке Ctrl+Ъ) — из игры к кнопкам страницы и обратно; ' +
           'между кнопками — Tab и Shift+Tab, нажать — Enter или пробел.'],
       ['li', 'Ctrl+0 или «Без звука» — выключить и включить звук; выбор запоминается.'],
-      // The keys that read the screen aloud come here.
+      ['li', 'Для программ чтения с экрана страница говорит, что изменилось; Alt+1…4 — цены ' +
+          'компании и ваши акции, Alt+C — остаток или долг, Alt+P — прибыль. В игру эти ' +
+          'клавиши не попадают.'],
       ['li', 'Esc закрывает эту справку.'],
       ['h3', 'Числа'],
       ['p', 'Цифры идут группами по три через точку: 000.005.000 — это 5 000, 000.039 — 39. ' +
@@ -299,7 +301,9 @@ export const texts = {
         ['li', 'Ctrl+] goes from the game to the page\'s buttons and back; Tab and Shift+Tab ' +
             'go between the buttons, Enter or Space presses one.'],
         ['li', 'Ctrl+0 or «Mute» switches the sound off and on; the choice is kept.'],
-        // The keys that read the screen aloud come here.
+        ['li', 'For screen readers the page says what changed; Alt+1…4 read a company\'s ' +
+            'prices and your shares, Alt+C the cash or debt, Alt+P the profit. These keys ' +
+            'never reach the game.'],
         ['li', 'Esc closes this help.'],
         ['h3', 'Numbers'],
         ['p', 'Digits come in groups of three with commas between: 000,005,000 is 5,000, ' +

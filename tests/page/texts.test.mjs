@@ -61,4 +61,8 @@ test('the help of each language speaks of what that language\'s screens show', (
   for (const shown of ['«продажи»', '«закупки»', '000.039', '000.00-.640']) {
     assert.ok(russian.includes(shown), shown);
   }
+  // The reading keys the page takes before the game (speech.js), in both.
+  for (const lang of ['ru', 'en']) {
+    for (const key of ['Alt+1…4', 'Alt+C', 'Alt+P']) assert.ok(help(lang).includes(key), key);
+  }
 });

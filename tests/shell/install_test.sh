@@ -87,12 +87,12 @@ check_files() {
     fail "the metadata's release is not $release"
   [ "$(grep -c '<screenshot[ >]' "$metainfo")" -eq 3 ] || fail "the metadata lacks the screenshots"
 
-  local page pages=(man6/kotir man6/kotir-replay ru/man6/kotir ru/man6/kotir-replay)
+  local page pages=(man6/kotir.6 man6/kotir-replay.6 ru/man6/kotir.6 ru/man6/kotir-replay.6)
   # The board, where the build has it: the program, its page and its sandboxed unit, naming the
   # program where the installation put it.
   if [ -x "$build/kotir-board" ]; then
     [ -x "$usr/bin/kotir-board" ] || fail "not installed: /usr/bin/kotir-board"
-    pages+=(man6/kotir-board ru/man6/kotir-board)
+    pages+=(man8/kotir-board.8 ru/man8/kotir-board.8)
     local unit=$usr/lib/systemd/system/kotir-board.service
     expect_file "$unit"
     grep -q '^ExecStart=/usr/bin/kotir-board ' "$unit" || fail "the unit starts another program"
@@ -109,25 +109,25 @@ check_files() {
   fi
   # The English pages, and the Russian ones beside them.
   for page in "${pages[@]}"; do
-    local man_file=$usr/share/man/$page.6.gz
+    local man_file=$usr/share/man/$page.gz
     expect_file "$man_file"
     # As lintian reads manual pages: every warning of groff's counts.
     LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_file" \
-      >/dev/null 2>"$work/man.txt" || fail "man cannot format $page.6"
-    [ -s "$work/man.txt" ] && fail "man warns about $page.6"
+      >/dev/null 2>"$work/man.txt" || fail "man cannot format $page"
+    [ -s "$work/man.txt" ] && fail "man warns about $page"
     zcat "$man_file" | grep -q "^\.TH .* \"kotir $release\"" ||
-      fail "$page.6 names another version"
+      fail "$page names another version"
   done
   # The translations are Russian, and keep up with the English pages' options.
-  local translated=(kotir kotir-replay)
-  [ -x "$build/kotir-board" ] && translated+=(kotir-board)
+  local translated=(man6/kotir.6 man6/kotir-replay.6)
+  [ -x "$build/kotir-board" ] && translated+=(man8/kotir-board.8)
   for page in "${translated[@]}"; do
-    local english=$usr/share/man/man6/$page.6.gz russian=$usr/share/man/ru/man6/$page.6.gz
-    zcat "$russian" | grep -qx '\.SH ОПИСАНИЕ' || fail "ru/$page.6 is not in Russian"
+    local english=$usr/share/man/$page.gz russian=$usr/share/man/ru/$page.gz
+    zcat "$russian" | grep -qx '\.SH ОПИСАНИЕ' || fail "ru/$page is not in Russian"
     zcat "$english" | grep -o '\\-\\-[a-z]*' | sort -u >"$work/options-en"
     zcat "$russian" | grep -o '\\-\\-[a-z]*' | sort -u >"$work/options-ru"
     diff "$work/options-en" "$work/options-ru" >"$work/options.txt" ||
-      fail "ru/$page.6 and $page.6 name other options"
+      fail "ru/$page and $page name other options"
   done
   expect_file "$usr/share/doc/kotir/copyright"
   expect_file "$usr/share/locale/ru/LC_MESSAGES/kotir.mo"
@@ -280,7 +280,7 @@ check_package() {
     local board_deb="$work/package/kotir-board_${release}_$(dpkg --print-architecture).deb"
     [ -f "$board_deb" ] || fail "no package $(basename "$board_deb")"
     printf '%s\n' ./usr/bin/kotir-board ./usr/lib/systemd/system/kotir-board.service \
-      ./usr/share/man/man6/kotir-board.6.gz ./usr/share/man/ru/man6/kotir-board.6.gz \
+      ./usr/share/man/man8/kotir-board.8.gz ./usr/share/man/ru/man8/kotir-board.8.gz \
       ./usr/share/doc/kotir-board/copyright ./usr/share/doc/kotir-board/changelog.gz |
       sort >"$work/board-expected.txt"
     dpkg-deb -c "$board_deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/board-files.txt"

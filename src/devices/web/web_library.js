@@ -115,6 +115,8 @@ mergeInto(LibraryManager.library, {
 
   kotir_web_keys_taken: function(keys) { Module.kotirPage.keysTaken(keys); },
 
+  kotir_web_news: function() { Module.kotirPage.news(); },
+
   kotir_web_write_text: function(utf8, length) {
     Module.kotirPage.writeText(UTF8ToString(utf8, length));
   },

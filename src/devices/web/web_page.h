@@ -24,6 +24,8 @@ void kotir_web_poll_mark(double polls);
 // The game has taken keys since the last call (`keys`: handed to it so far) and polls for the
 // next: the page keeps the game's recording, which holds them now.
 void kotir_web_keys_taken(double keys);
+// The game in words has news (the program's kotir_game_news): the page takes it now.
+void kotir_web_news();
 
 void kotir_web_write_text(const char* utf8, size_t length);
 void kotir_web_clear_text();

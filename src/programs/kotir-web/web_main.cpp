@@ -15,6 +15,7 @@
 #include "base/system/command_line.h"
 #include "devices/web/web_device.h"
 #include "devices/web/web_page.h"
+#include "game/narration.h"
 #include "game/state/game_state.h"
 #include "results/share_text.h"
 #include "run/run.h"
@@ -24,6 +25,51 @@
 // answered.
 extern "C" int kotir_game_day() { return kotir::G.Day; }
 extern "C" double kotir_game_balance() { return kotir::G.Balance; }
+
+namespace {
+
+// The web device under the narration's watch, owning it: the base holds it before the
+// narration's device is made over it.
+struct OwnedWebDevice {
+  std::unique_ptr<kotir::Device> web;
+};
+class PageDevice final : private OwnedWebDevice, public kotir::NarratingDevice {
+ public:
+  explicit PageDevice(std::unique_ptr<kotir::Device> web_device)
+      : OwnedWebDevice{std::move(web_device)}, NarratingDevice(*web) {
+    current = this;
+  }
+  ~PageDevice() override { current = nullptr; }
+  PageDevice(const PageDevice&) = delete;
+  PageDevice& operator=(const PageDevice&) = delete;
+
+  static PageDevice* current;
+
+ protected:
+  void NewsReady() override { kotir_web_news(); }
+};
+PageDevice* PageDevice::current = nullptr;
+
+// A text the page reads (UTF8ToString) before its next call.
+const char* Handed(std::string text) {
+  static std::string handed;
+  handed = std::move(text);
+  return handed.c_str();
+}
+
+}  // namespace
+
+// The game in words, for the page's live region and the picture's label (speech.js): what
+// changed since the page last asked, a value on demand (company 1 to 4, 5 the cash, 6 the
+// profit), the screen's name, and the language they are in. Called between the program's
+// turns, they only read the game's state.
+extern "C" const char* kotir_game_news() {
+  if (PageDevice::current == nullptr) return "";
+  return Handed(PageDevice::current->TakeNews());
+}
+extern "C" const char* kotir_game_reading(int what) { return Handed(kotir::ReadAloud(what)); }
+extern "C" const char* kotir_game_screen() { return Handed(kotir::ScreenName()); }
+extern "C" const char* kotir_game_language() { return kotir::SpokenLanguage(); }
 
 namespace {
 
@@ -82,8 +128,10 @@ int Run(const std::vector<std::string>& args) {
   };
   // A replay says what it is doing on the page, as in the window's title.
   setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/,
-                         const kotir::RunProgress& progress, std::string& /*refusal*/) {
-    return kotir::MakeWebDevice([&progress] { return progress.ReplayNote(); });
+                         const kotir::RunProgress& progress,
+                         std::string& /*refusal*/) -> std::unique_ptr<kotir::Device> {
+    return std::make_unique<PageDevice>(
+        kotir::MakeWebDevice([&progress] { return progress.ReplayNote(); }));
   };
   return kotir::Run(std::move(setup));
 }
