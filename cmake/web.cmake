@@ -69,7 +69,7 @@ set_source_files_properties(src/screen/spoken.cpp src/game/narration.cpp PROPERT
   COMPILE_OPTIONS -Oz)
 
 add_executable(kotir src/programs/kotir-web/web_main.cpp)
-target_link_libraries(kotir PRIVATE kotir_run kotir_web)
+target_link_libraries(kotir PRIVATE kotir_run kotir_results kotir_web)
 set_target_properties(kotir PROPERTIES
   OUTPUT_NAME kotir
   SUFFIX .js
@@ -129,7 +129,8 @@ add_custom_command(
 
 # index.html and service-worker.js name the other files by their content's hash, and the
 # modules the modules they import; see web_site.cmake.
-set(page_modules kotir-page.js audio.js continue-offer.js crc32.js database.js elements.js faults.js
+set(page_modules kotir-page.js audio.js board.js board-name.js continue-offer.js crc32.js daily.js database.js
+    elements.js faults.js
     games-file.js games-store.js help.js hooks.js keypad.js kept-game.js language.js layout.js
     mute.js options.js page-keys.js program.js recording-check.js replay-source.js results-panel.js results-store.js
     scaling.js share-link.js share-panel.js show-texts.js site.js speech.js texts.js)
@@ -200,12 +201,20 @@ if(KOTIR_TESTS)
   # The test bounds each wait itself; this is the backstop for a hung browser.
   set_tests_properties(web_browser web_browser_english PROPERTIES TIMEOUT 240
                        SKIP_RETURN_CODE 77)
-  foreach(suite recordings faults results_store drop continue export speech)
+  foreach(suite recordings faults results_store drop continue export daily speech)
     add_test(NAME web_${suite}
       COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_${suite}_tests.py
               --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
     set_tests_properties(web_${suite} PROPERTIES TIMEOUT 400 SKIP_RETURN_CODE 77)
   endforeach()
+  # A daily game played by keys in the page served by the real board, sent, and found on the
+  # day's table, where the native build has the board (KOTIR_BOARD).
+  if(EXISTS ${KOTIR_HOST_BOARD})
+    add_test(NAME web_board
+      COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_board_tests.py
+              --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY} --board ${KOTIR_HOST_BOARD})
+    set_tests_properties(web_board PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  endif()
   # A Share link that inflates to gigabytes is refused within an idle page's memory.
   add_test(NAME web_share_memory
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_share_memory_tests.py

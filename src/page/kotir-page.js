@@ -4,6 +4,9 @@
 // sound, the recordings, the games kept and the page's words have modules of their own.
 import { openAudio } from './audio.js';
 import { choseToContinue, findOffer, showOffer, withdraw } from './continue-offer.js';
+import {
+  dailyChosen, dailyEnded, dailyResult, playDaily, recordingDaily, replayWaiting, showTitle,
+} from './daily.js';
 import { fault, onFault } from './faults.js';
 import { hooks } from './hooks.js';
 // The page's own keys first, then the help, then the on-screen keys: their key listeners run
@@ -104,11 +107,15 @@ const replayNote = document.getElementById('replay-note');
 function showReplayNote(note) {
   replayNote.textContent = note;
   replayNote.hidden = !note;
-  document.title = note ? 'КОТИРОВАЛЬЩИК · ' + note : 'КОТИРОВАЛЬЩИК';
+  showTitle(note);
 }
 let replaying = false, continuing = false;
 // Without a recording to replay, the latest game cut off is offered to play on.
-const offerFound = recording.then((played) => (played ? null : findOffer()));
+const offerFound = recording.then((played) => {
+  if (!played) return findOffer();
+  replayWaiting();
+  return null;
+});
 const downloads = Array.from(document.querySelectorAll('.download'));
 function download(e) {
   e.stopPropagation();
@@ -180,6 +187,7 @@ const page = {
   news: gameMoved,
   gameResult(result) {
     resultReached(result);
+    dailyResult(result);
     return gameResult(result);
   },
   finished(code) {
@@ -198,6 +206,7 @@ const page = {
     setState('ended');
     document.getElementById('ended-how').textContent = endedInShown(code);
     ended.hidden = false;
+    dailyEnded(code, replaying);
   },
 };
 
@@ -264,6 +273,8 @@ function start(e) {
   const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
   if (button) language.choose(button.dataset.lang);
   const playOn = choseToContinue(e);
+  // Today's market: the page's local date, whose market the program makes.
+  const daily = dailyChosen(e);
   const onward = playOn ? offerFound : Promise.resolve(null);
   withdraw();
   const code = language.current;
@@ -299,17 +310,21 @@ function start(e) {
       const name = replayFileName(played.name, fallback,
         (n) => program.FS.analyzePath('/' + n).exists);
       program.FS.writeFile('/' + name, played.bytes);
+      playDaily(recordingDaily(played.bytes));
       program.callMain(['--play', name].concat(languageArgs));
     } else if (kept) {
       // The game plays on in the language it was played in.
       continuing = true;
       root.dataset.continued = kept.record.id;
       for (const button of downloads) button.hidden = false;
+      playDaily(recordingDaily(kept.record.bytes));
       program.callMain(['--continue', continueGame(kept.record, kept.whole),
         '--default-lang', code]);
     } else {
       for (const button of downloads) button.hidden = false;
-      program.callMain(['--record', newGame()].concat(languageArgs));
+      playDaily(daily);
+      program.callMain(['--record', newGame()].concat(daily ? ['--daily', daily] : [],
+        languageArgs));
     }
   });
 }

@@ -13,10 +13,18 @@ test('every text of one language is in every other, of the same kind', () => {
       const other = texts[lang][key];
       assert.equal(typeof other, typeof value, lang + ' ' + key);
       if (Array.isArray(value)) assert.equal(other.length, value.length, lang + ' ' + key);
-      if (key === 'keys' || key === 'ended') {
+      if (key === 'keys' || key === 'ended' || key === 'boardRefused') {
         assert.deepEqual(Object.keys(other).sort(), Object.keys(value).sort(), lang + ' ' + key);
       }
     }
+  }
+});
+
+test('every refusal of the board\'s interface is said in every language', () => {
+  const codes = ['damaged', 'version', 'not-daily', 'closed', 'not-open', 'unfinished', 'copy',
+    'too-large', 'rate', 'steps', 'name', 'busy', 'store', 'other'];
+  for (const lang of kLanguages) {
+    assert.deepEqual(Object.keys(texts[lang].boardRefused).sort(), codes.sort(), lang);
   }
 });
 

@@ -3,7 +3,8 @@
 // after every key), --continue FILE to play on a game cut off, from the recording it kept, or
 // --play FILE to replay one it was given, and --lang ru|en for the language the player chose,
 // or --default-lang ru|en for the one kept from an earlier visit (a recording replays in its
-// own instead, as run.cpp decides); the page keeps the results of the games played in it.
+// own instead, as run.cpp decides), and --daily YYYY-MM-DD for the page's local date, whose
+// market the program makes; the page keeps the results of the games played in it.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "devices/web/web_page.h"
 #include "game/narration.h"
 #include "game/state/game_state.h"
+#include "results/share_text.h"
 #include "run/run.h"
 
 // Where the game stands, for the page to keep beside the game's recording after each key: it
@@ -75,11 +77,9 @@ int Run(const std::vector<std::string>& args) {
   kotir::UseMessageLanguage(kotir::PageLanguage());
   kotir::RunSetup setup;
   // The page's own command line: each option with its value, in any order.
-  static constexpr kotir::CommandOption kOptions[] = {{"--record", "", true},
-                                                      {"--continue", "", true},
-                                                      {"--play", "", true},
-                                                      {"--lang", "", true},
-                                                      {"--default-lang", "", true}};
+  static constexpr kotir::CommandOption kOptions[] = {
+      {"--record", "", true}, {"--continue", "", true},     {"--play", "", true},
+      {"--lang", "", true},   {"--default-lang", "", true}, {"--daily", "", true}};
   std::vector<kotir::GivenOption> given;
   std::string error;
   if (!kotir::ReadCommandLine(args, kOptions, given, error)) {
@@ -93,6 +93,14 @@ int Run(const std::vector<std::string>& args) {
     if (name == "--continue") {
       setup.play_path = value;
       setup.continue_recording = true;
+    }
+    if (name == "--daily") {
+      kotir::CivilDate date;
+      if (!kotir::ReadDateValue(value, date, error)) {
+        std::fprintf(stderr, "kotir: %s\n", error.c_str());
+        return 2;
+      }
+      setup.daily = date;
     }
     if (name == "--lang" && kotir::ParseLanguage(value, chosen)) setup.language = chosen;
     if (name == "--default-lang" && kotir::ParseLanguage(value, chosen)) {
@@ -113,8 +121,10 @@ int Run(const std::vector<std::string>& args) {
   setup.keep_result = [](const kotir::GameResult& result) {
     const int market[4] = {result.market.hour, result.market.minute, result.market.second,
                            result.market.hundredths};
+    const std::string daily = result.daily ? kotir::FormatIsoDate(*result.daily) : "";
     kotir_web_game_result(market, result.days_played, result.balance, result.profit,
-                          result.game.c_str());
+                          result.game.c_str(), daily.c_str(),
+                          kotir::ShareText(result, result.language).c_str());
   };
   // A replay says what it is doing on the page, as in the window's title.
   setup.make_device = [](const std::vector<kotir::ScriptStep>& /*script*/,
