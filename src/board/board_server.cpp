@@ -94,6 +94,16 @@ class DeadlineStream final : public httplib::Stream {
   bool buffered() const { return at_ < buffer_.size(); }
 
   bool is_readable() const override { return buffered() || Wait(POLLIN); }
+  // Readable before the deadline, however long each wait may be: a connection accepted on a
+  // busy machine may bring its request later than one read's timeout.
+  bool ReadableByDeadline() const {
+    if (buffered()) return true;
+    bool timed_out = false;
+    while (!Wait(POLLIN, &timed_out)) {
+      if (!timed_out) return false;
+    }
+    return true;
+  }
   bool is_writable() const override { return Wait(POLLOUT); }
 
   ssize_t read(char* ptr, size_t size) override {
@@ -131,8 +141,9 @@ class DeadlineStream final : public httplib::Stream {
   }
   int socket() const override { return sock_; }
 
-  // Waits for `events` until the deadline, and no longer than the timeout.
-  bool Wait(short events) const {
+  // Waits for `events` until the deadline, and no longer than the timeout; `timed_out` tells
+  // a timeout before the deadline.
+  bool Wait(short events, bool* timed_out = nullptr) const {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
     if (left.count() <= 0) return false;
@@ -141,6 +152,7 @@ class DeadlineStream final : public httplib::Stream {
     do {
       ready = poll(&fd, 1, static_cast<int>(std::min(left, timeout_).count()));
     } while (ready < 0 && errno == EINTR);
+    if (timed_out != nullptr) *timed_out = ready == 0 && timeout_ < left;
     return ready > 0 && (fd.revents & (events | POLLHUP | POLLERR)) != 0;
   }
 
@@ -188,7 +200,12 @@ class DeadlineServer final : public httplib::Server {
     });
   }
 
+  // The library listens with a backlog of 5: a burst of clients on a busy machine overflows it,
+  // and connections that overflow it may be reset. Listening again deepens it.
+  void DeepenBacklog() { ::listen(svr_sock_, kBacklog); }
+
  private:
+  static constexpr int kBacklog = 1024;
   static constexpr int kRequestsAConnection = 100;
   static constexpr std::chrono::milliseconds kTimeout{5'000};
   static constexpr std::chrono::milliseconds kKeepAlive{5'000};
@@ -201,7 +218,7 @@ class DeadlineServer final : public httplib::Server {
     for (int count = kRequestsAConnection; count > 0 && svr_sock_ != INVALID_SOCKET; --count) {
       // The first request may take its whole deadline to begin; the next ones, the keep-alive.
       stream.Until(Clock::now() + (count == kRequestsAConnection ? deadline_ : kKeepAlive));
-      if (!stream.is_readable()) break;
+      if (!stream.ReadableByDeadline()) break;
       stream.Until(Clock::now() + deadline_);
       bool closed = false;
       served = process_request(stream, count == 1, closed, nullptr);
@@ -378,6 +395,7 @@ class BoardServer::Impl {
       error = "cannot listen on " + settings_.listen + " port " + std::to_string(settings_.port);
       return false;
     }
+    server_.DeepenBacklog();
     return true;
   }
   int port() const { return port_; }

@@ -153,7 +153,7 @@ check_command_line() {
   if [ -x "$build/kotir-board" ]; then
     run "$usr/bin/kotir-board" --version
     [ "$status" -eq 0 ] && [[ $out == "kotir-board $release"* ]] ||
-      fail "kotir-board --version: exit code $status, '$out'"
+      fail "kotir-board --version: exit code $status, '$out', '$err'"
     run "$usr/bin/kotir-board" --no-such-option
     [ "$status" -eq 2 ] && [ -z "$out" ] && [ -n "$err" ] ||
       fail "kotir-board with a bad option: exit code $status"
