@@ -4,8 +4,8 @@
 set -euo pipefail
 
 # gettext compiles the message catalogues.
-play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
-               libfmt-dev libfast-float-dev console-setup-linux gettext)
+play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev
+               zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux gettext)
 # The page: emscripten and the build tools it runs for the build machine, a server for the
 # folder, brotli and gzip for the site's precompressed files, the browser that the tests drive
 # and the benchmark measures, and Node.js with eslint for the page's script.
