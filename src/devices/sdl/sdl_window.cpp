@@ -336,8 +336,10 @@ void SdlWindow::PresentOnWindowSurface(const Surface* surface, const SDL_Rect* c
       auto* at = static_cast<uint8_t*>(shared) + static_cast<ptrdiff_t>(put.y) * shared_pitch +
                  static_cast<ptrdiff_t>(put.x) * static_cast<ptrdiff_t>(sizeof(uint32_t));
       DrawArea(surface, put, format, at, shared_pitch);
+      // Its flush sent whatever Xlib held; another before the wait would only read the
+      // connection once more.
       if (x11_.PutShared(put)) {
-        flush_due_ = true;
+        flush_due_ = false;
         return;
       }
     }
