@@ -6,7 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -199,6 +201,23 @@ void QuadrantPoints(int64_t rx, int64_t ry, Visit visit) {
 }
 
 }  // namespace
+
+PixelPlane::PixelPlane() : data_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+  if (data_ == nullptr) throw std::bad_alloc();
+}
+
+PixelPlane::PixelPlane(const PixelPlane& other) : PixelPlane() {
+  std::memcpy(data_, other.data_, kSize);
+}
+
+PixelPlane& PixelPlane::operator=(const PixelPlane& other) {
+  if (this != &other) std::memcpy(data_, other.data_, kSize);
+  return *this;
+}
+
+PixelPlane::~PixelPlane() { std::free(data_); }
+
+void PixelPlane::fill(uint8_t value) { std::memset(data_, value, kSize); }
 
 Surface::Surface(Drawing drawing) : drawing_(drawing) {
   palette_ = kVgaPalette;
