@@ -13,6 +13,10 @@
 #include <span>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include "base/formats/font8x8.h"
 
 namespace kotir {
@@ -202,7 +206,23 @@ void QuadrantPoints(int64_t rx, int64_t ry, Visit visit) {
 
 }  // namespace
 
-PixelPlane::PixelPlane() : data_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+namespace {
+
+// Pages of their own on Linux: calloc zeroes memory it hands out again, as a process replaying
+// game after game would have it do for each game's surface.
+uint8_t* ZeroedPlane() {
+#ifdef __linux__
+  void* at =
+      mmap(nullptr, PixelPlane::kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return at == MAP_FAILED ? nullptr : static_cast<uint8_t*>(at);
+#else
+  return static_cast<uint8_t*>(std::calloc(PixelPlane::kSize, 1));
+#endif
+}
+
+}  // namespace
+
+PixelPlane::PixelPlane() : data_(ZeroedPlane()) {
   if (data_ == nullptr) throw std::bad_alloc();
 }
 
@@ -215,7 +235,13 @@ PixelPlane& PixelPlane::operator=(const PixelPlane& other) {
   return *this;
 }
 
-PixelPlane::~PixelPlane() { std::free(data_); }
+PixelPlane::~PixelPlane() {
+#ifdef __linux__
+  munmap(data_, kSize);
+#else
+  std::free(data_);
+#endif
+}
 
 void PixelPlane::fill(uint8_t value) { std::memset(data_, value, kSize); }
 
