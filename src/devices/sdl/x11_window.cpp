@@ -184,7 +184,7 @@ void* X11Window::SharedPixels(int width, int height, int& pitch, bool& fresh) {
   const auto bytes = static_cast<size_t>(shared_->image->bytes_per_line) * height;
   segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   void* at = segment.shmid >= 0 ? shmat(segment.shmid, nullptr, 0) : nullptr;
-  if (at == reinterpret_cast<void*>(-1)) at = nullptr;
+  if (reinterpret_cast<intptr_t>(at) == -1) at = nullptr;  // shmat's failure
   bool attached = false;
   if (at != nullptr) {
     segment.shmaddr = shared_->image->data = static_cast<char*>(at);
