@@ -19,6 +19,9 @@ file(RELATIVE_PATH KOTIR_DATA_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
 set_property(SOURCE src/base/files/data_files.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              KOTIR_DATA_FROM_BINDIR="${KOTIR_DATA_FROM_BINDIR}")
 
+# Two packages: the game, and the board, a server that a player's machine does not need.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
+
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -35,6 +38,18 @@ foreach(program kotir kotir-replay)
     install(TARGETS ${program} RUNTIME DESTINATION \${kotir_program_dir})
   endif()
 endforeach()
+# The board is a server, no game: in bin/ in either layout, with its systemd unit, which names
+# the program where this installation puts it.
+if(TARGET kotir-board)
+  install(TARGETS kotir-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT board)
+  set(kotir_board_unit ${CMAKE_BINARY_DIR}/generated/data/kotir-board.service)
+  install(CODE "
+    file(READ \"${PROJECT_SOURCE_DIR}/data/kotir-board.service.in\" unit)
+    string(REPLACE \"@KOTIR_BOARD_PROGRAM@\"
+           \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kotir-board\" unit \"\${unit}\")
+    file(WRITE \"${kotir_board_unit}\" \"\${unit}\")" COMPONENT board)
+  install(FILES ${kotir_board_unit} DESTINATION lib/systemd/system COMPONENT board)
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/Kotir.PCX ${CMAKE_BINARY_DIR}/Kotir-en.PCX
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kotir)
 # The message catalogues (messages.cmake), where the programs look for them from bin/ or games/.
@@ -51,15 +66,18 @@ configure_file(data/copyright.in ${KOTIR_DATA_DIR}/copyright @ONLY)
 configure_file(data/changelog.in ${KOTIR_DATA_DIR}/changelog @ONLY)
 configure_file(data/kotir.6.in ${KOTIR_DATA_DIR}/kotir.6 @ONLY)
 configure_file(data/kotir-replay.6.in ${KOTIR_DATA_DIR}/kotir-replay.6 @ONLY)
+configure_file(data/kotir-board.8.in ${KOTIR_DATA_DIR}/kotir-board.8 @ONLY)
 # The Russian manual pages, beside the English ones.
 configure_file(data/kotir.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir.6 @ONLY)
 configure_file(data/kotir-replay.ru.6.in ${KOTIR_DATA_DIR}/ru/kotir-replay.6 @ONLY)
+configure_file(data/kotir-board.ru.8.in ${KOTIR_DATA_DIR}/ru/kotir-board.8 @ONLY)
 
 # Compressed as Debian has them: best compression, and neither name nor time stored, so that
 # every build gives the same bytes.
 find_program(KOTIR_GZIP gzip REQUIRED)
 set(KOTIR_GZIPPED)
-foreach(name kotir.6 kotir-replay.6 ru/kotir.6 ru/kotir-replay.6 changelog)
+foreach(name kotir.6 kotir-replay.6 kotir-board.8 ru/kotir.6 ru/kotir-replay.6 ru/kotir-board.8
+        changelog)
   add_custom_command(
     OUTPUT ${KOTIR_DATA_DIR}/${name}.gz
     COMMAND ${KOTIR_GZIP} -9nkf ${KOTIR_DATA_DIR}/${name}
@@ -83,5 +101,13 @@ if(TARGET kotir)
 endif()
 install(FILES ${KOTIR_DATA_DIR}/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KOTIR_DATA_DIR}/ru/kotir-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man6)
+if(TARGET kotir-board)
+  install(FILES ${KOTIR_DATA_DIR}/kotir-board.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
+          COMPONENT board)
+  install(FILES ${KOTIR_DATA_DIR}/ru/kotir-board.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man8
+          COMPONENT board)
+  install(FILES ${KOTIR_DATA_DIR}/copyright ${KOTIR_DATA_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kotir-board COMPONENT board)
+endif()
 install(FILES ${KOTIR_DATA_DIR}/copyright ${KOTIR_DATA_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

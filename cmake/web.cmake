@@ -48,7 +48,12 @@ set(asyncify_remove
   "kotir::(anonymous namespace)::HeaderText()" "kotir::(anonymous namespace)::SystemError(*)"
   "kotir::(anonymous namespace)::LineError(*)"
   "kotir::(anonymous namespace)::ReadPictureFile(*)" "kotir::pcxGetFilePalette(*)"
-  "kotir::(anonymous namespace)::WebDevice::OnKeyDown(*)")
+  "kotir::(anonymous namespace)::WebDevice::OnKeyDown(*)"
+  # The game in words, which looks at the state and never waits: the sentences, and the
+  # narration's looks and its calls from the page (but its WaitKeys, which waits).
+  "kotir::spoken_words::*" "kotir::Narration::*" "kotir::CompanyName(*)"
+  "kotir::NarratingDevice::BeforeKeyRead(*)" "kotir::NarratingDevice::GameEnded(*)"
+  "kotir_game_*")
 list(JOIN asyncify_remove "\n" asyncify_remove)
 set(KOTIR_ASYNCIFY_REMOVE ${CMAKE_BINARY_DIR}/asyncify_remove.txt)
 file(WRITE ${KOTIR_ASYNCIFY_REMOVE}.new "${asyncify_remove}\n")
@@ -59,9 +64,12 @@ file(COPY_FILE ${KOTIR_ASYNCIFY_REMOVE}.new ${KOTIR_ASYNCIFY_REMOVE} ONLY_IF_DIF
 foreach(target kotir_script kotir_record kotir_run)
   target_compile_options(${target} PRIVATE -Oz)
 endforeach()
+# So are the words of the screens, built once a key.
+set_source_files_properties(src/screen/spoken.cpp src/game/narration.cpp PROPERTIES
+  COMPILE_OPTIONS -Oz)
 
 add_executable(kotir src/programs/kotir-web/web_main.cpp)
-target_link_libraries(kotir PRIVATE kotir_run kotir_web)
+target_link_libraries(kotir PRIVATE kotir_run kotir_results kotir_web)
 set_target_properties(kotir PROPERTIES
   OUTPUT_NAME kotir
   SUFFIX .js
@@ -81,9 +89,10 @@ target_link_options(kotir PRIVATE
   -Oz
   # The page starts the program at the player's first gesture.
   -sINVOKE_RUN=0
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
-  # Where the game stands, which the page keeps with its recording (web_main.cpp).
-  "-sEXPORTED_FUNCTIONS=['_main','_kotir_game_day','_kotir_game_balance']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','UTF8ToString']"
+  # Where the game stands, which the page keeps with its recording, and the game in words for
+  # its live region (web_main.cpp).
+  "-sEXPORTED_FUNCTIONS=['_main','_kotir_game_day','_kotir_game_balance','_kotir_game_news','_kotir_game_reading','_kotir_game_screen','_kotir_game_language']"
   -sENVIRONMENT=web
   -sINITIAL_MEMORY=33554432
   # A long recording needs more than the game: the heap grows (the page caps what it hands over).
@@ -120,10 +129,11 @@ add_custom_command(
 
 # index.html and service-worker.js name the other files by their content's hash, and the
 # modules the modules they import; see web_site.cmake.
-set(page_modules kotir-page.js audio.js continue-offer.js crc32.js database.js elements.js faults.js
+set(page_modules kotir-page.js audio.js board.js board-name.js continue-offer.js crc32.js daily.js database.js
+    elements.js faults.js
     games-file.js games-store.js help.js hooks.js keypad.js kept-game.js language.js layout.js
     mute.js options.js page-keys.js program.js recording-check.js replay-source.js results-panel.js results-store.js
-    scaling.js share-link.js share-panel.js show-texts.js site.js texts.js)
+    scaling.js share-link.js share-panel.js show-texts.js site.js speech.js texts.js)
 set(page_files kotir.css speaker-worklet.js manifest.webmanifest icon.svg)
 set(site_files ${KOTIR_SITE_DIR}/Kotir.PCX ${KOTIR_SITE_DIR}/Kotir-en.PCX
     ${KOTIR_SITE_DIR}/icon-192.png ${KOTIR_SITE_DIR}/icon-512.png)
@@ -191,12 +201,20 @@ if(KOTIR_TESTS)
   # The test bounds each wait itself; this is the backstop for a hung browser.
   set_tests_properties(web_browser web_browser_english PROPERTIES TIMEOUT 240
                        SKIP_RETURN_CODE 77)
-  foreach(suite recordings faults results_store drop continue export)
+  foreach(suite recordings faults results_store drop continue export daily speech)
     add_test(NAME web_${suite}
       COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_${suite}_tests.py
               --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY})
     set_tests_properties(web_${suite} PROPERTIES TIMEOUT 400 SKIP_RETURN_CODE 77)
   endforeach()
+  # A daily game played by keys in the page served by the real board, sent, and found on the
+  # day's table, where the native build has the board (KOTIR_BOARD).
+  if(EXISTS ${KOTIR_HOST_BOARD})
+    add_test(NAME web_board
+      COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_board_tests.py
+              --site ${KOTIR_SITE_DIR} --replay ${KOTIR_HOST_REPLAY} --board ${KOTIR_HOST_BOARD})
+    set_tests_properties(web_board PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  endif()
   # A Share link that inflates to gigabytes is refused within an idle page's memory.
   add_test(NAME web_share_memory
     COMMAND ${KOTIR_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/browser/web_share_memory_tests.py

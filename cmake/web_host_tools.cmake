@@ -40,3 +40,5 @@ set(KOTIR_PSF2CP866 ${KOTIR_HOST_DIR}/psf2cp866)
 set(KOTIR_MAKE_TITLE ${KOTIR_HOST_DIR}/make_title)
 set(KOTIR_MAKE_ICONS ${KOTIR_HOST_DIR}/make_icons)
 set(KOTIR_HOST_REPLAY ${KOTIR_HOST_DIR}/kotir-replay)
+# The days' boards' server, for the page's end-to-end test, where the native build made one.
+set(KOTIR_HOST_BOARD ${KOTIR_HOST_DIR}/kotir-board)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever Debian packages of the given set are missing.
-# Usage: scripts/install-deps.sh play|web|test|windows
+# Usage: scripts/install-deps.sh play|board|web|test|windows
 set -euo pipefail
 
 # gettext compiles the message catalogues.
 play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev
                zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux gettext)
+# The board server (kotir-board, built where these are found): HTTP, SQLite and PostgreSQL's
+# client library.
+board_packages=(libcpp-httplib-dev libsqlite3-dev libpq-dev)
 # The page: emscripten and the build tools it runs for the build machine, a server for the
 # folder, brotli and gzip for the site's precompressed files, the browser that the tests drive
 # and the benchmark measures, and Node.js with eslint for the page's script.
@@ -15,9 +18,11 @@ web_packages=(build-essential cmake pkg-config libpng-dev zlib1g-dev libfmt-dev 
 # Beyond the build: the page's, the sanitizers' runtime, the house rules' tools, LLVM's libc++
 # for the portability check, the virtual display with a window manager and xprop for the
 # window tests, valgrind for the instruction benchmark, the installation's checks (the
-# desktop's validators, manual pages, Debian package tools), and the locale sources from which
-# the messages' tests build the Russian and English locales they run under.
-test_packages=("${play_packages[@]}" "${web_packages[@]}" googletest libgtest-dev clang
+# desktop's validators, manual pages, Debian package tools), the locale sources from which
+# the messages' tests build the Russian and English locales they run under, and the board's
+# libraries with a PostgreSQL server that its tests start.
+test_packages=("${play_packages[@]}" "${web_packages[@]}" "${board_packages[@]}" postgresql
+               googletest libgtest-dev clang
                libclang-rt-14-dev clang-tidy clang-format libc++-14-dev libc++abi-14-dev xvfb
                xauth xdotool openbox x11-utils valgrind desktop-file-utils appstream man-db
                dpkg-dev fakeroot file lintian locales)
@@ -31,10 +36,11 @@ windows_packages=(cmake ninja-build pkg-config g++-mingw-w64-x86-64-posix
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
+  board) wanted=("${play_packages[@]}" "${board_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
   test) wanted=("${test_packages[@]}" "${windows_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
-  *) echo "usage: $0 play|web|test|windows" >&2; exit 2 ;;
+  *) echo "usage: $0 play|board|web|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()

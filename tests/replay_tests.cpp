@@ -6,8 +6,10 @@
 #include <tuple>
 #include <vector>
 
+#include "base/system/daily_market.h"
 #include "kotir_version.h"
 #include "programs/kotir-replay/replay_options.h"
+#include "record/recording.h"
 #include "support/replay_run.h"
 #include "support/temp_dir.h"
 
@@ -47,8 +49,13 @@ TEST(ReplayCommandLine, EveryOptionIsTaken) {
   EXPECT_EQ(options.graphics.value, 2);
   EXPECT_EQ(options.language, Language::kEnglish);
 
+  ASSERT_TRUE(Parse({"--daily", "2024-02-29", "--keys", "F10"}, options, error)) << error;
+  EXPECT_EQ(options.daily, (CivilDate{2024, 2, 29}));
+  EXPECT_FALSE(options.time_of_day.has_value());
+
   ASSERT_TRUE(Parse({}, options, error));
   EXPECT_FALSE(options.language.has_value());
+  EXPECT_FALSE(options.daily.has_value());
   EXPECT_FALSE(options.time_of_day.has_value());
   EXPECT_TRUE(options.script.empty());
   EXPECT_EQ(options.graphics.kind, GraphicsScenario::Kind::Ok);
@@ -104,6 +111,13 @@ TEST(ReplayCommandLine, BadCommandLinesAreRefusedWithAReason) {
       {{"extra"}, "extra"},
       {{"--keys", "a", "--keys", "b"}, "twice"},
       {{"--lang", "fr"}, "--lang wants ru or en, not 'fr'"},
+      {{"--daily"}, "--daily needs a value"},
+      {{"--daily", "2100-02-29"},
+       "--daily wants a date YYYY-MM-DD of the calendar, not "
+       "'2100-02-29'"},
+      {{"--daily", "03.01.2027"}, "not '03.01.2027'"},
+      {{"--daily", "2027-01-03", "--time", "10:00:00.00"},
+       "--daily plays its date's market: it takes no --time"},
   };
   for (const auto& [args, reason] : bad) {
     ReplayOptions options;
@@ -231,11 +245,42 @@ TEST(ReplayBinary, AScriptedGameRecordedReplaysToTheSameStates) {
   EXPECT_EQ(ReadFileText(rec), text);
 }
 
+// The date's market is the time of day its rule makes, whatever the date; the recording says
+// the date, replays it, and takes no other.
+TEST(ReplayBinary, ADailyGameIsItsDatesMarketAndItsRecordingKeepsTheDate) {
+  const TempDir out("kotir-daily");
+  const std::string keys = "Enter poll:30000 F2 F2 F10 Enter";
+  std::vector<std::string> logs;
+  for (const char* date : {"2024-02-29", "2026-12-31", "2027-01-01"}) {
+    CivilDate civil;
+    ASSERT_TRUE(ParseIsoDate(date, civil));
+    const std::string rec = (out.path() / (std::string(date) + ".rec")).string();
+    const ReplayRun daily = RunReplay({"--daily", date, "--keys", keys, "--record", rec});
+    ASSERT_EQ(daily.exit_code, 0) << daily.err;
+    const ReplayRun timed =
+        RunReplay({"--time", FormatTimeOfDay(DailyMarket(civil)), "--keys", keys});
+    EXPECT_EQ(daily.log_lines, timed.log_lines) << date;
+    const std::string text = ReadFileText(rec);
+    EXPECT_NE(text.find("\n--daily " + std::string(date) + " ~"), std::string::npos) << text;
+    const ReplayRun replayed = RunReplay({"--script", rec});
+    EXPECT_EQ(replayed.exit_code, 0) << replayed.err;
+    EXPECT_EQ(replayed.log_lines, daily.log_lines) << date;
+    const ReplayRun other = RunReplay({"--script", rec, "--daily", "2025-06-15"});
+    EXPECT_EQ(other.exit_code, 2) << date;
+    EXPECT_NE(other.err.find("a recording gives its own time"), std::string::npos) << other.err;
+    logs.push_back(daily.log_lines.empty() ? "" : daily.log_lines[2]);
+  }
+  // The days after the title's key hold the prices, each date's its own.
+  EXPECT_NE(logs[0], logs[1]);
+  EXPECT_NE(logs[1], logs[2]);
+}
+
 TEST(ReplayBinary, ABadCommandLineRunsNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--keys", "Enter poll:x"},
         std::vector<std::string>{"--time", "25:00:00.00", "--keys", "Enter F10 Enter"},
-        std::vector<std::string>{"--log", "/nonexistent-dir/log.jsonl"}}) {
+        std::vector<std::string>{"--log", "/nonexistent-dir/log.jsonl"},
+        std::vector<std::string>{"--daily", "2027-02-29", "--keys", "Enter F10 Enter"}}) {
     const ReplayRun run = RunReplay(args);
     EXPECT_EQ(run.exit_code, 2) << args[1];
     EXPECT_TRUE(run.err.starts_with("kotir-replay: ")) << run.err;

@@ -58,6 +58,38 @@ TEST(ResultsLog, LinesReadBackAsWrittenWhateverTheRecordingIsCalled) {
   for (size_t i = 0; i < read.size(); ++i) ExpectSame(read[i], written[i]);
 }
 
+// A daily game's line ends with its date, after its game's id or an empty one; a line of the
+// logs of before, without either, still reads.
+TEST(ResultsLog, ADailyGamesDateReadsBackAndTheLinesOfBeforeStillRead) {
+  std::vector<GameResult> written = {SampleResult(12), SampleResult(-40), SampleResult(3, "d.rec"),
+                                     SampleResult(8)};
+  written[0].daily = CivilDate{2024, 2, 29};
+  written[1].daily = CivilDate{2027, 1, 3};
+  written[1].game = "89abcdef";
+  written[3].game = "01234567";
+  std::string text;
+  for (const GameResult& r : written) text += ResultLine(r);
+  // Written by the program of before, its check and all.
+  const std::string before = "2026-11-02 08:15\t09:00:00.00\t3\t5100.00\t100.00\told.rec";
+  text += before + CheckSuffix(Crc32(before)) + "\n";
+  std::vector<std::string> warnings;
+  const std::vector<GameResult> read = ParseResults(text, warnings);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  ASSERT_EQ(read.size(), written.size() + 1);
+  for (size_t i = 0; i < written.size(); ++i) {
+    ExpectSame(read[i], written[i]);
+    EXPECT_EQ(read[i].daily, written[i].daily) << i;
+  }
+  EXPECT_EQ(read.back().recording, "old.rec");
+  EXPECT_FALSE(read.back().daily);
+  // Each with its check right, as a line written by something else would have it.
+  for (const char* date : {"", "2027-02-29", "2027-1-3", "03.01.2027", "2027-01-03\t"}) {
+    const std::string good = ResultLine(SampleResult(5));
+    const std::string line = good.substr(0, good.find(" ~")) + "\t\t" + date;
+    EXPECT_TRUE(ParseResults(line + CheckSuffix(Crc32(line)) + "\n", warnings).empty()) << date;
+  }
+}
+
 TEST(ResultsLog, DamagedLinesAreSkippedEachWithAWarning) {
   const std::string good = ResultLine(SampleResult(10));
   std::string flipped = ResultLine(SampleResult(20));
@@ -153,6 +185,17 @@ TEST(ResultsLog, TheTableListsTheBestProfitFirstUnderItsTitles) {
       "2026-12-24 12:34  10:20:30.40    17    5005.00    5.00  second\n"
       "2026-12-24 12:34  10:20:30.40    17    5000.00    0.00\n";
   EXPECT_EQ(table, expected);
+}
+
+// The daily dates' column comes with the first daily game.
+TEST(ResultsLog, TheTableShowsTheDailyDateOfEachDailyGame) {
+  GameResult daily = SampleResult(40, "day.rec");
+  daily.daily = CivilDate{2027, 1, 3};
+  const std::string expected =
+      "Date              Market       Day's market  Days  Cash/debt  Profit  Recording\n"
+      "2026-12-24 12:34  10:20:30.40  2027-01-03      17    5040.00   40.00  day.rec\n"
+      "2026-12-24 12:34  10:20:30.40                  17    5010.00   10.00\n";
+  EXPECT_EQ(FormatResultsTable({SampleResult(10), daily}), expected);
 }
 
 // The log keeps a loss as the results screen's profit of 0; the table tells it from the cash or

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds every source that is not the window's or the tests' (the platform, the game, the
+# Builds every source that is not the window's, the board server's (Debian's cpp-httplib is
+# built for libstdc++, whose types its calls take) or the tests' (the platform, the game, the
 # harness, recordings and the results log, the build's own tools) with clang++ and LLVM's
 # libc++, whose version 14 lacks the floating-point std::to_chars and std::from_chars, as the
 # browser's toolchain has it, and fails if they do not build. Given a kotir-replay built with
@@ -20,14 +21,15 @@ if grep -rnE '^[^/]*to_chars' "$root/src" --include='*.cpp' --include='*.h'; the
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKOTIR_SDL=OFF -DKOTIR_TESTS=OFF -DKOTIR_WERROR=ON >/dev/null
+  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKOTIR_SDL=OFF -DKOTIR_BOARD=OFF -DKOTIR_TESTS=OFF \
+  -DKOTIR_WERROR=ON >/dev/null
 # Everything the build makes without SDL and tests, so that no shared source is left out.
 if ! cmake --build "$build" -j"${JOBS:-$(nproc)}" >"$build/build.log" 2>&1; then
   grep -E 'error|Error' "$build/build.log" | head -n 40 >&2
   echo "check_libcxx: the sources do not build with libc++" >&2
   exit 1
 fi
-echo "check_libcxx: every source but the window's and the tests' builds with libc++"
+echo "check_libcxx: every source but the window's, the board's and the tests' builds with libc++"
 [ $# -ge 1 ] || exit 0
 
 reference=$(realpath "$1")

@@ -4,6 +4,9 @@
 // sound, the recordings, the games kept and the page's words have modules of their own.
 import { openAudio } from './audio.js';
 import { choseToContinue, findOffer, showOffer, withdraw } from './continue-offer.js';
+import {
+  dailyChosen, dailyEnded, dailyResult, playDaily, recordingDaily, replayWaiting, showTitle,
+} from './daily.js';
 import { fault, onFault } from './faults.js';
 import { hooks } from './hooks.js';
 // The page's own keys first, then the help, then the on-screen keys: their key listeners run
@@ -20,6 +23,8 @@ import { readOptions, recordingFileName, replayFileName } from './options.js';
 import { loadProgram, program, recordingBytes } from './program.js';
 import { replaySource } from './replay-source.js';
 import './share-panel.js';
+// After the help, whose open panel takes every key first.
+import { gameMoved } from './speech.js';
 import { gameResult } from './results-panel.js';
 import { endedInShown, fillLines, showTexts } from './show-texts.js';
 import { checkBuild, url } from './site.js';
@@ -102,11 +107,15 @@ const replayNote = document.getElementById('replay-note');
 function showReplayNote(note) {
   replayNote.textContent = note;
   replayNote.hidden = !note;
-  document.title = note ? 'КОТИРОВАЛЬЩИК · ' + note : 'КОТИРОВАЛЬЩИК';
+  showTitle(note);
 }
 let replaying = false, continuing = false;
 // Without a recording to replay, the latest game cut off is offered to play on.
-const offerFound = recording.then((played) => (played ? null : findOffer()));
+const offerFound = recording.then((played) => {
+  if (!played) return findOffer();
+  replayWaiting();
+  return null;
+});
 const downloads = Array.from(document.querySelectorAll('.download'));
 function download(e) {
   e.stopPropagation();
@@ -164,7 +173,10 @@ const page = {
     // each write of one costs a look at the page's style.
     stats.polls = polls;
     if (keys !== shownKeys) root.dataset.keys = String(shownKeys = keys);
-    if (graphics !== shownGraphics) root.dataset.graphics = String(shownGraphics = graphics);
+    if (graphics !== shownGraphics) {
+      root.dataset.graphics = String(shownGraphics = graphics);
+      gameMoved();
+    }
     const now = performance.now();
     if (graphics && !stats.title) stats.title = now;
     if (bench) stats.paints.push([now, keys]);
@@ -172,8 +184,10 @@ const page = {
   },
   pollMark(polls) { if (bench) stats.pollMarks.push([polls, performance.now()]); },
   keysTaken: keysTaken,
+  news: gameMoved,
   gameResult(result) {
     resultReached(result);
+    dailyResult(result);
     return gameResult(result);
   },
   finished(code) {
@@ -192,6 +206,7 @@ const page = {
     setState('ended');
     document.getElementById('ended-how').textContent = endedInShown(code);
     ended.hidden = false;
+    dailyEnded(code, replaying);
   },
 };
 
@@ -258,6 +273,8 @@ function start(e) {
   const button = e.target && e.target.closest ? e.target.closest('#languages [data-lang]') : null;
   if (button) language.choose(button.dataset.lang);
   const playOn = choseToContinue(e);
+  // Today's market: the page's local date, whose market the program makes.
+  const daily = dailyChosen(e);
   const onward = playOn ? offerFound : Promise.resolve(null);
   withdraw();
   const code = language.current;
@@ -293,17 +310,21 @@ function start(e) {
       const name = replayFileName(played.name, fallback,
         (n) => program.FS.analyzePath('/' + n).exists);
       program.FS.writeFile('/' + name, played.bytes);
+      playDaily(recordingDaily(played.bytes));
       program.callMain(['--play', name].concat(languageArgs));
     } else if (kept) {
       // The game plays on in the language it was played in.
       continuing = true;
       root.dataset.continued = kept.record.id;
       for (const button of downloads) button.hidden = false;
+      playDaily(recordingDaily(kept.record.bytes));
       program.callMain(['--continue', continueGame(kept.record, kept.whole),
         '--default-lang', code]);
     } else {
       for (const button of downloads) button.hidden = false;
-      program.callMain(['--record', newGame()].concat(languageArgs));
+      playDaily(daily);
+      program.callMain(['--record', newGame()].concat(daily ? ['--daily', daily] : [],
+        languageArgs));
     }
   });
 }

@@ -8,6 +8,8 @@ import { exportText, kMaxImportBytes, readExport } from './games-file.js';
 import { importGames, readGames } from './games-store.js';
 import { hooks } from './hooks.js';
 import { replayKept } from './replay-source.js';
+import { showDayBoard } from './board.js';
+import { lastDaily } from './daily.js';
 import { bestFirst, importResults, keepResult, money, readResults } from './results-store.js';
 import { fillLines, inShown, shownLanguages } from './show-texts.js';
 import { texts } from './texts.js';
@@ -69,7 +71,9 @@ function showTable() {
   }
   for (const r of list) {
     const row = make('tr', {}, body);
-    for (const cell of [r.date, r.market, String(r.days), money(r.balance), money(r.profit)]) {
+    // A daily game's market is its date's: both are shown.
+    const market = r.daily ? r.market + ' · ' + r.daily : r.market;
+    for (const cell of [r.date, market, String(r.days), money(r.balance), money(r.profit)]) {
       make('td', { textContent: cell }, row);
     }
     const bytes = r.game && recordings.get(r.game);
@@ -85,6 +89,7 @@ function showResults() {
   showTable();
   if (byKeys) exportButton.focus();
   refresh();
+  showDayBoard(resultsPanel, lastDaily());
 }
 resultsButton.addEventListener('click', showResults);
 

@@ -15,12 +15,13 @@ const kGames = 'games';
 const kMoved = 'moved';
 const two = (n) => String(n).padStart(2, '0');
 
-// A result as the table shows it: {date, market, days, balance, profit}, and `game` for a
-// recorded game.
+// A result as the table shows it: {date, market, days, balance, profit}, `game` for a
+// recorded game and `daily` (YYYY-MM-DD) for a game of a date's market.
 export function wholeResult(r) {
   return Boolean(r) && typeof r.date === 'string' && typeof r.market === 'string' &&
       Number.isInteger(r.days) && Number.isFinite(r.balance) && Number.isFinite(r.profit) &&
-      (r.game === undefined || /^[0-9a-f]{8}$/.test(r.game));
+      (r.game === undefined || /^[0-9a-f]{8}$/.test(r.game)) &&
+      (r.daily === undefined || /^[0-9]{4}-[0-9]{2}-[0-9]{2}$/.test(r.daily));
 }
 
 // The whole results of a list; whatever else it holds is left out.
@@ -33,7 +34,7 @@ export function wholeResults(list) {
 function keptAlready(kept, r) {
   return kept.some((k) => (r.game !== undefined ? k.game === r.game
     : k.game === undefined && k.date === r.date && k.market === r.market && k.days === r.days &&
-        k.balance === r.balance && k.profit === r.profit));
+        k.balance === r.balance && k.profit === r.profit && k.daily === r.daily));
 }
 
 // The results of `incoming` that are not among `kept`, nor twice among themselves.
@@ -62,6 +63,7 @@ export function resultEntry(r, t) {
     market: two(r.hour) + ':' + two(r.minute) + ':' + two(r.second) + '.' + two(r.hundredths),
     days: r.days, balance: r.balance, profit: r.profit,
     ...(r.game ? { game: r.game } : {}),
+    ...(r.daily ? { daily: r.daily } : {}),
   };
 }
 

@@ -21,16 +21,26 @@ const shareClose = pageButton('close', sharePanel);
 shareClose.id = 'share-close';
 shareClose.addEventListener('click', () => closePanel(sharePanel, shareButton));
 
-shareButton.addEventListener('click', async () => {
-  const bytes = replayBytes() || recordingBytes();
-  if (!bytes || !bytes.length) return note('nothingToShare');
-  let link;
-  try {
-    link = location.origin + freshAddress() + kLinkPrefix + await pack(bytes);
-  } catch (e) {
-    return note((e && e.kind) || 'noUnpack');
+// The Share link of `bytes`, or null once the reason there is none is noted.
+export async function shareAddress(bytes) {
+  let why = null, link = null;
+  if (!bytes || !bytes.length) {
+    why = 'nothingToShare';
+  } else {
+    try {
+      link = location.origin + freshAddress() + kLinkPrefix + await pack(bytes);
+      if (link.length > kMaxLinkChars) why = 'tooLongToShare';
+    } catch (e) {
+      why = (e && e.kind) || 'noUnpack';
+    }
   }
-  if (link.length > kMaxLinkChars) return note('tooLongToShare');
+  if (why) note(why);
+  return why ? null : link;
+}
+
+shareButton.addEventListener('click', async () => {
+  const link = await shareAddress(replayBytes() || recordingBytes());
+  if (!link) return;
   linkField.value = link;
   sharePanel.hidden = false;
   linkField.select();

@@ -53,6 +53,40 @@ export const texts = {
     notKept: 'Итоги этой партии не сохранены: браузер не дал места для них.',
     columns: ['Дата', 'Рынок', 'Дни', 'Наличность/долг', 'Прибыль'],
     watch: 'Смотреть запись этой партии',
+    // Today's market, its share line and the day's board.
+    dailyStart: 'Рынок дня',
+    dailyTitle: (d) => 'КОТИРОВАЛЬЩИК — рынок дня ' + d.date,
+    dailyNote: (d) => 'Рынок дня ' + d.date,
+    shareResult: 'Поделиться итогом',
+    shareCopied: 'Итог и ссылка на партию скопированы.',
+    shareNotCopied: 'Браузер не дал скопировать итог: выделите его и скопируйте сами.',
+    boardName: 'Имя в таблице дня',
+    boardSubmit: 'Отправить в таблицу дня',
+    boardBadName: 'Имя — от 1 до 24 печатных знаков.',
+    boardSending: 'Отправляется…',
+    boardPlace: (d) => 'Принято: место ' + d.rank + ' в таблице дня ' + d.date + '.',
+    boardUnranked: (d) => 'Принято, но в зачёт дня ' + d.date + ' идёт только первая партия ' +
+        'под этим именем.',
+    boardNoAnswer: 'Таблица дня не ответила; попробуйте ещё раз.',
+    boardRefused: {
+      damaged: 'Таблица не приняла запись: она повреждена.',
+      version: 'Таблица не приняла запись: она сделана другой версией игры.',
+      'not-daily': 'Таблица принимает только партии рынка дня.',
+      closed: 'Этот день уже закрыт: партии за него больше не принимаются.',
+      'not-open': 'Этот день ещё не открыт.',
+      unfinished: 'Таблица не приняла партию: она не дошла до итогов.',
+      copy: 'Эта партия уже есть в таблице.',
+      'too-large': 'Запись слишком велика для таблицы.',
+      rate: 'Слишком много отправок подряд; попробуйте позже.',
+      steps: 'Запись слишком длинна: таблица её не проигрывает.',
+      name: 'Таблица не приняла имя: от 1 до 24 печатных знаков.',
+      busy: 'Таблица сейчас занята; попробуйте через минуту.',
+      store: 'Таблица не смогла сохранить партию; попробуйте позже.',
+      other: 'Таблица не приняла партию.',
+    },
+    boardDay: (d) => 'Таблица дня ' + d.date,
+    boardColumns: ['Место', 'Имя', 'Дни', 'Наличность/долг', 'Прибыль'],
+    boardEmpty: 'За этот день партий ещё нет.',
     // The games kept in the browser: the offer to play on, what is set aside, the export.
     continueButton: (d) => 'Продолжить: день ' + d.day + ', ' + (d.debt ? 'долг ' : 'остаток ') +
         d.money,
@@ -114,7 +148,9 @@ export const texts = {
       ['li', 'Ctrl+] (на русской раскладке Ctrl+Ъ) — из игры к кнопкам страницы и обратно; ' +
           'между кнопками — Tab и Shift+Tab, нажать — Enter или пробел.'],
       ['li', 'Ctrl+0 или «Без звука» — выключить и включить звук; выбор запоминается.'],
-      // The keys that read the screen aloud come here.
+      ['li', 'Для программ чтения с экрана страница говорит, что изменилось; Alt+1…4 — цены ' +
+          'компании и ваши акции, Alt+C — остаток или долг, Alt+P — прибыль. В игру эти ' +
+          'клавиши не попадают.'],
       ['li', 'Esc закрывает эту справку.'],
       ['h3', 'Числа'],
       ['p', 'Цифры идут группами по три через точку: 000.005.000 — это 5 000, 000.039 — 39. ' +
@@ -173,6 +209,39 @@ export const texts = {
     notKept: 'The results of this game were not kept: the browser gave no room for them.',
     columns: ['Date', 'Market start', 'Days', 'Cash/debt', 'Profit'],
     watch: 'Watch the recording of this game',
+    dailyStart: "Today's market",
+    dailyTitle: (d) => 'КОТИРОВАЛЬЩИК — the market of ' + d.date,
+    dailyNote: (d) => 'The market of ' + d.date,
+    shareResult: 'Share the result',
+    shareCopied: 'The result and the link to the game are copied.',
+    shareNotCopied: 'The browser would not copy the result: select it and copy it yourself.',
+    boardName: "Name on the day's board",
+    boardSubmit: "Submit to today's board",
+    boardBadName: 'A name is 1 to 24 printable characters.',
+    boardSending: 'Sending…',
+    boardPlace: (d) => 'Taken: place ' + d.rank + " on the board of " + d.date + '.',
+    boardUnranked: (d) => 'Taken, but on the board of ' + d.date + ' only the first game under ' +
+        'this name is ranked.',
+    boardNoAnswer: 'The board did not answer; try again.',
+    boardRefused: {
+      damaged: 'The board refused the recording: it is damaged.',
+      version: 'The board refused the recording: another version of the game made it.',
+      'not-daily': 'The board takes games of a day\'s market only.',
+      closed: 'This day is closed: its board takes no more games.',
+      'not-open': 'This day is not open yet.',
+      unfinished: 'The board refused the game: it did not reach its results.',
+      copy: 'This game is on the board already.',
+      'too-large': 'The recording is too large for the board.',
+      rate: 'Too many games sent at once; try again later.',
+      steps: 'The recording is too long for the board to replay.',
+      name: 'The board refused the name: 1 to 24 printable characters.',
+      busy: 'The board is busy; try again in a minute.',
+      store: 'The board could not keep the game; try again later.',
+      other: 'The board refused the game.',
+    },
+    boardDay: (d) => "The day's board, " + d.date,
+    boardColumns: ['Place', 'Name', 'Days', 'Cash/debt', 'Profit'],
+    boardEmpty: 'No games on this day yet.',
     continueButton: (d) => 'Continue: day ' + d.day + ', ' + (d.debt ? 'debt ' : 'cash ') +
         d.money,
     continueStarted: (d) => 'the game began ' + d.started,
@@ -232,7 +301,9 @@ export const texts = {
         ['li', 'Ctrl+] goes from the game to the page\'s buttons and back; Tab and Shift+Tab ' +
             'go between the buttons, Enter or Space presses one.'],
         ['li', 'Ctrl+0 or «Mute» switches the sound off and on; the choice is kept.'],
-        // The keys that read the screen aloud come here.
+        ['li', 'For screen readers the page says what changed; Alt+1…4 read a company\'s ' +
+            'prices and your shares, Alt+C the cash or debt, Alt+P the profit. These keys ' +
+            'never reach the game.'],
         ['li', 'Esc closes this help.'],
         ['h3', 'Numbers'],
         ['p', 'Digits come in groups of three with commas between: 000,005,000 is 5,000, ' +

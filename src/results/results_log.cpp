@@ -31,8 +31,10 @@ namespace kotir {
 
 namespace {
 
-// The last, the game's id, only in the lines of recorded games.
+// The game's id only in the lines of recorded games, or of daily ones, which end with the date
+// after it; the lines of before have neither.
 constexpr size_t kFields = 7;
+constexpr size_t kDailyFields = kFields + 1;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 // Tabs, newlines, backslashes and other control bytes of a file name, escaped, so that a name
@@ -109,13 +111,18 @@ std::optional<GameResult> ParseLine(std::string_view line) {
     rest.remove_prefix(tab + 1);
   }
   fields.push_back(rest);
-  if (fields.size() != kFields && fields.size() != kFields - 1) return std::nullopt;
-  const std::string_view game = fields.size() == kFields ? fields[6] : std::string_view();
-  if (fields.size() == kFields &&
-      (game.empty() || game.find_first_not_of(kHexDigits) != std::string_view::npos)) {
+  if (fields.size() < kFields - 1 || fields.size() > kDailyFields) return std::nullopt;
+  const std::string_view game = fields.size() >= kFields ? fields[6] : std::string_view();
+  if (game.find_first_not_of(kHexDigits) != std::string_view::npos ||
+      (fields.size() == kFields && game.empty())) {
     return std::nullopt;
   }
   GameResult result;
+  if (fields.size() == kDailyFields) {
+    CivilDate daily;
+    if (!ParseIsoDate(fields[7], daily)) return std::nullopt;
+    result.daily = daily;
+  }
   int days = 0;
   const std::string_view days_text = fields[2];
   const auto days_parsed =
@@ -144,8 +151,9 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {TrMark("Date"), false},     {TrMark("Market"), false}, {TrMark("Days"), true},
-    {TrMark("Cash/debt"), true}, {TrMark("Profit"), true},  {TrMark("Recording"), false},
+    {TrMark("Date"), false},      {TrMark("Market"), false},   {TrMark("Day's market"), false},
+    {TrMark("Days"), true},       {TrMark("Cash/debt"), true}, {TrMark("Profit"), true},
+    {TrMark("Recording"), false},
 };
 
 }  // namespace
@@ -166,7 +174,8 @@ std::string ResultLine(const GameResult& result) {
   const std::string text = result.date + '\t' + FormatTimeOfDay(result.market) + '\t' +
                            std::to_string(result.days_played) + '\t' + Money(result.balance) +
                            '\t' + Money(result.profit) + '\t' + Escape(result.recording) +
-                           (result.game.empty() ? "" : '\t' + result.game);
+                           (result.game.empty() && !result.daily ? "" : '\t' + result.game) +
+                           (result.daily ? '\t' + FormatIsoDate(*result.daily) : "");
   return text + CheckSuffix(Crc32(text)) + "\n";
 }
 
@@ -502,26 +511,36 @@ std::string FormatResultsTable(std::vector<GameResult> results) {
   std::stable_sort(results.begin(), results.end(), [](const GameResult& a, const GameResult& b) {
     return a.profit != b.profit ? a.profit > b.profit : a.balance > b.balance;
   });
+  // The daily dates' column only in a log that has a daily game: the others have no use for it.
+  constexpr size_t kDailyColumn = 2;
+  const bool daily = std::any_of(results.begin(), results.end(),
+                                 [](const GameResult& r) { return r.daily.has_value(); });
+  std::vector<const Column*> columns;
+  for (const Column& column : kColumns) {
+    if (daily || &column != &kColumns[kDailyColumn]) columns.push_back(&column);
+  }
   std::vector<std::vector<std::string>> rows;
   rows.push_back({});
-  for (const Column& column : kColumns) rows[0].emplace_back(Tr(column.title));
+  for (const Column* column : columns) rows[0].emplace_back(Tr(column->title));
   for (const GameResult& r : results) {
-    rows.push_back({r.date, FormatTimeOfDay(r.market), std::to_string(r.days_played),
-                    BalanceText(r), ProfitText(r), Printable(Escape(r.recording))});
+    rows.push_back({r.date, FormatTimeOfDay(r.market), r.daily ? FormatIsoDate(*r.daily) : "",
+                    std::to_string(r.days_played), BalanceText(r), ProfitText(r),
+                    Printable(Escape(r.recording))});
+    if (!daily) rows.back().erase(rows.back().begin() + kDailyColumn);
   }
-  constexpr size_t kColumnCount = std::size(kColumns);
-  size_t widths[kColumnCount] = {};
+  const size_t column_count = columns.size();
+  std::vector<size_t> widths(column_count);
   for (const auto& row : rows) {
-    for (size_t c = 0; c < kColumnCount; ++c)
+    for (size_t c = 0; c < column_count; ++c)
       widths[c] = std::max(widths[c], CountCodePoints(row[c]));
   }
   std::string table;
   for (const auto& row : rows) {
     std::string line;
-    for (size_t c = 0; c < kColumnCount; ++c) {
+    for (size_t c = 0; c < column_count; ++c) {
       const std::string padding(widths[c] - CountCodePoints(row[c]), ' ');
       if (c > 0) line += "  ";
-      line += kColumns[c].right_aligned ? padding + row[c] : row[c] + padding;
+      line += columns[c]->right_aligned ? padding + row[c] : row[c] + padding;
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     table += line + '\n';

@@ -2,17 +2,21 @@
 // in the XDG data folder, and the table `kotir --results` prints from it, best profit first.
 //
 // A line: date, market, days, cash or debt, profit, recording and, for a recorded game, the
-// game's id, separated by tabs, then " ~" and the CRC-32 of the line. Each line goes in one
+// game's id, and then, for a game of a date's market, its date (the id left empty for an
+// unrecorded one), separated by tabs, then " ~" and the CRC-32 of the line. Each line goes in one
 // appending write and is synced, so a crash leaves whole lines; a write that fails is taken back,
 // and a line always starts on a line of its own. A line that fails its check or its fields is
 // skipped with a warning. A game that cannot have the log's lock in time leaves its line in a
 // pending file beside the log, which a later game or start adds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/system/daily_market.h"
+#include "base/text/language.h"
 #include "machine/seam/device.h"
 
 namespace kotir {
@@ -27,6 +31,9 @@ struct GameResult {
   // The recorded game, as RecordingWriter::GameId names it: the same for a game and the game
   // played on from its recording, so that it is kept once. Empty when none was made.
   std::string game;
+  std::optional<CivilDate> daily;  // the date whose market was played (DailyMarket)
+  // The language it was played in, for what is said of it at its end; the log keeps none.
+  Language language = kDefaultLanguage;
 };
 
 // $XDG_DATA_HOME/kotir/results, or ~/.local/share/kotir/results; empty when neither folder is

@@ -72,7 +72,8 @@ class StateLogFile {
 // every read, and the results when the game says it has reached them.
 class Watch final : public ForwardingDevice {
  public:
-  Watch(Device& inner, TimeOfDay market) : ForwardingDevice(inner), market_(market) {}
+  Watch(Device& inner, TimeOfDay market, std::optional<CivilDate> daily, Language language)
+      : ForwardingDevice(inner), market_(market), daily_(daily), language_(language) {}
 
   void KeepState(const StateLogFile& file, StateLogWriter::Fields fields) {
     state_log_.emplace([&file](std::string_view line) { return file.Write(line); },
@@ -110,6 +111,8 @@ class Watch final : public ForwardingDevice {
       GameResult result;
       result.date = LocalDateTime();
       result.market = market_;
+      result.daily = daily_;
+      result.language = language_;
       result.days_played = G.DaysPlayed;
       result.balance = G.Balance;
       result.profit = G.Profit;
@@ -128,6 +131,8 @@ class Watch final : public ForwardingDevice {
 
  private:
   TimeOfDay market_;
+  std::optional<CivilDate> daily_;
+  Language language_;
   int keys_read_ = 0;
   int reads_begun_ = 0;
   std::optional<StateLogWriter> state_log_;
@@ -228,6 +233,7 @@ int Run(RunSetup setup) {
   }
   // The market is fixed once, so that the recording names the time the game reads.
   const TimeOfDay market = time ? *time : LocalTimeOfDay();
+  progress.daily_ = daily;
   const Language run_language = language.value_or(setup.default_language);
   UseLanguage(run_language);
 
@@ -272,7 +278,7 @@ int Run(RunSetup setup) {
     inner = recorder.get();
   }
 
-  Watch watch(*inner, market);
+  Watch watch(*inner, market, daily, run_language);
   progress.keys_read_ = &watch.keys_read();
   if (setup.keep_result) {
     watch.KeepResults(std::move(setup.keep_result), recording_name, writer.get(), playback.get());

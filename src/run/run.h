@@ -33,9 +33,12 @@ class RunProgress {
   // The key reads that have returned so far, as far as the run has seen: a read is known to
   // have returned once the program polls again, or begins the next.
   int keys_read() const { return keys_read_ != nullptr ? *keys_read_ : 0; }
+  // The date whose market is played, once the run knows it (a recording's own wins).
+  const std::optional<CivilDate>& daily() const { return daily_; }
 
  private:
   friend int Run(RunSetup setup);
+  std::optional<CivilDate> daily_;
   const PlaybackDevice* playback_ = nullptr;
   const int* keys_read_ = nullptr;  // as the run's watch last heard
 };

@@ -34,7 +34,14 @@ void ClearBar() {
   gfx.OutTextXY(103, 66, std::string(kWindow, '\xDB'));
 }
 
-// The company's name from its panel's lines, as one reads them: "Bank of America".
+void DrawWarning(const std::string& text) {
+  Gfx().SetColor(14);
+  Gfx().SetTextStyle(DefaultFont, HorizDir, 1);
+  Gfx().OutTextXY(104, 70, text);
+}
+
+}  // namespace
+
 std::string CompanyName(int company) {
   std::string name;
   for (int line = 1; line <= 4; ++line) {
@@ -47,14 +54,6 @@ std::string CompanyName(int company) {
   }
   return name;
 }
-
-void DrawWarning(const std::string& text) {
-  Gfx().SetColor(14);
-  Gfx().SetTextStyle(DefaultFont, HorizDir, 1);
-  Gfx().OutTextXY(104, 70, text);
-}
-
-}  // namespace
 
 void StepTicker() {
   ClearBar();

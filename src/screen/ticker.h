@@ -1,6 +1,8 @@
 // The help ticker and the oversell warning in the ticker box.
 #pragma once
 
+#include <string>
+
 #include "game/state/game_state.h"
 
 namespace kotir {
@@ -15,6 +17,9 @@ void StepTicker();
 inline void ShowTicker() {
   if (++G.TickerCounter == kPollsPerTickerStep) StepTicker();
 }
+
+// The company's name from its panel's lines, as one reads them: "Bank of America".
+std::string CompanyName(int company);
 
 void OversellWarning();
 // A new trading screen holds no warning of a game before it.

@@ -45,6 +45,19 @@ test('a recorded game\'s result carries the program\'s name for the game', () =>
   assert.equal('game' in resultEntry({ ...game(1), game: '' }, t), false, 'unrecorded');
 });
 
+test('a daily game\'s result carries its date, which a kept list must have whole', () => {
+  const t = new Date(2024, 2, 9, 8, 7);
+  const daily = resultEntry({ ...game(1), daily: '2024-02-29', game: '0a1b2c3d' }, t);
+  assert.equal(daily.daily, '2024-02-29');
+  assert.equal('daily' in resultEntry({ ...game(1), daily: '' }, t), false, 'no date');
+  assert.deepEqual(oldResults(JSON.stringify([daily, { ...daily, daily: '29.02.2024' },
+    { ...daily, daily: 20240229 }])), [daily]);
+  // Unrecorded, the same figures of two markets are two games.
+  const plain = resultEntry(game(5), t);
+  assert.deepEqual(resultsToAdd([plain], [{ ...plain, daily: '2024-02-29' }]),
+    [{ ...plain, daily: '2024-02-29' }]);
+});
+
 test('a result is added once: a recorded game by its name, an unrecorded one by its fields', () => {
   const t = new Date(2024, 0, 1);
   const a = resultEntry({ ...game(10), game: '0000000a' }, t);

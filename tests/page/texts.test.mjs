@@ -13,10 +13,18 @@ test('every text of one language is in every other, of the same kind', () => {
       const other = texts[lang][key];
       assert.equal(typeof other, typeof value, lang + ' ' + key);
       if (Array.isArray(value)) assert.equal(other.length, value.length, lang + ' ' + key);
-      if (key === 'keys' || key === 'ended') {
+      if (key === 'keys' || key === 'ended' || key === 'boardRefused') {
         assert.deepEqual(Object.keys(other).sort(), Object.keys(value).sort(), lang + ' ' + key);
       }
     }
+  }
+});
+
+test('every refusal of the board\'s interface is said in every language', () => {
+  const codes = ['damaged', 'version', 'not-daily', 'closed', 'not-open', 'unfinished', 'copy',
+    'too-large', 'rate', 'steps', 'name', 'busy', 'store', 'other'];
+  for (const lang of kLanguages) {
+    assert.deepEqual(Object.keys(texts[lang].boardRefused).sort(), codes.sort(), lang);
   }
 });
 
@@ -52,5 +60,9 @@ test('the help of each language speaks of what that language\'s screens show', (
   const russian = help('ru');
   for (const shown of ['«продажи»', '«закупки»', '000.039', '000.00-.640']) {
     assert.ok(russian.includes(shown), shown);
+  }
+  // The reading keys the page takes before the game (speech.js), in both.
+  for (const lang of ['ru', 'en']) {
+    for (const key of ['Alt+1…4', 'Alt+C', 'Alt+P']) assert.ok(help(lang).includes(key), key);
   }
 });

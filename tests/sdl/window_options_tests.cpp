@@ -58,6 +58,27 @@ TEST(WindowOptions, TakesTheRecordingsAndTheResults) {
   EXPECT_EQ(options.record_path, "");
 }
 
+TEST(WindowOptions, DailyIsTodaysMarketOrThatOfTheDateGiven) {
+  WindowOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseWindowOptions({"--daily"}, options, error)) << error;
+  EXPECT_TRUE(options.daily);
+  EXPECT_FALSE(options.daily_date);
+  // A flag after it is no date of it.
+  ASSERT_TRUE(ParseWindowOptions({"--daily", "--mute"}, options, error)) << error;
+  EXPECT_TRUE(options.daily && options.mute);
+  EXPECT_FALSE(options.daily_date);
+  for (const Args& args : {Args{"--daily", "2028-02-29"}, Args{"--daily=2028-02-29"}}) {
+    ASSERT_TRUE(ParseWindowOptions(args, options, error)) << error;
+    EXPECT_TRUE(options.daily);
+    EXPECT_EQ(options.daily_date, (CivilDate{2028, 2, 29})) << args[0];
+  }
+  ASSERT_TRUE(ParseWindowOptions({"--daily", "2026-12-31", "--record", "a.rec"}, options, error))
+      << error;
+  EXPECT_EQ(options.daily_date, (CivilDate{2026, 12, 31}));
+  EXPECT_EQ(options.record_path, "a.rec");
+}
+
 TEST(WindowOptions, RefusesAnythingElseInOneLine) {
   const std::pair<Args, std::string> bad[] = {
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
@@ -80,6 +101,17 @@ TEST(WindowOptions, RefusesAnythingElseInOneLine) {
       {{"--lang", "de"}, "--lang wants ru or en, not 'de'"},
       {{"--lang"}, "--lang needs a value"},
       {{"--lang", "en", "--lang=ru"}, "--lang is given twice"},
+      {{"--daily", "2027-02-29"},
+       "--daily wants a date YYYY-MM-DD of the calendar, not "
+       "'2027-02-29'"},
+      {{"--daily=2027-1-3"}, "not '2027-1-3'"},
+      {{"--daily="}, "--daily wants a date"},
+      {{"--daily", "tomorrow"}, "not 'tomorrow'"},
+      {{"--daily", "--daily=2027-01-03"}, "--daily is given twice"},
+      {{"--daily", "--time", "01:02:03.04"}, "--daily plays its date's market: it takes no --time"},
+      {{"--daily=2027-01-03", "--play", "a.rec"}, "--daily plays its date's market"},
+      {{"--daily", "--continue"}, "--daily plays its date's market"},
+      {{"--resume", "--daily"}, "--daily plays its date's market"},
   };
   for (const auto& [args, reason] : bad) {
     WindowOptions options;

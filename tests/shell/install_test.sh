@@ -87,26 +87,47 @@ check_files() {
     fail "the metadata's release is not $release"
   [ "$(grep -c '<screenshot[ >]' "$metainfo")" -eq 3 ] || fail "the metadata lacks the screenshots"
 
-  local page
+  local page pages=(man6/kotir.6 man6/kotir-replay.6 ru/man6/kotir.6 ru/man6/kotir-replay.6)
+  # The board, where the build has it: the program, its page and its sandboxed unit, naming the
+  # program where the installation put it.
+  if [ -x "$build/kotir-board" ]; then
+    [ -x "$usr/bin/kotir-board" ] || fail "not installed: /usr/bin/kotir-board"
+    pages+=(man8/kotir-board.8 ru/man8/kotir-board.8)
+    local unit=$usr/lib/systemd/system/kotir-board.service
+    expect_file "$unit"
+    grep -q '^ExecStart=/usr/bin/kotir-board ' "$unit" || fail "the unit starts another program"
+    for setting in DynamicUser=yes ProtectSystem=strict StateDirectory=kotir-board \
+      NoNewPrivileges=yes; do
+      grep -qx "$setting" "$unit" || fail "the unit lacks $setting"
+    done
+    if command -v systemd-analyze >/dev/null; then
+      sed "s|=/usr/bin/kotir-board|=$usr/bin/kotir-board|" "$unit" >"$work/kotir-board.service"
+      # Its manual page is the staged one, not yet where man looks.
+      systemd-analyze verify --man=no "$work/kotir-board.service" >"$work/unit.txt" 2>&1 ||
+        fail "systemd-analyze finds fault with the unit"
+    fi
+  fi
   # The English pages, and the Russian ones beside them.
-  for page in man6/kotir man6/kotir-replay ru/man6/kotir ru/man6/kotir-replay; do
-    local man_file=$usr/share/man/$page.6.gz
+  for page in "${pages[@]}"; do
+    local man_file=$usr/share/man/$page.gz
     expect_file "$man_file"
     # As lintian reads manual pages: every warning of groff's counts.
     LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_file" \
-      >/dev/null 2>"$work/man.txt" || fail "man cannot format $page.6"
-    [ -s "$work/man.txt" ] && fail "man warns about $page.6"
+      >/dev/null 2>"$work/man.txt" || fail "man cannot format $page"
+    [ -s "$work/man.txt" ] && fail "man warns about $page"
     zcat "$man_file" | grep -q "^\.TH .* \"kotir $release\"" ||
-      fail "$page.6 names another version"
+      fail "$page names another version"
   done
   # The translations are Russian, and keep up with the English pages' options.
-  for page in kotir kotir-replay; do
-    local english=$usr/share/man/man6/$page.6.gz russian=$usr/share/man/ru/man6/$page.6.gz
-    zcat "$russian" | grep -qx '\.SH ОПИСАНИЕ' || fail "ru/$page.6 is not in Russian"
+  local translated=(man6/kotir.6 man6/kotir-replay.6)
+  [ -x "$build/kotir-board" ] && translated+=(man8/kotir-board.8)
+  for page in "${translated[@]}"; do
+    local english=$usr/share/man/$page.gz russian=$usr/share/man/ru/$page.gz
+    zcat "$russian" | grep -qx '\.SH ОПИСАНИЕ' || fail "ru/$page is not in Russian"
     zcat "$english" | grep -o '\\-\\-[a-z]*' | sort -u >"$work/options-en"
     zcat "$russian" | grep -o '\\-\\-[a-z]*' | sort -u >"$work/options-ru"
     diff "$work/options-en" "$work/options-ru" >"$work/options.txt" ||
-      fail "ru/$page.6 and $page.6 name other options"
+      fail "ru/$page and $page name other options"
   done
   expect_file "$usr/share/doc/kotir/copyright"
   expect_file "$usr/share/locale/ru/LC_MESSAGES/kotir.mo"
@@ -128,6 +149,15 @@ check_command_line() {
   run "$usr/bin/kotir-replay" --no-such-option
   [ "$status" -eq 2 ] && [ -z "$out" ] && [ -n "$err" ] ||
     fail "kotir-replay with a bad option: exit code $status"
+
+  if [ -x "$build/kotir-board" ]; then
+    run "$usr/bin/kotir-board" --version
+    [ "$status" -eq 0 ] && [[ $out == "kotir-board $release"* ]] ||
+      fail "kotir-board --version: exit code $status, '$out'"
+    run "$usr/bin/kotir-board" --no-such-option
+    [ "$status" -eq 2 ] && [ -z "$out" ] && [ -n "$err" ] ||
+      fail "kotir-board with a bad option: exit code $status"
+  fi
 
   run "$usr/bin/kotir" --version
   [ "$status" -eq 0 ] || fail "kotir --version: exit code $status"
@@ -237,10 +267,32 @@ check_package() {
   diff -u "$work/expected.txt" "$work/files.txt" >"$work/difference.txt" ||
     fail "the package's files differ from the expected ones"
   dpkg-deb -f "$deb" Depends | grep -q "libsdl2-2.0-0" || fail "the package does not depend on SDL"
+  # A player's machine gets no server's libraries.
+  dpkg-deb -f "$deb" Depends | grep -qE "libpq|libsqlite|httplib" &&
+    fail "the game's package depends on the board's libraries"
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
 
   lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian finds errors"
   grep -v "running with root privileges" "$work/lintian.txt"
+
+  # The board, where it is built, is a package of its own.
+  if [ -x "$build/kotir-board" ]; then
+    local board_deb="$work/package/kotir-board_${release}_$(dpkg --print-architecture).deb"
+    [ -f "$board_deb" ] || fail "no package $(basename "$board_deb")"
+    printf '%s\n' ./usr/bin/kotir-board ./usr/lib/systemd/system/kotir-board.service \
+      ./usr/share/man/man8/kotir-board.8.gz ./usr/share/man/ru/man8/kotir-board.8.gz \
+      ./usr/share/doc/kotir-board/copyright ./usr/share/doc/kotir-board/changelog.gz |
+      sort >"$work/board-expected.txt"
+    dpkg-deb -c "$board_deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/board-files.txt"
+    diff -u "$work/board-expected.txt" "$work/board-files.txt" >"$work/difference.txt" ||
+      fail "the board's package's files differ from the expected ones"
+    dpkg-deb -f "$board_deb" Depends | grep -q "libpq5" || fail "the board does not depend on libpq"
+    dpkg-deb -f "$board_deb" Depends | grep -q "libsdl2" && fail "the board depends on SDL"
+    lintian --fail-on error "$board_deb" >"$work/lintian.txt" 2>&1 ||
+      fail "lintian finds errors in the board's package"
+    grep -v "running with root privileges" "$work/lintian.txt"
+    echo "PASS: $(basename "$board_deb"), its files, lintian without errors"
+  fi
   echo "PASS: $(basename "$deb"), its files, lintian without errors"
 }
 

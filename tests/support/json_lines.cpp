@@ -2,6 +2,7 @@
 #include "support/json_lines.h"
 
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 
@@ -122,7 +123,34 @@ class Parser {
   }
   bool Next(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
 
-  // Every escape of JSON; \u only below 0x80, since the log escapes control characters only.
+  uint32_t Hex4() {
+    if (pos_ + 4 > text_.size()) Fail("open escape");
+    unsigned code = 0;
+    const char* last = text_.data() + pos_ + 4;
+    const auto result = std::from_chars(text_.data() + pos_, last, code, 16);
+    if (result.ec != std::errc() || result.ptr != last) Fail("a bad \\u escape");
+    pos_ += 4;
+    return code;
+  }
+  static void AppendUtf8(std::string& text, uint32_t code) {
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text += static_cast<char>(0xc0 | code >> 6);
+      text += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+      text += static_cast<char>(0xe0 | code >> 12);
+      text += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+      text += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+      text += static_cast<char>(0xf0 | code >> 18);
+      text += static_cast<char>(0x80 | (code >> 12 & 0x3f));
+      text += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+      text += static_cast<char>(0x80 | (code & 0x3f));
+    }
+  }
+
+  // Every escape of JSON.
   Json String() {
     Expect('"');
     Json value;
@@ -160,15 +188,20 @@ class Parser {
           value.text += e;
           break;
         case 'u': {
-          if (pos_ + 4 > text_.size()) Fail("open escape");
-          unsigned code = 0;
-          const char* last = text_.data() + pos_ + 4;
-          const auto result = std::from_chars(text_.data() + pos_, last, code, 16);
-          if (result.ec != std::errc() || result.ptr != last || code > 0x7F) {
-            Fail("unsupported \\u escape");
+          uint32_t code = Hex4();
+          // A pair of surrogates is one character beyond the first plane (the board's names).
+          if (code >= 0xd800 && code < 0xdc00) {
+            if (pos_ + 2 > text_.size() || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') {
+              Fail("a lone surrogate");
+            }
+            pos_ += 2;
+            const uint32_t low = Hex4();
+            if (low < 0xdc00 || low > 0xdfff) Fail("a lone surrogate");
+            code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+          } else if (code >= 0xdc00 && code <= 0xdfff) {
+            Fail("a lone surrogate");
           }
-          value.text += static_cast<char>(code);
-          pos_ += 4;
+          AppendUtf8(value.text, code);
           break;
         }
         default:

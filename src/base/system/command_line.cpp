@@ -19,6 +19,12 @@ bool ReadTimeValue(std::string_view value, TimeOfDay& time, std::string& error) 
   return false;
 }
 
+bool ReadDateValue(std::string_view value, CivilDate& date, std::string& error) {
+  if (ParseIsoDate(value, date)) return true;
+  error = Tr("--daily wants a date YYYY-MM-DD of the calendar, not %s", {ShownValue(value)});
+  return false;
+}
+
 bool ReadLanguageValue(std::string_view value, Language& language, std::string& error) {
   if (ParseLanguage(value, language)) return true;
   error = Tr("--lang wants ru or en, not %s", {ShownValue(value)});

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/system/daily_market.h"
 #include "base/system/time_of_day.h"
 #include "base/text/language.h"
 
@@ -31,9 +32,10 @@ struct GivenOption {
 bool ReadCommandLine(const std::vector<std::string>& args, std::span<const CommandOption> options,
                      std::vector<GivenOption>& given, std::string& error);
 
-// The values more than one program takes: --time HH:MM:SS.CC and --lang ru|en; false with the
-// refusal in `error`.
+// The values more than one program takes: --time HH:MM:SS.CC, --daily YYYY-MM-DD and
+// --lang ru|en; false with the refusal in `error`.
 bool ReadTimeValue(std::string_view value, TimeOfDay& time, std::string& error);
+bool ReadDateValue(std::string_view value, CivilDate& date, std::string& error);
 bool ReadLanguageValue(std::string_view value, Language& language, std::string& error);
 
 // A typed value as a refusal shows it: quoted, with what a terminal acts on escaped and cut

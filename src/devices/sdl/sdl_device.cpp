@@ -581,6 +581,10 @@ bool SdlDevice::ReadLine(std::string& utf8) {
 
 }  // namespace
 
+bool CopyToClipboard(const std::string& text_utf8) {
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text_utf8.c_str()) == 0;
+}
+
 std::unique_ptr<Device> MakeSdlDevice(SdlDeviceOptions options) {
   return std::make_unique<SdlDevice>(std::move(options));
 }

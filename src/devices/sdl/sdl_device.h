@@ -25,6 +25,10 @@ struct SdlDeviceOptions {
   std::function<std::string()> title_note;
 };
 
+// Puts `text_utf8` on the desktop's clipboard, while SDL's video runs (a window is open);
+// false where there is none to put it on.
+bool CopyToClipboard(const std::string& text_utf8);
+
 // Starts SDL; a missing display or sound card is found out here and only reported later.
 std::unique_ptr<Device> MakeSdlDevice(SdlDeviceOptions options = {});
 

@@ -115,6 +115,8 @@ mergeInto(LibraryManager.library, {
 
   kotir_web_keys_taken: function(keys) { Module.kotirPage.keysTaken(keys); },
 
+  kotir_web_news: function() { Module.kotirPage.news(); },
+
   kotir_web_write_text: function(utf8, length) {
     Module.kotirPage.writeText(UTF8ToString(utf8, length));
   },
@@ -134,11 +136,12 @@ mergeInto(LibraryManager.library, {
     Module.kotirPage.finished(exit_code);
   },
 
-  kotir_web_game_result: function(market, days_played, balance, profit, game) {
+  kotir_web_game_result: function(market, days_played, balance, profit, game, daily, share) {
     var m = market >> 2;
     Module.kotirPage.gameResult({hour: HEAP32[m], minute: HEAP32[m + 1], second: HEAP32[m + 2],
                                  hundredths: HEAP32[m + 3], days: days_played,
-                                 balance: balance, profit: profit, game: UTF8ToString(game)});
+                                 balance: balance, profit: profit, game: UTF8ToString(game),
+                                 daily: UTF8ToString(daily), share: UTF8ToString(share)});
   },
 
   kotir_web_time_of_day: function(fields) {

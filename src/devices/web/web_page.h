@@ -24,6 +24,8 @@ void kotir_web_poll_mark(double polls);
 // The game has taken keys since the last call (`keys`: handed to it so far) and polls for the
 // next: the page keeps the game's recording, which holds them now.
 void kotir_web_keys_taken(double keys);
+// The game in words has news (the program's kotir_game_news): the page takes it now.
+void kotir_web_news();
 
 void kotir_web_write_text(const char* utf8, size_t length);
 void kotir_web_clear_text();
@@ -35,9 +37,10 @@ void kotir_web_toggle_fullscreen();
 void kotir_web_finish(int exit_code);
 // A game reached its results: the time of day its market was drawn from (hour, minute,
 // second, hundredths), the days played, the cash (a debt below 0), the profit, and the
-// recorded game's id (empty when the game was unrecorded).
+// recorded game's id (empty when the game was unrecorded), the date of a daily game's market
+// and its share line (both empty for another game).
 void kotir_web_game_result(const int* market, int days_played, double balance, double profit,
-                           const char* game);
+                           const char* game, const char* daily, const char* share);
 
 // The time of day the page was asked for (hour, minute, second, hundredths); 0 when none.
 int kotir_web_time_of_day(int* fields);

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   replay.script_path = options.script_path;
   replay.script = std::move(options.script);
   replay.time_of_day = options.time_of_day;
+  replay.daily = options.daily;
   replay.language = options.language;
   replay.graphics = options.graphics;
   replay.shots_dir = options.shots_dir;

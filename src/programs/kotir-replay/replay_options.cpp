@@ -12,6 +12,8 @@ namespace kotir {
 const char* const kReplayUsage = TrMark(
     "usage: kotir-replay [options]\n"
     "  --time HH:MM:SS.CC    the time of day the program reads (default: the local time)\n"
+    "  --daily YYYY-MM-DD    the date's market, the one every program plays for that\n"
+    "                        date; the recording says the date\n"
     "  --keys SCRIPT         the keys typed, as white-space separated tokens\n"
     "  --script FILE         the keys (and the time) from a recording or a script file\n"
     "  --shots DIR           where shot:NAME saves NAME.png, and end.png at the script's end\n"
@@ -72,7 +74,7 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       {"--help", "-h", false}, {"--version", "", false}, {"--time", "", true},
       {"--keys", "", true},    {"--script", "", true},   {"--shots", "", true},
       {"--wav", "", true},     {"--log", "", true},      {"--graphics", "", true},
-      {"--lang", "", true},    {"--record", "", true},
+      {"--lang", "", true},    {"--record", "", true},   {"--daily", "", true},
   };
   options = ReplayOptions{};
   std::vector<GivenOption> given;
@@ -86,6 +88,10 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
       TimeOfDay time;
       if (!ReadTimeValue(value, time, error)) return false;
       options.time_of_day = time;
+    } else if (name == "--daily") {
+      CivilDate date;
+      if (!ReadDateValue(value, date, error)) return false;
+      options.daily = date;
     } else if (name == "--lang") {
       Language language = kDefaultLanguage;
       if (!ReadLanguageValue(value, language, error)) return false;
@@ -113,6 +119,10 @@ bool ParseReplayOptions(const std::vector<std::string>& args, ReplayOptions& opt
     } else {
       options.log_path = value;
     }
+  }
+  if (options.daily && options.time_of_day) {
+    error = Tr("--daily plays its date's market: it takes no --time");
+    return false;
   }
   if (!options.script_path.empty() && !options.script.empty()) {
     error = Tr("--script and --keys cannot both give the keys");

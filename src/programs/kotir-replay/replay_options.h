@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/system/daily_market.h"
 #include "base/system/time_of_day.h"
 #include "base/text/language.h"
 #include "devices/headless/headless_device.h"
@@ -16,6 +17,7 @@ namespace kotir {
 
 struct ReplayOptions {
   std::optional<TimeOfDay> time_of_day;  // --time; none: the real local time
+  std::optional<CivilDate> daily;        // --daily: the date whose market is played
   std::vector<ScriptStep> script;        // --keys
   std::string script_path;               // --script: a recording or a script file
   std::string shots_dir;                 // --shots

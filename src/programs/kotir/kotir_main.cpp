@@ -27,6 +27,7 @@
 #include "programs/kotir/window_options.h"
 #include "record/recording.h"
 #include "results/results_log.h"
+#include "results/share_text.h"
 #include "run/results_file.h"
 #include "run/run.h"
 
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
 
   kotir::RunSetup setup;
   setup.time_of_day = options.time_of_day;
+  if (options.daily) setup.daily = options.daily_date.value_or(kotir::LocalDate());
   // A recording replays in its own language unless --lang says otherwise.
   setup.language = options.language;
   setup.default_language = saved.language;
@@ -212,7 +214,15 @@ int main(int argc, char** argv) {
     setup.state_log_path = state_log;
     setup.state_fields = kotir::GameStateJsonFields;
   }
-  setup.keep_result = [&keeper](const kotir::GameResult& result) { keeper.Keep(result); };
+  // The title says it once the share line of a daily game is on the clipboard.
+  std::string shared_note;
+  setup.keep_result = [&keeper, &shared_note](const kotir::GameResult& result) {
+    keeper.Keep(result);
+    const std::string share = kotir::ShareText(result, result.language);
+    if (share.empty()) return;
+    Answer(share + "\n");
+    if (kotir::CopyToClipboard(share)) shared_note = kotir::Tr("the share line is copied");
+  };
   // The window starts once the recording is checked, or a new one made.
   setup.make_device = [&](const std::vector<kotir::ScriptStep>& /*script*/,
                           const kotir::RunProgress& progress, std::string& /*refusal*/) {
@@ -239,9 +249,15 @@ int main(int argc, char** argv) {
       };
     }
     // The window's title says what the replay is doing.
-    device_options.title_note = [&progress, &unfinished_note] {
+    device_options.title_note = [&progress, &unfinished_note, &shared_note] {
       std::string note = progress.ReplayNote();
       if (note.empty() && progress.keys_read() == 0) note = unfinished_note;
+      if (progress.daily()) {
+        std::string daily =
+            kotir::Tr("the market of %s", {kotir::FormatIsoDate(*progress.daily())});
+        if (!shared_note.empty()) daily += " · " + shared_note;
+        note = note.empty() ? daily : daily + " · " + note;
+      }
       return note;
     };
     return kotir::MakeSdlDevice(std::move(device_options));

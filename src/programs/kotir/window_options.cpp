@@ -18,6 +18,8 @@ const char* const kWindowUsage = TrMark(
     "                        English; the choice is kept for the next runs\n"
     "  --time HH:MM:SS.CC    the time of day the game reads, which seeds its market\n"
     "                        (default: the clock), to play a market again or share it\n"
+    "  --daily [DATE]        today's market (or that of DATE, YYYY-MM-DD): the same\n"
+    "                        for every player of that date\n"
     "  --record FILE         write the game's time and keys to FILE, a new file, as\n"
     "                        it goes\n"
     "  --play FILE           replay a recording at its pace; a key speeds it up, Esc\n"
@@ -48,11 +50,32 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
       {"--lang", "", true},          {"--resume", "", false},
   };
   options = WindowOptions{};
-  // --continue takes a file or none, which the command-line reader has no way for: it is
-  // taken out first, with the file after it when that is no option.
+  // --continue and --daily take a value or none, which the command-line reader has no way for:
+  // they are taken out first, with the value after them when that is no option.
   std::vector<std::string> rest;
+  bool daily_twice = false;
+  auto daily = [&](std::string_view value) {
+    daily_twice = daily_twice || options.daily;
+    options.daily = true;
+    if (value.empty()) return true;
+    CivilDate date;
+    if (!ReadDateValue(value, date, error)) return false;
+    options.daily_date = date;
+    return true;
+  };
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--continue") {
+    if (args[i] == "--daily") {
+      const bool has_value = i + 1 < args.size() && !args[i + 1].starts_with("-");
+      if (!daily(has_value ? std::string_view(args[++i]) : std::string_view())) return false;
+    } else if (args[i].starts_with("--daily=")) {
+      const std::string_view value =
+          std::string_view(args[i]).substr(std::string_view("--daily=").size());
+      if (value.empty()) {
+        error = Tr("--daily wants a date YYYY-MM-DD of the calendar, not %s", {ShownValue(value)});
+        return false;
+      }
+      if (!daily(value)) return false;
+    } else if (args[i] == "--continue") {
       options.continue_game = true;
       if (i + 1 < args.size() && !args[i + 1].starts_with("-")) options.continue_path = args[++i];
     } else if (args[i].starts_with("--continue=")) {
@@ -65,6 +88,10 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
     } else {
       rest.push_back(args[i]);
     }
+  }
+  if (daily_twice) {
+    error = Tr("%s is given twice", {std::string("--daily")});
+    return false;
   }
   std::vector<GivenOption> given;
   if (!ReadCommandLine(rest, kOptions, given, error)) return false;
@@ -116,6 +143,13 @@ bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions& opt
     error =
         Tr("--continue plays its recording's own game on: it takes no --play, --record or "
            "--time");
+    return false;
+  }
+  if (options.daily && (options.time_of_day || !options.play_path.empty() ||
+                        options.continue_game || options.resume)) {
+    error =
+        Tr("--daily plays its date's market: it takes no --time, and a recording played or "
+           "played on has its own");
     return false;
   }
   if (!options.play_path.empty() && (!options.record_path.empty() || options.time_of_day)) {

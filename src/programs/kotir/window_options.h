@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/system/daily_market.h"
 #include "base/text/language.h"
 #include "desktop/settings.h"
 #include "machine/seam/device.h"
@@ -16,6 +17,8 @@ struct WindowOptions {
   std::optional<WindowScale> scale;      // --scale
   bool mute = false;                     // --mute
   std::optional<TimeOfDay> time_of_day;  // --time; none: the clock
+  bool daily = false;                    // --daily: a date's market
+  std::optional<CivilDate> daily_date;   // --daily DATE; none: today's, the local date
   std::optional<Language> language;      // --lang; none: the saved one
   std::string record_path;               // --record: the recording to make
   std::string play_path;                 // --play: the recording to replay
