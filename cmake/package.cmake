@@ -21,13 +21,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KOTIR_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded by the programs only when they write a picture (src/machine/image/png_writer.cpp).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Read by cpack for each generator, before it installs into its staging folder.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME kotir)
+# Loaded by the game's programs only when they write a picture (src/machine/image/png_writer.cpp),
+# so dpkg-shlibdeps does not see it.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libpng16-16")
 if(TARGET kotir-board)
   list(APPEND CPACK_COMPONENTS_ALL board)
   set(CPACK_DEBIAN_BOARD_PACKAGE_NAME kotir-board)
