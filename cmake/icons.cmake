@@ -13,7 +13,7 @@ if(WIN32)
   # Drawn on the build machine, by the native build's tool (cmake/web_host_tools.cmake).
 else()
   add_executable(make_icons tools/make_icons.cpp)
-  target_link_libraries(make_icons PRIVATE kotir_image)
+  target_link_libraries(make_icons PRIVATE kotir_image PNG::PNG)
   set(KOTIR_MAKE_ICONS make_icons)
 endif()
 add_custom_command(

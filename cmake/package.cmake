@@ -26,6 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME kotir)
+# Loaded by the game's programs only when they write a picture (src/machine/image/png_writer.cpp),
+# so dpkg-shlibdeps does not see it.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libpng16-16")
 if(TARGET kotir-board)
   list(APPEND CPACK_COMPONENTS_ALL board)
   set(CPACK_DEBIAN_BOARD_PACKAGE_NAME kotir-board)

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 # gettext compiles the message catalogues.
-play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
-               libfmt-dev libfast-float-dev console-setup-linux gettext)
+play_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev
+               zlib1g-dev libfmt-dev libfast-float-dev console-setup-linux gettext)
 # The board server (kotir-board, built where these are found): HTTP, SQLite and PostgreSQL's
 # client library.
 board_packages=(libcpp-httplib-dev libsqlite3-dev libpq-dev)

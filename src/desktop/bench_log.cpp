@@ -60,7 +60,6 @@ void BenchLog::Line(const char* what, std::initializer_list<uint64_t> values) {
   std::fprintf(file_, "%s %" PRIu64, what, ns);
   for (const uint64_t value : values) std::fprintf(file_, " %" PRIu64, value);
   std::fputc('\n', file_);
-  std::fflush(file_);
 }
 
 }  // namespace kotir

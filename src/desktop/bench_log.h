@@ -47,6 +47,13 @@ class BenchLog {
   void Note(const char* text) {
     if (file_ != nullptr) std::fprintf(file_, "# %s\n", text);
   }
+  // The lines since the last flush, written at once: the program flushes before each of its
+  // waits, so that a reader finds every line of a step before the next, for one write a step
+  // rather than one a line, which cost a benchmark of the waiting window an eighth of what it
+  // measured.
+  void Flush() {
+    if (file_ != nullptr) std::fflush(file_);
+  }
   void Close();
 
  private:

@@ -481,12 +481,16 @@ void RecordingWriter::WriteLine(const std::string& text, bool sync) {
   const std::string tail = CheckSuffix(crc_) + "\n";
   crc_ = Crc32(tail, crc_);
   // One write a line: a kill between writes leaves only whole lines behind.
-  const int64_t before = SeekFile(fd_, 0, SEEK_CUR);
-  if (!WriteAll(fd_, text + tail)) {
+  if (end_ < 0) end_ = SeekFile(fd_, 0, SEEK_CUR);
+  const std::string line = text + tail;
+  if (!WriteAll(fd_, line)) {
     error_ = SystemError(TrMark("cannot write the recording %s"), path_);
     // A disk that filled up mid-line keeps only the lines before it.
-    if (before >= 0 && TruncateFile(fd_, before)) SyncFileData(fd_);
-  } else if (sync && !SyncFileData(fd_)) {
+    if (end_ >= 0 && TruncateFile(fd_, end_)) SyncFileData(fd_);
+    return;
+  }
+  if (end_ >= 0) end_ += static_cast<int64_t>(line.size());
+  if (sync && !SyncFileData(fd_)) {
     error_ = SystemError(TrMark("cannot save the recording %s"), path_);
   }
 }

@@ -115,6 +115,9 @@ class RecordingWriter {
 
   int fd_;
   std::string path_;
+  // Where the last whole line ends, asked of the file once: a seek at every line was a system
+  // call at each step of the ticker.
+  int64_t end_ = -1;
   uint32_t crc_ = 0;
   uint64_t idle_polls_ = 0;    // since the last key
   size_t steps_ = 0;           // of the script the key lines replay as

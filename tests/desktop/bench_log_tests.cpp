@@ -50,6 +50,34 @@ TEST(BenchLog, WritesItsLinesIntoANewFile) {
   EXPECT_FALSE(lines >> what);
 }
 
+// The window's benchmark reads the log while the program runs: each flush, as the program
+// makes before it waits, leaves every line so far in the file.
+TEST(BenchLog, HasEveryLineInTheFileAtEachFlush) {
+  TempDir dir;
+  const fs::path path = dir / "bench.log";
+  BenchLog log(path.c_str());
+  ASSERT_TRUE(log.enabled());
+  const auto fields = [&] {
+    std::istringstream lines(ReadFileText(path));
+    std::string text, line, what, ns;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      words >> what >> ns;
+      std::string values;
+      std::getline(words, values);
+      text += what + values + ";";
+    }
+    return text;
+  };
+  log.Key({13, 28});
+  log.Poll(BenchLog::kPollsPerMark);
+  log.Flush();
+  EXPECT_EQ(fields(), "key 13 28;polls 20000 0;");
+  log.Present(3);
+  log.Flush();
+  EXPECT_EQ(fields(), "key 13 28;polls 20000 0;present 3 0;");
+}
+
 TEST(BenchLog, NeverTruncatesOrFollowsWhatHasTheName) {
   TempDir dir;
   WriteFileText(dir / "Kotir.PCX", "the title picture");

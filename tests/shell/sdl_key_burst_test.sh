@@ -4,8 +4,10 @@
 # pixels, read back from the X server, must show the harness's picture after the same keys
 # (outside the help ticker's box, which runs on the clock) within WITHIN_MS of the last key:
 # its click (9 ms) and a frame or two, with room for a busy machine. A window that fell
-# behind the keys showed that picture only seconds later.
-# Usage: sdl_key_burst_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX WINDOW_PIXELS
+# behind the keys showed that picture only seconds later. The window puts its picture from
+# memory it shares with the X server; --no-shared-memory runs on a server without MIT-SHM (as
+# a remote display is), where it goes through the connection and SDL's update instead.
+# Usage: sdl_key_burst_test.sh KOTIR KOTIR-REPLAY KOTIR.PCX WINDOW_PIXELS [--no-shared-memory]
 # Environment: BURST_KEYS (40), WITHIN_MS (100).
 set -uo pipefail
 
@@ -13,6 +15,7 @@ kotir=$(realpath "$1")
 replay=$(realpath "$2")
 picture=$3
 window_pixels=$4
+mode=${5:-}
 burst_keys=${BURST_KEYS:-40}
 within_ms=${WITHIN_MS:-100}
 # x1 y1 x2 y2, inclusive
@@ -32,7 +35,9 @@ mkdir "$work/shots"
   --shots "$work/shots" </dev/null >"$work/harness.txt" 2>&1)
 [ -s "$work/shots/s.png" ] || fail "the harness made no picture"
 
-start_xvfb 1280x1024x24
+xvfb_options=()
+[ "$mode" = "--no-shared-memory" ] && xvfb_options=(-extension MIT-SHM)
+start_xvfb 1280x1024x24 "${xvfb_options[@]}"
 kotir_env=(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy)
 start_kotir --scale 1 --time 12:00:00.00
 find_window
@@ -47,5 +52,5 @@ status=$?
 [ "$(log_lines key)" -eq $((burst_keys + 1)) ] ||
   fail "$(($(log_lines key) - 1)) keys arrived, not $burst_keys"
 shown=${result#shown after }
-echo "PASS: $burst_keys keys 33 ms apart, the harness's picture on the screen ${shown% ms} ms after" \
+echo "PASS${mode:+ ($mode)}: $burst_keys keys 33 ms apart, the harness's picture on the screen ${shown% ms} ms after" \
   "the last key was sent"

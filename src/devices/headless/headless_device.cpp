@@ -46,6 +46,7 @@ HeadlessDevice::HeadlessDevice(HeadlessOptions options)
           },
           options_.state_fields) {
   if (!options_.wav_path.empty()) {
+    synth_ = std::make_unique<SpeakerSynth>();
     wav_opened_ = wav_.Open(options_.wav_path, options_.wav_max_frames);
   }
 }
@@ -152,7 +153,7 @@ void HeadlessDevice::CatchUpRecording() {
   if (!wav_opened_) Fail(Tr("cannot write the recording %s", {options_.wav_path}));
   // The recording always reaches the clock, so the held change applies from its next frame.
   if (held_change_) {
-    synth_.Push(*held_change_);
+    synth_->Push(*held_change_);
     held_change_.reset();
   }
   // Piece by piece to the file, so that hours of sound take no more memory than a click.
@@ -166,7 +167,7 @@ void HeadlessDevice::CatchUpRecording() {
     }
     const size_t count = static_cast<size_t>(
         std::min({clock_frames_ - wav_.frames(), uint64_t{piece.size()}, wav_.frames_left()}));
-    synth_.Render(piece.data(), count);
+    synth_->Render(piece.data(), count);
     if (!wav_.Append({piece.data(), count})) {
       Fail(Tr("cannot write the recording %s", {options_.wav_path}));
     }

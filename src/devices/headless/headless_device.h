@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,7 +115,8 @@ class HeadlessDevice : public Device {
   // The last speaker change at the current frame: changes within one frame collapse to the
   // last one anyway, and holding it keeps the synthesizer's queue from ever filling up.
   std::optional<SpeakerChange> held_change_;
-  SpeakerSynth synth_;
+  // Only for a WAV file: its queue is 64 KB that a run without one would zero at its start.
+  std::unique_ptr<SpeakerSynth> synth_;
   WavWriter wav_;
   bool wav_opened_ = false;
   bool failing_ = false;  // Fail is on its way: nothing more is checked

@@ -238,6 +238,7 @@ void SdlDevice::Shutdown() {
     // connection; one sent during the last key wait may reach the server after the window is
     // destroyed, and that X error ends the program with 1 at SDL_Quit. Such an event gets
     // ample time to arrive before the window goes.
+    bench_.Flush();
     for (int look = 0; look < kLastLooks; ++look) {
       SDL_PumpEvents();
       SDL_Delay(kLastLook_ms);
@@ -356,6 +357,7 @@ void SdlDevice::DrainEvents() {
 }
 
 void SdlDevice::WaitEvents(uint32_t timeout_ms) {
+  bench_.Flush();
   if (!sdl_up_) return;
   // On X11 the window waits on the display's connection itself, and SDL pumps only when
   // there is something to pump: a wait of SDL's own costs a dozen system calls.

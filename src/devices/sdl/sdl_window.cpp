@@ -324,6 +324,25 @@ void SdlWindow::PresentOnWindowSurface(const Surface* surface, const SDL_Rect* c
   if (EightBitChannels(screen->format)) {
     const PixelFormat format{screen->format->Rshift, screen->format->Gshift, screen->format->Bshift,
                              screen->format->Amask};
+    // The window's own picture in memory it shares with the server: any change, the 4K
+    // ticker's 560 KB too, is put without a copy through the connection or a wait for the
+    // server (SDL's window surface is such memory, but SDL's update waits).
+    int shared_pitch = 0;
+    bool fresh = false;
+    if (void* shared = own_put_image_ ? x11_.SharedPixels(screen->w, screen->h, shared_pitch, fresh)
+                                      : nullptr) {
+      const SDL_Rect whole{0, 0, screen->w, screen->h};
+      const SDL_Rect& put = fresh ? whole : area;
+      auto* at = static_cast<uint8_t*>(shared) + static_cast<ptrdiff_t>(put.y) * shared_pitch +
+                 static_cast<ptrdiff_t>(put.x) * static_cast<ptrdiff_t>(sizeof(uint32_t));
+      DrawArea(surface, put, format, at, shared_pitch);
+      // Its flush sent whatever Xlib held; another before the wait would only read the
+      // connection once more.
+      if (x11_.PutShared(put)) {
+        flush_due_ = false;
+        return;
+      }
+    }
     if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
     auto* at = static_cast<uint8_t*>(screen->pixels) +
                static_cast<ptrdiff_t>(area.y) * screen->pitch +

@@ -85,7 +85,7 @@ class SdlWindow {
 
   SDL_Window* window_ = nullptr;
   X11Window x11_;
-  bool own_put_image_ = false;  // small changes go through x11_ rather than SDL's update
+  bool own_put_image_ = false;  // changes go through x11_ rather than SDL's update
   WindowConfig config_;
   std::string title_;
   bool title_flashing_ = false;

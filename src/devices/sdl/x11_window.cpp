@@ -11,7 +11,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #endif
 
 #include "base/formats/utf8.h"
@@ -98,28 +101,130 @@ void X11Window::Bind(SDL_Window* window) {
   net_frame_extents_ = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
 }
 
+struct X11Window::SharedImage {
+  XShmSegmentInfo segment{};  // the image's, which points at it
+  XImage* image = nullptr;
+};
+
+namespace {
+
+bool attach_refused = false;
+
+int NoteAttachRefused(Display* /*display*/, XErrorEvent* /*error*/) {
+  attach_refused = true;
+  return 0;
+}
+
+}  // namespace
+
 void X11Window::Unbind() {
+  FreeShared();
   if (gc_ != nullptr) XFreeGC(static_cast<Display*>(display_), static_cast<GC>(gc_));
   gc_ = nullptr;
   visual_ = nullptr;
   display_ = nullptr;
   window_ = 0;
+  sharing_refused_ = false;
+}
+
+bool X11Window::MakeGc() {
+  if (gc_ != nullptr) return true;
+  auto* display = static_cast<Display*>(display_);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window_, &attributes) == 0 ||
+      (attributes.depth != 24 && attributes.depth != 32)) {
+    return false;
+  }
+  visual_ = attributes.visual;
+  depth_ = attributes.depth;
+  gc_ = XCreateGC(display, window_, 0, nullptr);
+  return gc_ != nullptr;
+}
+
+void X11Window::FreeShared() {
+  if (shared_ == nullptr) return;
+  if (shared_->segment.shmaddr != nullptr) {
+    // The server keeps its own mapping until it has done the puts before the detach.
+    XShmDetach(static_cast<Display*>(display_), &shared_->segment);
+    XFlush(static_cast<Display*>(display_));
+    shmdt(shared_->segment.shmaddr);
+  }
+  if (shared_->image != nullptr) {
+    // Neither the segment nor its description is the image's to free.
+    shared_->image->data = nullptr;
+    shared_->image->obdata = nullptr;
+    XDestroyImage(shared_->image);
+  }
+  delete shared_;
+  shared_ = nullptr;
+}
+
+void* X11Window::SharedPixels(int width, int height, int& pitch, bool& fresh) {
+  fresh = false;
+  if (display_ == nullptr || sharing_refused_ || width <= 0 || height <= 0) return nullptr;
+  if (shared_ != nullptr && shared_->image->width == width && shared_->image->height == height) {
+    pitch = shared_->image->bytes_per_line;
+    return shared_->image->data;
+  }
+  FreeShared();
+  auto* display = static_cast<Display*>(display_);
+  if (!MakeGc() || XShmQueryExtension(display) == False) {
+    sharing_refused_ = true;
+    return nullptr;
+  }
+  shared_ = new SharedImage;
+  XShmSegmentInfo& segment = shared_->segment;
+  shared_->image = XShmCreateImage(display, static_cast<Visual*>(visual_), depth_, ZPixmap, nullptr,
+                                   &segment, width, height);
+  if (shared_->image == nullptr || shared_->image->bits_per_pixel != 32) {
+    FreeShared();
+    sharing_refused_ = true;
+    return nullptr;
+  }
+  const auto bytes = static_cast<size_t>(shared_->image->bytes_per_line) * height;
+  segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  void* at = segment.shmid >= 0 ? shmat(segment.shmid, nullptr, 0) : nullptr;
+  if (reinterpret_cast<intptr_t>(at) == -1) at = nullptr;  // shmat's failure
+  bool attached = false;
+  if (at != nullptr) {
+    segment.shmaddr = shared_->image->data = static_cast<char*>(at);
+    segment.readOnly = False;
+    // A server on another machine refuses the segment with an error, which would otherwise end
+    // the program (SDL's handler); the requests before are answered under the handler before.
+    XSync(display, False);
+    attach_refused = false;
+    auto* const before = XSetErrorHandler(NoteAttachRefused);
+    XShmAttach(display, &segment);
+    XSync(display, False);
+    XSetErrorHandler(before);
+    attached = !attach_refused;
+  }
+  // Gone once both sides have let go of it, however the program ends.
+  if (segment.shmid >= 0) shmctl(segment.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    if (at != nullptr) shmdt(at);
+    segment.shmaddr = nullptr;
+    FreeShared();
+    sharing_refused_ = true;
+    return nullptr;
+  }
+  pitch = shared_->image->bytes_per_line;
+  fresh = true;
+  return shared_->image->data;
+}
+
+bool X11Window::PutShared(const SDL_Rect& area) {
+  if (shared_ == nullptr) return false;
+  auto* display = static_cast<Display*>(display_);
+  XShmPutImage(display, window_, static_cast<GC>(gc_), shared_->image, area.x, area.y, area.x,
+               area.y, area.w, area.h, False);
+  XFlush(display);
+  return true;
 }
 
 bool X11Window::PutImage(void* pixels, int width, int height, int pitch, const SDL_Rect& area) {
-  if (display_ == nullptr) return false;
+  if (display_ == nullptr || !MakeGc()) return false;
   auto* display = static_cast<Display*>(display_);
-  if (gc_ == nullptr) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window_, &attributes) == 0 ||
-        (attributes.depth != 24 && attributes.depth != 32)) {
-      return false;
-    }
-    visual_ = attributes.visual;
-    depth_ = attributes.depth;
-    gc_ = XCreateGC(display, window_, 0, nullptr);
-    if (gc_ == nullptr) return false;
-  }
   XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), depth_, ZPixmap, 0,
                                static_cast<char*>(pixels), width, height, 32, pitch);
   if (image == nullptr) return false;
@@ -226,6 +331,14 @@ void X11Window::SetTitle(std::string_view) {}
 bool X11Window::FrameExtents(int&, int&, int&, int&) const { return false; }
 bool X11Window::MapAndWait(uint32_t, uint32_t) { return true; }
 bool X11Window::PutImage(void*, int, int, int, const SDL_Rect&) { return false; }
+struct X11Window::SharedImage {};
+void* X11Window::SharedPixels(int, int, int&, bool& fresh) {
+  fresh = false;
+  return nullptr;
+}
+bool X11Window::PutShared(const SDL_Rect&) { return false; }
+bool X11Window::MakeGc() { return false; }
+void X11Window::FreeShared() {}
 #ifdef _WIN32
 // Windows' counterpart of the wait on the display: the thread's message queue, which holds the
 // window's input for SDL.

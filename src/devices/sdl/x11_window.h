@@ -18,6 +18,9 @@ std::string CompoundText(std::string_view utf8);
 class X11Window {
  public:
   X11Window() = default;
+  ~X11Window() { Unbind(); }
+  X11Window(const X11Window&) = delete;
+  X11Window& operator=(const X11Window&) = delete;
   // Binds to the X11 display and window behind `window`, if there are such.
   void Bind(SDL_Window* window);
   void Unbind();
@@ -49,7 +52,22 @@ class X11Window {
   // for every frame. False when it cannot (then SDL's update is wanted).
   bool PutImage(void* pixels, int width, int height, int pitch, const SDL_Rect& area);
 
+  // A picture of width x height pixels (32 bits each, in the window's visual, `pitch` bytes a
+  // row) in memory shared with the X server, made anew (`fresh`, its pixels undefined) when
+  // the size changes. Null where the server shares none: a remote display, a server without
+  // MIT-SHM, a window of another depth.
+  void* SharedPixels(int width, int height, int& pitch, bool& fresh);
+  // Puts `area` of the shared picture on the window. The request only names the memory, and
+  // nothing waits for the server's answer: SDL's update waits for it (XSync) at every frame,
+  // a sleep and a wake each. A change drawn meanwhile can show early, never lost, since every
+  // change is put after it is drawn.
+  bool PutShared(const SDL_Rect& area);
+
  private:
+  struct SharedImage;
+  bool MakeGc();
+  void FreeShared();
+
   void* display_ = nullptr;  // Display*, kept out of this header with the rest of Xlib
   unsigned long window_ = 0;
   unsigned long compound_text_ = 0, utf8_string_ = 0, net_wm_icon_name_ = 0;
@@ -57,6 +75,8 @@ class X11Window {
   void* gc_ = nullptr;      // GC, made at the first PutImage
   void* visual_ = nullptr;  // Visual*, the window's
   int depth_ = 0;
+  SharedImage* shared_ = nullptr;
+  bool sharing_refused_ = false;  // the server has no shared memory for this connection
 };
 
 }  // namespace kotir

@@ -123,6 +123,8 @@ int ReadPictureFile(const std::string& path, bool header_only, std::vector<uint8
   if (!ReadPiece(fd, 0, kPcxHeaderBytes, out)) return pcxErrOpen;
   if (header_only || out.size() < kPcxHeaderBytes) return pcxSuccess;
   const size_t limit = PcxUsefulFileBytes(out);
+  // A piece at a time would copy what came before at each growth.
+  out.reserve(std::min(limit, static_cast<size_t>(info.st_size)));
   while (out.size() < limit) {
     const size_t at = out.size() % g_kit.buffer_size;
     const size_t want = std::min(g_kit.buffer_size - at, limit - out.size());

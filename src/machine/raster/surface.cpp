@@ -6,10 +6,16 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numbers>
 #include <span>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "base/formats/font8x8.h"
 
@@ -199,6 +205,45 @@ void QuadrantPoints(int64_t rx, int64_t ry, Visit visit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pages of their own on Linux: calloc zeroes memory it hands out again, as a process replaying
+// game after game would have it do for each game's surface.
+uint8_t* ZeroedPlane() {
+#ifdef __linux__
+  void* at =
+      mmap(nullptr, PixelPlane::kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return at == MAP_FAILED ? nullptr : static_cast<uint8_t*>(at);
+#else
+  return static_cast<uint8_t*>(std::calloc(PixelPlane::kSize, 1));
+#endif
+}
+
+}  // namespace
+
+PixelPlane::PixelPlane() : data_(ZeroedPlane()) {
+  if (data_ == nullptr) throw std::bad_alloc();
+}
+
+PixelPlane::PixelPlane(const PixelPlane& other) : PixelPlane() {
+  std::memcpy(data_, other.data_, kSize);
+}
+
+PixelPlane& PixelPlane::operator=(const PixelPlane& other) {
+  if (this != &other) std::memcpy(data_, other.data_, kSize);
+  return *this;
+}
+
+PixelPlane::~PixelPlane() {
+#ifdef __linux__
+  munmap(data_, kSize);
+#else
+  std::free(data_);
+#endif
+}
+
+void PixelPlane::fill(uint8_t value) { std::memset(data_, value, kSize); }
 
 Surface::Surface(Drawing drawing) : drawing_(drawing) {
   palette_ = kVgaPalette;

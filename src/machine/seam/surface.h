@@ -32,6 +32,28 @@ extern const std::array<Rgb, 16> kVgaPalette;
 // game reads back, and cost next to nothing.
 enum class Drawing { kPixels, kStateOnly };
 
+// The picture's colour numbers, in memory the system hands out zeroed: a surface that never
+// paints (the harness saving no screenshot) then neither zeroes nor touches its 300 KB, a
+// tenth of such a game's start.
+class PixelPlane {
+ public:
+  static constexpr size_t kSize = size_t{kScreenWidth} * kScreenHeight;
+  PixelPlane();
+  PixelPlane(const PixelPlane& other);
+  PixelPlane& operator=(const PixelPlane& other);
+  ~PixelPlane();
+  uint8_t& operator[](size_t i) { return data_[i]; }
+  const uint8_t& operator[](size_t i) const { return data_[i]; }
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  const uint8_t* begin() const { return data_; }
+  const uint8_t* end() const { return data_ + kSize; }
+  void fill(uint8_t value);
+
+ private:
+  uint8_t* data_;
+};
+
 class Surface {
  public:
   explicit Surface(Drawing drawing = Drawing::kPixels);
@@ -170,7 +192,7 @@ class Surface {
   bool HasColorIn(const Rect& area, int color) const;
 
   Drawing drawing_;
-  std::array<uint8_t, size_t{kScreenWidth} * kScreenHeight> pixels_{};
+  PixelPlane pixels_;
   std::array<Rgb, 16> palette_{};
   uint64_t version_ = 0;
   std::array<uint64_t, kScreenHeight> row_version_{};
