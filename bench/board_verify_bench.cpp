@@ -2,8 +2,6 @@
 // threads, as the board's replay pool does (the checks, the replay at once, no pictures), with
 // the process's CPU time a game and the games a second of wall time.
 // Usage: kotir-board-bench RECORDING DATE GAMES THREADS
-#include <sys/resource.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,17 +13,7 @@
 #include <vector>
 
 #include "board/game_check.h"
-
-namespace {
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-}  // namespace
+#include "cpu_seconds.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

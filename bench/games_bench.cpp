@@ -2,8 +2,6 @@
 // same script played GAMES times on THREADS threads through ReplayHeadless, without pictures,
 // with the process's CPU time a game and the games a second of wall time.
 // Usage: kotir-games-bench SCRIPT GAMES THREADS
-#include <sys/resource.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,18 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "cpu_seconds.h"
 #include "replay/headless_replay.h"
-
-namespace {
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -5,37 +5,19 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/formats/utf8.h"
+
 namespace kotir {
 
 namespace {
 
-// The code point at `at`, moving past it; none for a byte that starts no valid UTF-8 sequence
-// (an overlong form, a surrogate, past U+10FFFF, a cut sequence).
+// The code point at `at`, moving past it; none, staying, for a byte that starts no valid UTF-8
+// sequence (an overlong form, a surrogate, past U+10FFFF, a cut sequence).
 std::optional<uint32_t> NextCodePoint(std::string_view text, size_t& at) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t first = byte(at);
-  if (first < 0x80) return ++at, first;
-  size_t length = 0;
-  uint32_t point = 0, lowest = 0;
-  if ((first & 0xe0) == 0xc0) {
-    length = 2, point = first & 0x1f, lowest = 0x80;
-  } else if ((first & 0xf0) == 0xe0) {
-    length = 3, point = first & 0x0f, lowest = 0x800;
-  } else if ((first & 0xf8) == 0xf0) {
-    length = 4, point = first & 0x07, lowest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (at + length > text.size()) return std::nullopt;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xc0) != 0x80) return std::nullopt;
-    point = point << 6 | (byte(at + i) & 0x3f);
-  }
-  if (point < lowest || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) {
-    return std::nullopt;
-  }
-  at += length;
-  return point;
+  const Utf8Char c = DecodeUtf8(text.substr(at));
+  if (!c.code_point) return std::nullopt;
+  at += c.length;
+  return static_cast<uint32_t>(*c.code_point);
 }
 
 bool IsControl(uint32_t point) { return point < 0x20 || (point >= 0x7f && point < 0xa0); }
