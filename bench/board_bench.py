@@ -24,8 +24,11 @@ import sys
 import tempfile
 import time
 import urllib.parse
-import zlib
 from concurrent.futures import ThreadPoolExecutor
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'browser'))
+
+from web_recording_file import checked_lines  # noqa: E402
 
 TODAY = '2027-01-03'
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -36,15 +39,8 @@ WORK = tempfile.mkdtemp(prefix='kotir-board-bench-')
 
 
 def reseal(text):
-    out, crc = [], 0
-    for line in text.rstrip('\n').split('\n'):
-        body = line[:line.rindex(' ~')]
-        crc = zlib.crc32(body.encode(), crc)
-        whole = '%s ~%08x' % (body, crc)
-        crc = zlib.crc32(whole[len(body):].encode(), crc)
-        crc = zlib.crc32(b'\n', crc)
-        out.append(whole)
-    return '\n'.join(out) + '\n'
+    """The recording's line checks made again after a line was changed."""
+    return checked_lines(line[:line.rindex(' ~')] for line in text.rstrip('\n').split('\n'))
 
 
 def game(days):

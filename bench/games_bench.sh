@@ -29,13 +29,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$build/Kotir.PCX" "$work/"
 
-# The games of bench/instructions_bench.sh.
-closing_keys="Space F2*499 Space"
-trading_keys="Space"
-for _ in $(seq 249); do
-  trading_keys+=" Esc 2 Enter Tab Esc 1 Enter F2 Down Esc 2 Enter Tab Down Esc 1 Enter F2"
-done
-trading_keys+=" F2 Space"
+# The harness benchmarks' two games.
+# shellcheck source=bench/games.sh
+. "$root/bench/games.sh"
 for game in closing trading; do
   keys_name="${game}_keys"
   printf -- '--time 10:20:30.40\n%s\n' "${!keys_name}" >"$work/$game.keys"

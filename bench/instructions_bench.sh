@@ -29,15 +29,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$picture" "$work/Kotir.PCX"
 
-# Two games of 499 days. One only closes each day with F2, as a player who watches would. In
-# the other, day one buys two shares of the first company and one of the second and day two
-# sells them again, so that every day commits orders and redraws its cells, never bankrupt.
-closing_keys="Space F2*499 Space"
-trading_keys="Space"
-for _ in $(seq 249); do
-  trading_keys+=" Esc 2 Enter Tab Esc 1 Enter F2 Down Esc 2 Enter Tab Down Esc 1 Enter F2"
-done
-trading_keys+=" F2 Space"
+# The two games of 499 days.
+# shellcheck source=bench/games.sh
+. "$root/bench/games.sh"
 short_keys="Space F10 Space"  # one day, then the results: the start-up and the ending alone
 time_of_day="10:20:30.40"
 

@@ -19,8 +19,11 @@ import threading
 import time
 import unittest
 import urllib.parse
-import zlib
 from concurrent.futures import ThreadPoolExecutor
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'browser'))
+
+from web_recording_file import checked_lines  # noqa: E402
 
 ARGS = None
 TODAY = '2027-01-03'
@@ -29,15 +32,7 @@ PG_BIN = '/usr/lib/postgresql/15/bin'
 
 def reseal(text):
     """A recording's line checks made again, as a forger would after changing a line."""
-    out, crc = [], 0
-    for line in text.rstrip('\n').split('\n'):
-        body = line[:line.rindex(' ~')]
-        crc = zlib.crc32(body.encode(), crc)
-        whole = '%s ~%08x' % (body, crc)
-        crc = zlib.crc32(whole[len(body):].encode(), crc)
-        crc = zlib.crc32(b'\n', crc)
-        out.append(whole)
-    return '\n'.join(out) + '\n'
+    return checked_lines(line[:line.rindex(' ~')] for line in text.rstrip('\n').split('\n'))
 
 
 class Work:
