@@ -313,6 +313,13 @@ class PageTest:
     def open_game(self, query='?time=12:00:00.00'):
         return self.open(self.site + query)
 
+    def close_first_help(self):
+        """Closes the help that a first visit shows over the overlay's buttons, if it is shown."""
+        close = self.driver.find_element('id', 'help-close')
+        if close.is_displayed():
+            close.click()
+            wait_for(lambda: not close.is_displayed(), 'the help to close')
+
     def keys(self, *keys):
         ActionChains(self.driver).send_keys(*keys).perform()
 

@@ -73,11 +73,7 @@ class DailyGame(web_browser.PageTest, unittest.TestCase):
         """Today's market started from the overlay and played to its results screen; the
         recording as it stands there."""
         self.open(url)
-        # The help shows itself at the first visit, over the overlay's buttons.
-        close = self.driver.find_element('id', 'help-close')
-        if close.is_displayed():
-            close.click()
-            web_browser.wait_for(lambda: not close.is_displayed(), 'the help to close')
+        self.close_first_help()
         self.driver.find_element('id', 'daily-start').click()
         self.wait_for_title()
         self.keys(Keys.ENTER)

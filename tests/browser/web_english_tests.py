@@ -29,11 +29,7 @@ class EnglishPage(web_browser.PageTest, unittest.TestCase):
 
     def open_game(self, query):
         super().open_game(query)
-        # The help shows itself at the first visit, over the overlay's buttons.
-        close = self.driver.find_element('id', 'help-close')
-        if close.is_displayed():
-            close.click()
-            wait_for(lambda: not close.is_displayed(), 'the help to close')
+        self.close_first_help()
 
     def pressed(self):
         return self.driver.execute_script('''

@@ -57,10 +57,7 @@ class SpokenPage(web_browser.PageTest, unittest.TestCase):
 
     def open_game(self, query):
         super().open_game(query)
-        close = self.driver.find_element('id', 'help-close')
-        if close.is_displayed():
-            close.click()
-            wait_for(lambda: not close.is_displayed(), 'the help to close')
+        self.close_first_help()
 
     # What the test reads: the region's lines since it last emptied it, and the label.
     def heard(self):
