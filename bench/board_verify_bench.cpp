@@ -2,18 +2,14 @@
 // threads, as the board's replay pool does (the checks, the replay at once, no pictures), with
 // the process's CPU time a game and the games a second of wall time.
 // Usage: kotir-board-bench RECORDING DATE GAMES THREADS
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "board/game_check.h"
-#include "cpu_seconds.h"
+#include "timed_games.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -32,28 +28,12 @@ int main(int argc, char** argv) {
                stderr);
     return 2;
   }
-  std::atomic<int> next{0};
-  std::atomic<int> refused{0};
-  const double cpu_before = CpuSeconds();
-  const auto wall_before = std::chrono::steady_clock::now();
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<size_t>(threads));
-  for (int t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
-      while (next.fetch_add(1) < games) {
-        if (!kotir::JudgeRecording(recording, today).code.empty()) ++refused;
-      }
-    });
-  }
-  for (std::thread& thread : pool) thread.join();
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-  const double cpu = CpuSeconds() - cpu_before;
-  if (refused > 0) {
-    std::fprintf(stderr, "kotir-board-bench: %d games refused\n", refused.load());
+  const TimedGames timed = TimeGames(
+      games, threads, [&] { return kotir::JudgeRecording(recording, today).code.empty(); });
+  if (timed.failed > 0) {
+    std::fprintf(stderr, "kotir-board-bench: %d games refused\n", timed.failed);
     return 1;
   }
-  std::printf("%d games on %d threads: %.0f games/s, %.3f ms CPU a game, %.3f s\n", games, threads,
-              games / wall, cpu * 1000 / games, wall);
+  timed.Print();
   return 0;
 }
