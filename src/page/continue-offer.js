@@ -8,7 +8,7 @@ import { lockName } from './kept-game.js';
 import { money } from './results-store.js';
 import { checkRecording } from './recording-check.js';
 import { make } from './elements.js';
-import { shownLanguages } from './show-texts.js';
+import { inShown, shownLanguages } from './show-texts.js';
 import { textIn } from './texts.js';
 
 const root = document.documentElement;
@@ -34,10 +34,9 @@ export function showOffer() {
   if (offered) {
     const detail = { day: offered.record.day, money: money(Math.abs(offered.record.balance)),
       debt: offered.record.balance < 0, started: offered.record.started };
-    button.textContent = langs.map((l) => textIn(l, 'continueButton', detail)).join(' / ');
-    startedLine.textContent = ' ' + langs.map((l) => textIn(l, 'continueStarted', detail))
-      .join(' / ');
-    orLine.textContent = langs.map((l) => textIn(l, 'continueOr')).join(' / ');
+    button.textContent = inShown('continueButton', detail);
+    startedLine.textContent = ' ' + inShown('continueStarted', detail);
+    orLine.textContent = inShown('continueOr');
   }
   offerLine.hidden = !offered;
   setAsideLines.textContent = '';

@@ -4,6 +4,7 @@
 import { offerSubmit } from './board.js';
 import { make, pageButton } from './elements.js';
 import { note } from './faults.js';
+import { localDate } from './options.js';
 import { language } from './language.js';
 import { recordingBytes } from './program.js';
 import { shareAddress } from './share-panel.js';
@@ -14,12 +15,6 @@ const root = document.documentElement;
 const bar = document.getElementById('bar') || document.body;
 const ended = document.getElementById('ended') || document.body;
 
-const two = (n) => String(n).padStart(2, '0');
-
-// The date as the player's calendar has it, YYYY-MM-DD.
-export function localDate(t = new Date()) {
-  return t.getFullYear() + '-' + two(t.getMonth() + 1) + '-' + two(t.getDate());
-}
 
 // The date of a recording's market, from its checked --daily line; null for another game.
 export function recordingDaily(bytes) {

@@ -6,6 +6,7 @@
 // Storage is reached only when asked, never at import, for the tests under Node.js.
 
 import { databaseOpener } from './database.js';
+import { fileStamp } from './options.js';
 
 export const kMaxFinished = 100;
 const kDatabase = 'kotir-games';
@@ -26,10 +27,8 @@ export function wholeGame(g) {
 // The page's name for a game started at `t`, as the window names its recordings, with a few
 // random letters so that two tabs starting at one second do not share it.
 export function gameId(t, random = Math.random) {
-  const two = (n) => String(n).padStart(2, '0');
   const letters = Math.floor(random() * 36 ** 4).toString(36).padStart(4, '0');
-  return 'game-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
-      two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + '-' + letters;
+  return 'game-' + fileStamp(t, true) + '-' + letters;
 }
 
 // The unfinished games, the latest saved first: the first is the one offered to play on.

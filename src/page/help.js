@@ -2,6 +2,7 @@
 // unless the visit is to watch a replay (then at the next visit). While it is open the focus
 // stays in it, and Esc closes it.
 import { kHandoverKey, replayInAddress } from './options.js';
+import { reachableControls } from './page-keys.js';
 
 const root = document.documentElement;
 const panel = document.getElementById('help');
@@ -47,8 +48,7 @@ addEventListener('keydown', (e) => {
     return;
   }
   if (e.key === 'Tab') {
-    const inside = Array.from(panel.querySelectorAll('button, input, [tabindex]'))
-      .filter((b) => b.tabIndex >= 0 && b.getClientRects().length);
+    const inside = reachableControls(panel);
     const at = inside.indexOf(document.activeElement);
     const next = e.shiftKey ? at - 1 : at + 1;
     inside[(next + inside.length) % inside.length].focus();
@@ -73,11 +73,11 @@ function replayAsked() {
   return replayInAddress(location.search, location.hash) !== null;
 }
 
-let seen = true;
+let unasked = false;
 try {
-  seen = localStorage.getItem(kSeen) === '1';
-  if (!seen && !replayAsked()) localStorage.setItem(kSeen, '1');
+  unasked = localStorage.getItem(kSeen) !== '1' && !replayAsked();
+  if (unasked) localStorage.setItem(kSeen, '1');
 } catch (e) {
   // Where nothing is kept, nothing is shown unasked.
 }
-if (!seen && !replayAsked()) open();
+if (unasked) open();

@@ -11,10 +11,10 @@
 import { note } from './faults.js';
 import { changeGame, gameId, keepGame } from './games-store.js';
 import { hooks } from './hooks.js';
+import { localMinute } from './options.js';
 import { program, recordingBytes, recordingFile, recordingSize } from './program.js';
 
 const root = document.documentElement;
-const two = (n) => String(n).padStart(2, '0');
 
 // {id, state, started, game, keys}: keys, whether it has taken any, so that it has anything to
 // lose.
@@ -34,14 +34,10 @@ function hold(id) {
   if (navigator.locks) navigator.locks.request(lockName(id), () => new Promise(() => {}));
 }
 
-function localTime(t) {
-  return t.getFullYear() + '-' + two(t.getMonth() + 1) + '-' + two(t.getDate()) + ' ' +
-      two(t.getHours()) + ':' + two(t.getMinutes());
-}
 
 // A new game: its name, and the file the program records it in.
 export function newGame(t = new Date()) {
-  current = { id: gameId(t), state: 'playing', started: localTime(t), keys: false };
+  current = { id: gameId(t), state: 'playing', started: localMinute(t), keys: false };
   hold(current.id);
   return recordingFile(current.id);
 }

@@ -46,8 +46,22 @@ export function replayFileName(given, fallback, taken) {
 }
 
 // The download's name: the local time it was made, to the minute.
-export function recordingFileName(t) {
-  const two = (n) => String(n).padStart(2, '0');
-  return 'kotir-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
-      two(t.getHours()) + two(t.getMinutes()) + '.rec';
+export function recordingFileName(t) { return 'kotir-' + fileStamp(t) + '.rec'; }
+
+const two = (n) => String(n).padStart(2, '0');
+
+// The date as the player's calendar has it, YYYY-MM-DD.
+export function localDate(t = new Date()) {
+  return t.getFullYear() + '-' + two(t.getMonth() + 1) + '-' + two(t.getDate());
+}
+
+// The local date and minute, YYYY-MM-DD HH:MM, as the results keep a game's end.
+export function localMinute(t) {
+  return localDate(t) + ' ' + two(t.getHours()) + ':' + two(t.getMinutes());
+}
+
+// The local time in a file's name: YYYYMMDD-HHMM, or YYYYMMDD-HHMMSS with its seconds.
+export function fileStamp(t, withSeconds = false) {
+  return t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' + two(t.getHours()) +
+      two(t.getMinutes()) + (withSeconds ? two(t.getSeconds()) : '');
 }

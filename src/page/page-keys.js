@@ -24,7 +24,10 @@ export function pageKey(e) {
   return null;
 }
 
-const kFocusable = 'button, input, [tabindex]';
+// The controls Tab may reach, inside `within`, in the document's order.
+export function reachableControls(within = document) {
+  return Array.from(within.querySelectorAll('button, input, [tabindex]')).filter(reachable);
+}
 function reachable(element) {
   return element.tabIndex >= 0 && !element.disabled && element.getClientRects().length > 0;
 }
@@ -34,7 +37,7 @@ document.addEventListener('focusin', (e) => {
 });
 function toControls() {
   const target = lastControl && lastControl.isConnected && reachable(lastControl) ? lastControl
-    : Array.from(document.querySelectorAll(kFocusable)).find((e) => reachable(e) && !isGame(e));
+    : reachableControls().find((e) => !isGame(e));
   if (target) target.focus();
 }
 export function focusGame() { stage.focus({ preventScroll: true }); }

@@ -7,6 +7,7 @@ import { note } from './faults.js';
 import { exportText, kMaxImportBytes, readExport } from './games-file.js';
 import { importGames, readGames } from './games-store.js';
 import { hooks } from './hooks.js';
+import { fileStamp } from './options.js';
 import { replayKept } from './replay-source.js';
 import { showDayBoard } from './board.js';
 import { lastDaily } from './daily.js';
@@ -94,11 +95,7 @@ function showResults() {
 resultsButton.addEventListener('click', showResults);
 
 // The export's name: the local time it was made, to the minute.
-function exportName(t) {
-  const two = (n) => String(n).padStart(2, '0');
-  return 'kotir-games-' + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + '-' +
-      two(t.getHours()) + two(t.getMinutes()) + '.txt';
-}
+function exportName(t) { return 'kotir-games-' + fileStamp(t) + '.txt'; }
 
 exportButton.addEventListener('click', async () => {
   const [results, games] = await Promise.all([readResults(), readGames().catch(() => [])]);

@@ -5,6 +5,7 @@
 // Node.js.
 
 import { databaseOpener } from './database.js';
+import { localMinute } from './options.js';
 
 const kMaxResults = 1000;
 // Where the page kept its results before, as one list: moved into the database once.
@@ -58,8 +59,7 @@ export function oldResults(text) {
 // The program's result of a game ended at `t` as the table shows it.
 export function resultEntry(r, t) {
   return {
-    date: t.getFullYear() + '-' + two(t.getMonth() + 1) + '-' + two(t.getDate()) + ' ' +
-        two(t.getHours()) + ':' + two(t.getMinutes()),
+    date: localMinute(t),
     market: two(r.hour) + ':' + two(r.minute) + ':' + two(r.second) + '.' + two(r.hundredths),
     days: r.days, balance: r.balance, profit: r.profit,
     ...(r.game ? { game: r.game } : {}),
