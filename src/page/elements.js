@@ -23,3 +23,14 @@ export function closePanel(panel, opener) {
   panel.hidden = true;
   if (had) opener.focus();
 }
+
+// `data` handed to the browser to save as a text file named `name`.
+export function saveFile(data, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([data], { type: 'text/plain' }));
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}

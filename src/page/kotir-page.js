@@ -4,6 +4,7 @@
 // sound, the recordings, the games kept and the page's words have modules of their own.
 import { openAudio } from './audio.js';
 import { choseToContinue, findOffer, showOffer, withdraw } from './continue-offer.js';
+import { saveFile } from './elements.js';
 import {
   dailyChosen, dailyEnded, dailyResult, playDaily, recordingDaily, replayWaiting, showTitle,
 } from './daily.js';
@@ -120,14 +121,7 @@ const downloads = Array.from(document.querySelectorAll('.download'));
 function download(e) {
   e.stopPropagation();
   const bytes = recordingBytes();
-  if (!bytes) return;
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-  link.download = recordingFileName(new Date());
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  if (bytes) saveFile(bytes, recordingFileName(new Date()));
 }
 for (const button of downloads) button.addEventListener('click', download);
 hooks.recording = () => {

@@ -2,7 +2,7 @@
 // recording to watch while the browser keeps it; the export of every kept game and result into
 // one file and its import; and a word to the player when the browser refuses to keep a game's
 // result.
-import { closePanel, make, pageButton } from './elements.js';
+import { closePanel, make, pageButton, saveFile } from './elements.js';
 import { note } from './faults.js';
 import { exportText, kMaxImportBytes, readExport } from './games-file.js';
 import { importGames, readGames } from './games-store.js';
@@ -99,13 +99,7 @@ function exportName(t) { return 'kotir-games-' + fileStamp(t) + '.txt'; }
 
 exportButton.addEventListener('click', async () => {
   const [results, games] = await Promise.all([readResults(), readGames().catch(() => [])]);
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([exportText(results, games)], { type: 'text/plain' }));
-  link.download = exportName(new Date());
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  saveFile(exportText(results, games), exportName(new Date()));
 });
 
 // A file of games merged into what is kept: nothing that is here already comes in twice, and a
