@@ -318,15 +318,18 @@ constexpr size_t kBodyBudgetBytes = 8 * kMaxBoardRecordingBytes;
 
 }  // namespace
 
+size_t BoardSettings::Replays() const {
+  return replay_threads > 0 ? static_cast<size_t>(replay_threads)
+                            : std::max<size_t>(1, std::thread::hardware_concurrency());
+}
+
 class BoardServer::Impl {
  public:
   Impl(Store& store, BoardSettings settings)
       : store_(store),
         settings_(std::move(settings)),
         limiter_(settings_.rate_per_minute),
-        replays_(settings_.replay_threads > 0
-                     ? static_cast<size_t>(settings_.replay_threads)
-                     : std::max<size_t>(1, std::thread::hardware_concurrency())),
+        replays_(settings_.Replays()),
         server_(settings_.deadline) {
     const size_t threads =
         settings_.connection_threads > 0

@@ -24,6 +24,9 @@ struct BoardSettings {
   int connection_threads = 0;                // 0: a few a core
   size_t connection_queue = 256;             // accepted connections waiting for a thread
   std::chrono::milliseconds deadline{20'000};  // for the whole of each request
+
+  // The games replayed at once: replay_threads, or one a core.
+  size_t Replays() const;
 };
 
 class BoardServer {

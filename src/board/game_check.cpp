@@ -50,10 +50,7 @@ bool OfAnotherVersion(std::string_view text) {
   const std::string_view line = text.substr(0, text.find('\n'));
   const std::optional<CheckedLine> checked = SplitCheck(line);
   if (!checked || Crc32(checked->text) != checked->check) return false;
-  const std::string_view prefix = "kotir-recording ";
-  if (!checked->text.starts_with(prefix)) return false;
-  const std::string ours = std::to_string(kRecordingFormat) + " " + kVersion;
-  return checked->text.substr(prefix.size()) != ours;
+  return checked->text.starts_with("kotir-recording ") && checked->text != RecordingHeader();
 }
 
 // Whether the recording's lines and polls pass the limits every script has, counted before the

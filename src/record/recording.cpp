@@ -34,10 +34,6 @@ std::string SystemError(const char* what, const std::string& path) {
   return Tr(what, {Printable(path)}) + ": " + std::strerror(error);
 }
 
-std::string HeaderText() {
-  return std::string(kHeaderWord) + " " + std::to_string(kRecordingFormat) + " " + kVersion;
-}
-
 std::string LineError(size_t line_number, const std::string& why) {
   return Tr("line %s: %s", {std::to_string(line_number), why});
 }
@@ -288,6 +284,10 @@ bool ParsePlainScript(std::string_view text, ScriptFile& file, std::string& erro
 
 }  // namespace
 
+std::string RecordingHeader() {
+  return std::string(kHeaderWord) + " " + std::to_string(kRecordingFormat) + " " + kVersion;
+}
+
 std::string FormatTimeOfDay(const TimeOfDay& time) {
   std::string text;
   for (int part : {time.hour, time.minute, time.second, time.hundredths}) {
@@ -312,7 +312,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Create(const std::string& path
   // Held while the game is played, so that another window does not take it for a cut one.
   LockFile(fd, false);
   std::unique_ptr<RecordingWriter> writer(new RecordingWriter(fd, path));
-  writer->WriteLine(HeaderText(), false);
+  writer->WriteLine(RecordingHeader(), false);
   // The original's language goes unsaid, so that its recordings stay as they always were.
   const bool says_language = language != kDefaultLanguage;
   writer->WriteLine(std::string(kTimeOption) + " " + FormatTimeOfDay(time),
@@ -502,7 +502,7 @@ bool ParseScriptFile(std::string_view text, ScriptFile& file, std::string& error
   if (text.empty()) {
     return error = Tr("the file is empty: a recording cut before its first line"), false;
   }
-  const std::string header = HeaderText();
+  const std::string header = RecordingHeader();
   if (text.find('\n') == std::string_view::npos && std::string_view(header).starts_with(text)) {
     return error = Tr("the file ends inside a recording's first line: it was cut before any key"),
            false;

@@ -52,6 +52,8 @@ inline constexpr size_t kMaxScriptFileBytes = 64U << 20;
 
 // HH:MM:SS.CC.
 std::string FormatTimeOfDay(const TimeOfDay& time);
+// The first line of the recordings this program writes and reads: the format and its version.
+std::string RecordingHeader();
 
 struct ScriptFile;
 

@@ -487,9 +487,8 @@ bool ReadResultsLog(const std::string& path, std::vector<GameResult>& results,
 
 namespace {
 
-// Every game starts with the same sum; the log keeps the profit as the results screen shows
-// it, never below 0, so a loss is told from the cash or debt that is left.
-constexpr double kStartingSum = 5000;
+// The log keeps the profit as the results screen shows it, never below 0, so a loss is told
+// from the cash or debt that is left of the starting sum.
 
 std::string BalanceText(const GameResult& r) {
   if (r.balance >= 0) return Money(r.balance);

@@ -21,6 +21,9 @@
 
 namespace kotir {
 
+// The cash every game starts with; the results screen's profit is what the cash gained on it.
+inline constexpr double kStartingSum = 5000;
+
 struct GameResult {
   std::string date;  // local time the game ended, YYYY-MM-DD HH:MM (LocalDateTime)
   TimeOfDay market;  // the time of day its prices were drawn from

@@ -11,9 +11,6 @@ namespace kotir {
 
 namespace {
 
-// Every game starts with it; the results screen's profit is what the cash gained on it.
-constexpr double kStartingSum = 5000;
-
 // Whole dollars, grouped by three: "1 234" in Russian, "1,234" in English.
 std::string Grouped(double amount, Language language) {
   const auto whole = static_cast<int64_t>(std::llround(std::fabs(amount)));

@@ -2,6 +2,7 @@
 #include "base/system/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "base/messages/messages.h"
@@ -71,6 +72,17 @@ bool ReadCommandLine(const std::vector<std::string>& args, std::span<const Comma
     given.push_back({option->name, std::move(*value)});
   }
   return true;
+}
+
+std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text[0] == '+') return std::nullopt;
+  const auto result = std::from_chars(text.data(), end, value);
+  if (result.ec != std::errc() || result.ptr != end || value < lowest || value > highest) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 }  // namespace kotir

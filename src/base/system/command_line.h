@@ -3,6 +3,7 @@
 // cut form that every message uses.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ bool ReadCommandLine(const std::vector<std::string>& args, std::span<const Comma
 bool ReadTimeValue(std::string_view value, TimeOfDay& time, std::string& error);
 bool ReadDateValue(std::string_view value, CivilDate& date, std::string& error);
 bool ReadLanguageValue(std::string_view value, Language& language, std::string& error);
+// A whole number and nothing else (no sign before it but a minus), within [lowest, highest].
+std::optional<int> WholeNumber(std::string_view text, int lowest, int highest);
 
 // A typed value as a refusal shows it: quoted, with what a terminal acts on escaped and cut
 // to the length a message shows.

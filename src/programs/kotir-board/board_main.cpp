@@ -33,9 +33,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<kotir::Store> store;
   try {
     if (!options.database.empty()) {
-      const int replays = options.settings.replay_threads > 0
-                              ? options.settings.replay_threads
-                              : static_cast<int>(std::thread::hardware_concurrency());
+      const int replays = static_cast<int>(options.settings.Replays());
       store = kotir::OpenPostgresStore(options.database, std::max(4, replays));
     } else {
       std::error_code ec;

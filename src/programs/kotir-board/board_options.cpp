@@ -1,7 +1,7 @@
 // Parsing the command line of kotir-board.
 #include "programs/kotir-board/board_options.h"
 
-#include <charconv>
+#include <optional>
 
 #include "base/system/command_line.h"
 
@@ -22,17 +22,6 @@ const char* const kBoardUsage =
     "  --help                 this text\n"
     "  --version              the program's version\n";
 
-namespace {
-
-bool Whole(std::string_view text, int lowest, int highest, int& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == end && value >= lowest &&
-         value <= highest;
-}
-
-}  // namespace
-
 bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& options,
                        std::string& error) {
   static constexpr CommandOption kOptions[] = {
@@ -46,7 +35,7 @@ bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& optio
   if (!ReadCommandLine(args, kOptions, given, error)) return false;
   bool port_given = false;
   for (const auto& [name, value] : given) {
-    int number = 0;
+    std::optional<int> number;
     if (name == "--help") {
       options.help = true;
     } else if (name == "--version") {
@@ -54,8 +43,9 @@ bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& optio
     } else if (name == "--data") {
       options.data_dir = value;
     } else if (name == "--port") {
-      if (!Whole(value, 0, 65535, number)) return error = "--port wants 0 to 65535", false;
-      options.settings.port = number;
+      number = WholeNumber(value, 0, 65535);
+      if (!number) return error = "--port wants 0 to 65535", false;
+      options.settings.port = *number;
       port_given = true;
     } else if (name == "--listen") {
       options.settings.listen = value;
@@ -67,8 +57,9 @@ bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& optio
       }
       options.database = value;
     } else if (name == "--rate") {
-      if (!Whole(value, 0, 1'000'000, number)) return error = "--rate wants a number", false;
-      options.settings.rate_per_minute = number;
+      number = WholeNumber(value, 0, 1'000'000);
+      if (!number) return error = "--rate wants a number", false;
+      options.settings.rate_per_minute = *number;
     } else if (name == "--trusted-proxy") {
       for (size_t at = 0; at <= value.size();) {
         size_t comma = value.find(',', at);
@@ -77,11 +68,13 @@ bool ParseBoardOptions(const std::vector<std::string>& args, BoardOptions& optio
         at = comma + 1;
       }
     } else if (name == "--deadline") {
-      if (!Whole(value, 1, 3600, number)) return error = "--deadline wants 1 to 3600", false;
-      options.settings.deadline = std::chrono::seconds(number);
+      number = WholeNumber(value, 1, 3600);
+      if (!number) return error = "--deadline wants 1 to 3600", false;
+      options.settings.deadline = std::chrono::seconds(*number);
     } else if (name == "--replays") {
-      if (!Whole(value, 1, 1024, number)) return error = "--replays wants 1 to 1024", false;
-      options.settings.replay_threads = number;
+      number = WholeNumber(value, 1, 1024);
+      if (!number) return error = "--replays wants 1 to 1024", false;
+      options.settings.replay_threads = *number;
     } else if (name == "--today") {
       CivilDate date;
       if (!ParseIsoDate(value, date)) return error = "--today wants YYYY-MM-DD", false;

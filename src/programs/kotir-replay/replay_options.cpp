@@ -1,7 +1,6 @@
 // Parsing the command line of kotir-replay.
 #include "programs/kotir-replay/replay_options.h"
 
-#include <charconv>
 #include <optional>
 
 #include "base/messages/messages.h"
@@ -29,21 +28,7 @@ const char* const kReplayUsage = TrMark(
     "Console line input comes from standard input, console text goes to standard output.\n"
     "Exit code: the program's; 3 when the script runs out, 4 when an output fails.\n");
 
-namespace {
-
-// A whole number and nothing else, within [lowest, highest].
-std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  if (text.empty() || text[0] == '+') return std::nullopt;
-  const auto result = std::from_chars(text.data(), end, value);
-  if (result.ec != std::errc() || result.ptr != end || value < lowest || value > highest) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool ParseGraphicsScenario(std::string_view text, GraphicsScenario& scenario) {
   using Kind = GraphicsScenario::Kind;
