@@ -28,8 +28,6 @@ const char* const kReplayUsage = TrMark(
     "Console line input comes from standard input, console text goes to standard output.\n"
     "Exit code: the program's; 3 when the script runs out, 4 when an output fails.\n");
 
-namespace {}  // namespace
-
 bool ParseGraphicsScenario(std::string_view text, GraphicsScenario& scenario) {
   using Kind = GraphicsScenario::Kind;
   constexpr std::string_view kMissing = "missing-driver:";
